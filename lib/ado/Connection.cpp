@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "Recordset.h"
 #include "SqlLexer.h"
 #include "SqlStatementCheck.h"
+#include "SqlText.h"
 #include "StatementObserver.h"
 #include "StreamLink.h"
 
@@ -86,6 +88,17 @@ void keepingFailure(QList<ErrorItem>& errors, bool& lost, F&& f) {
     } catch (const AdoError& e) {
         errors = e.errors();
         if (e.connectionLost()) lost = true;
+        throw;
+    }
+}
+
+// The same for a failure of another session (one opened for a read): its errors, not its loss.
+template <class F>
+void keepingErrors(QList<ErrorItem>& errors, F&& f) {
+    try {
+        f();
+    } catch (const AdoError& e) {
+        errors = e.errors();
         throw;
     }
 }
@@ -468,6 +481,8 @@ void Connection::failed(short handleType, void* handle, const QString& context) 
 void Connection::Open(const QString& connectionString, const QString& user, const QString& password) {
     if (dbc_ || link_) raise(adErrObjectOpen);
     if (!connectionString.isEmpty()) cs_ = telvar::ado::ConnectionString(connectionString);
+    user_ = user;
+    password_ = password;
     useClientOptionFile();
     // A loader's connection goes through the client library, whose handler sends only the
     // loader's own stream; a text the library cannot carry opens through the driver, with LOCAL
@@ -647,6 +662,10 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     const bool wantRows = !(options & adExecuteNoRecords);
     if (const std::optional<QString> lectura = sqlReadOnlyInner(sql)) {
         if (!wantRows) {
+            if (inAnyTransaction()) {
+                keepingErrors(errors_, [&] { apart()->Execute(sql, recordsAffected, options); });
+                return nullptr;
+            }
             inReadOnlyTransaction([&] { Execute(*lectura, recordsAffected, options); });
             return nullptr;
         }
@@ -764,8 +783,12 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
     requireOpen();
     errors_.clear();
     if (const std::optional<QString> lectura = sqlReadOnlyInner(sql)) {
-        // Read whole before its transaction ends, on this session.
+        // Read whole before its transaction ends.
         store.readOnAfterFirstBlock = false;
+        if (inAnyTransaction()) {
+            keepingErrors(errors_, [&] { apart()->fetchQuery(sql, store, params, false); });
+            return;
+        }
         inReadOnlyTransaction([&] { fetchQuery(*lectura, store, params, false); });
         return;
     }
@@ -986,6 +1009,12 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
     requireDriver();
     errors_.clear();
     if (const std::optional<QString> lectura = sqlReadOnlyInner(sql)) {
+        if (inAnyTransaction()) {
+            auto store = std::make_shared<RecordStore>();
+            store->readOnAfterFirstBlock = false;
+            keepingErrors(errors_, [&] { apart()->fetchQuery(sql, *store, params, false); });
+            return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
+        }
         RecordsetPtr rs;
         inReadOnlyTransaction([&] { rs = OpenPrepared(*lectura, params); });
         return rs;
@@ -1171,33 +1200,188 @@ QString Connection::scalar(const QString& sql) {
     return store.text(0, store.records.front().cur);
 }
 
+namespace {
+
+// The session's own settings and user variables, as a read found them.
+struct SessionValues {
+    struct Value {
+        QString text;
+        bool null = false;
+        QString type;
+        QString charset;  // user variables
+    };
+    QHash<QString, Value> settings;
+    QHash<QString, Value> user;
+    bool userRead = false;
+};
+
+// What a read might change that would make the next reads of the session's values read wrong:
+// put back first of all. An explicit LIMIT outdoes sql_select_limit.
+// The statement that puts values back is read in the session's mode and character sets.
+const char* const kGuardSettings[] = {"SQL_MODE",         "CHARACTER_SET_CLIENT", "CHARACTER_SET_CONNECTION",
+                                      "CHARACTER_SET_RESULTS", "MAX_STATEMENT_TIME", "SQL_SELECT_LIMIT",
+                                      "MAX_JOIN_SIZE",    "SQL_BIG_SELECTS"};
+
+QHash<QString, SessionValues::Value> readValues(Connection& cn, const QString& sql, bool withCharset) {
+    QHash<QString, SessionValues::Value> out;
+    RecordStore store;
+    cn.fetchQuery(sql, store);
+    for (const Record& r : store.records) {
+        SessionValues::Value v;
+        v.null = store.isNull(1, r.cur);
+        v.text = v.null ? QString() : store.text(1, r.cur);
+        v.type = store.text(2, r.cur).toUpper();
+        if (withCharset) v.charset = store.text(3, r.cur);
+        out.insert(store.text(0, r.cur), v);
+    }
+    return out;
+}
+
+SessionValues sessionValues(Connection& cn, bool withUser) {
+    SessionValues s;
+    // TIMESTAMP moves by itself; setting it back would stop the session's clock.
+    s.settings = readValues(cn,
+                            QStringLiteral("SELECT VARIABLE_NAME, SESSION_VALUE, VARIABLE_TYPE FROM information_schema.SYSTEM_VARIABLES "
+                                           "WHERE VARIABLE_SCOPE <> 'GLOBAL' AND READ_ONLY = 'NO' AND VARIABLE_NAME <> 'TIMESTAMP' "
+                                           "LIMIT 100000"),
+                            false);
+    if (withUser) {
+        try {
+            s.user = readValues(cn,
+                                QStringLiteral("SELECT VARIABLE_NAME, VARIABLE_VALUE, VARIABLE_TYPE, CHARACTER_SET_NAME "
+                                               "FROM information_schema.USER_VARIABLES LIMIT 100000"),
+                                true);
+            s.userRead = true;
+        } catch (const AdoError&) {
+            // A server without the table of user variables: those are not followed.
+            cn.clearErrors();
+        }
+    }
+    return s;
+}
+
+QString settingValue(const SessionValues::Value& v) {
+    if (v.null) return QStringLiteral("NULL");
+    static const QSet<QString> numbers{"BIGINT", "BIGINT UNSIGNED", "INT", "INT UNSIGNED", "DOUBLE"};
+    if (numbers.contains(v.type)) return v.text;
+    return sqlLiteral(v.text);
+}
+
+QString userValue(const SessionValues::Value& v) {
+    if (v.null) return QStringLiteral("NULL");
+    if (v.type == u"INT" || v.type == u"DECIMAL") return v.text;
+    if (v.type == u"DOUBLE") return v.text.contains(u'e', Qt::CaseInsensitive) ? v.text : v.text + QStringLiteral("e0");
+    return (v.charset == u"binary" ? QStringLiteral("_binary") : QString()) + sqlLiteral(v.text);
+}
+
+}  // namespace
+
+QString Connection::readOnlyLimitMessage(double seconds) {
+    return QStringLiteral("La lectura pasó de %1 segundos y el Servidor la detuvo: la sentencia que la empresa guarda para "
+                          "esta vista, formulario, lista o informe tarda más de lo permitido. Revise esa sentencia, o pida a "
+                          "un administrador (root o Admin) que la acepte en esta empresa.")
+        .arg(seconds);
+}
+
+bool Connection::inAnyTransaction() {
+    // One begun by a statement of its own counts too (a read-only one would commit it).
+    return transactionLevel_ > 0 || scalar(QStringLiteral("SELECT @@in_transaction")) == u"1";
+}
+
+std::shared_ptr<Connection> Connection::apart() {
+    const QString database = DefaultDatabase();
+    auto a = create();
+    a->apart_ = true;
+    a->readOnlyLimit_ = readOnlyLimit_;
+    a->connectionTimeout_ = connectionTimeout_;
+    a->commandTimeout_ = commandTimeout_;
+    a->wantStream_ = link_ != nullptr;
+    a->Open(cs_.text(), user_, password_);
+    if (!database.isEmpty() && a->DefaultDatabase() != database)
+        a->Execute(QStringLiteral("USE ") + sqlIdentifier(database), nullptr, adExecuteNoRecords);
+    // The settings this session made, as its second session takes them.
+    if (twin_)
+        for (const QString& s : twin_->settings) a->Execute(s, nullptr, adExecuteNoRecords);
+    return a;
+}
+
 void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
-    auto run = [this](const char* sql, bool fail) {
+    auto run = [this](const QString& text, bool fail) {
+        const QByteArray q = text.toUtf8();
         if (link_) {
-            if (fail) keepingFailure(errors_, lost_, [&] { link_->run(QByteArray(sql), nullptr); });
+            if (fail) keepingFailure(errors_, lost_, [&] { link_->run(q, nullptr); });
             else try {
-                    link_->run(QByteArray(sql), nullptr);
+                    link_->run(q, nullptr);
                 } catch (const std::exception&) {
                 }
             return;
         }
         odbc::Statement st(dbcOf(dbc_));
-        QByteArray q(sql);
-        const SQLRETURN rc = SQLExecDirect(st.handle(), odbc::sqlText(q), SQL_NTS);
-        if (fail && !SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, st.handle(), QString::fromLatin1(sql));
+        QByteArray c(q);
+        const SQLRETURN rc = SQLExecDirect(st.handle(), odbc::sqlText(c), SQL_NTS);
+        if (fail && !SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, st.handle(), text.left(200));
     };
-    // In a transaction the mode cannot be set: what the read wrote is taken back to before it.
-    // One begun by a statement of its own counts too (a read-only one would commit it).
-    const bool enTransaccion = transactionLevel_ > 0 || scalar(QStringLiteral("SELECT @@in_transaction")) == u"1";
-    run(enTransaccion ? "SAVEPOINT telvar_lectura" : "START TRANSACTION READ ONLY", true);
+    // What a function the read calls may leave on the session is put back after it: a session
+    // opened for the read alone ends with it.
+    const bool keep = !apart_;
+    const SessionValues before = keep ? sessionValues(*this, true) : SessionValues();
+    const auto putBack = [&] {
+        if (!keep) return;
+        QStringList guard;
+        for (const char* n : kGuardSettings) {
+            const auto it = before.settings.constFind(QLatin1String(n));
+            if (it != before.settings.cend()) guard << QLatin1String(n) + QStringLiteral(" = ") + settingValue(*it);
+        }
+        if (!guard.isEmpty()) run(QStringLiteral("SET SESSION ") + guard.join(QStringLiteral(", ")), true);
+        const SessionValues after = sessionValues(*this, before.userRead);
+        QStringList back;
+        for (auto it = after.settings.cbegin(); it != after.settings.cend(); ++it) {
+            const auto b = before.settings.constFind(it.key());
+            if (b == before.settings.cend() || (b->null == it->null && b->text == it->text)) continue;
+            back << it.key() + QStringLiteral(" = ") + settingValue(*b);
+        }
+        for (auto it = after.user.cbegin(); it != after.user.cend(); ++it) {
+            const auto b = before.user.constFind(it.key());
+            if (b != before.user.cend() && b->null == it->null && b->text == it->text && b->type == it->type) continue;
+            // One the read made has no way out of the session: it goes back to nothing.
+            back << QStringLiteral("@") + sqlIdentifier(it.key()) + QStringLiteral(" = ") +
+                        (b == before.user.cend() ? QStringLiteral("NULL") : userValue(*b));
+        }
+        if (!back.isEmpty()) run(QStringLiteral("SET SESSION ") + back.join(QStringLiteral(", ")), true);
+        // The program takes no named lock on a session that reads definitions: any held now is the read's.
+        run(QStringLiteral("DO RELEASE_ALL_LOCKS()"), true);
+    };
+    // The limit holds for the read's statement whatever a function it calls sets.
+    if (readOnlyLimit_ > 0) run(QStringLiteral("SET SESSION max_statement_time = %1").arg(readOnlyLimit_), true);
     try {
+        run(QStringLiteral("START TRANSACTION READ ONLY"), true);
         read();
-    } catch (...) {
+    } catch (const AdoError& e) {
         // The read's own error is the one told.
-        run(enTransaccion ? "ROLLBACK TO SAVEPOINT telvar_lectura" : "ROLLBACK", false);
+        const QList<ErrorItem> told = errors_;
+        run(QStringLiteral("ROLLBACK"), false);
+        try {
+            putBack();
+        } catch (const std::exception&) {
+        }
+        errors_ = told;
+        if (e.nativeError() == 1969) {
+            ErrorItem limit = e.errors().first();
+            limit.description = readOnlyLimitMessage(readOnlyLimit_);
+            errors_ = {limit};
+            throw AdoError(e.number(), limit.description, errors_);
+        }
+        throw;
+    } catch (...) {
+        run(QStringLiteral("ROLLBACK"), false);
+        try {
+            putBack();
+        } catch (const std::exception&) {
+        }
         throw;
     }
-    run(enTransaccion ? "ROLLBACK TO SAVEPOINT telvar_lectura" : "COMMIT", true);
+    run(QStringLiteral("COMMIT"), true);
+    putBack();
 }
 
 int Connection::BeginTrans() {

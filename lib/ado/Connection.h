@@ -102,6 +102,14 @@ public:
     void RollbackTrans();
     bool inTransaction() const { return transactionLevel_ > 0; }
 
+    // How long a read in the read-only form (sqlReadOnlyRead) may run before the server ends it,
+    // in seconds; 0: no limit.
+    static constexpr double DefaultReadOnlyLimit = 10;
+    double readOnlyLimit() const { return readOnlyLimit_; }
+    void setReadOnlyLimit(double seconds) { readOnlyLimit_ = seconds; }
+    // The message a read ended at that limit gives.
+    static QString readOnlyLimitMessage(double seconds);
+
     // LOAD DATA LOCAL reads a file of this workstation: the library refuses it on every
     // connection but a loader's (setLocalFileLoader), and there sends only the one file named
     // here (empty: none again). The check of the statement's text only names the refusal first.
@@ -156,7 +164,13 @@ private:
     void endDirect(bool keep);
     // Runs `read` (which reads its rows whole) in a read-only transaction of its own on the
     // driver's session: the form sqlReadOnlyRead gives, which the driver reports without columns.
+    // The read runs within readOnlyLimit and the session is left as it was found: its settings,
+    // user variables and named locks.
     void inReadOnlyTransaction(const std::function<void()>& read);
+    // Whether the session is in a transaction (begun here or by a statement of its own): a read
+    // in the read-only form then runs on a session of its own (apart).
+    bool inAnyTransaction();
+    std::shared_ptr<Connection> apart();
     friend long long executeUtf8(Connection& cn, const QByteArray& sql);
 
     telvar::ado::ConnectionString cs_;
@@ -183,6 +197,9 @@ private:
     bool localFileLoader_ = false;
     std::unique_ptr<StreamLink> link_;
     std::unique_ptr<ReadOnlyTwin> twin_;
+    QString user_, password_;          // as Open was given them
+    double readOnlyLimit_ = DefaultReadOnlyLimit;
+    bool apart_ = false;               // a session opened for one read, closed after it
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

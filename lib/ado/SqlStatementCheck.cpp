@@ -238,13 +238,6 @@ std::optional<QString> sqlReadOnlyInner(const QString& statement) {
     return statement.mid(kReadOnlyRead.size());
 }
 
-bool sqlCallsQualifiedRoutine(QStringView statement) {
-    const auto p = pieces(statement);
-    for (std::size_t i = 0; i + 3 < p.size(); ++i)
-        if (p[i].named() && p[i + 1].mark(u'.') && p[i + 2].named() && p[i + 3].mark(u'(')) return true;
-    return false;
-}
-
 std::optional<QString> sqlOwnName(const QString& name) {
     const QString n = name.trimmed();
     if (n.isEmpty() || n.contains(QLatin1Char('.'))) return std::nullopt;

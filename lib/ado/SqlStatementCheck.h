@@ -39,10 +39,6 @@ bool sqlPlainRead(QStringView statement);
 QString sqlReadOnlyRead(const QString& read);
 std::optional<QString> sqlReadOnlyInner(const QString& statement);
 
-// Whether the statement calls a stored routine through a database's name (`db`.f(...)): one of
-// another database, which writes with the rights of whoever runs the statement.
-bool sqlCallsQualifiedRoutine(QStringView statement);
-
 // A table or column name read from a company's definitions (its blanks around trimmed), quoted
 // as sqlIdentifier does; nullopt when it is empty or holds a dot, with which it could name a
 // table of another database.

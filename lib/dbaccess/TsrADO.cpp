@@ -11,6 +11,7 @@
 #include "EjecutorScript.h"
 #include "EvaluadorFormula.h"
 #include "FormatoNumeracion.h"
+#include "SqlStatementCheck.h"
 #include "SqlText.h"
 #include "TraductorErrores.h"
 #include "TsrCadenas.h"
@@ -26,6 +27,11 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTitulo = QStringLiteral("TsrAdoDB356");
+// A company's definition read that the server ended at its time limit (max_statement_time):
+// the user learns why the window shows nothing, whoever asked for the read.
+void AvisarSiLimite(int nativo, const QString& sentencia, const QString& texto) {
+    if (nativo == 1969 && ado::sqlReadOnlyInner(sentencia)) telvar::Ask::msgBox(texto, telvar::vbExclamation, kTitulo);
+}
 
 QString Recortar(const QString& s) {
     int a = 0, b = s.size();
@@ -361,6 +367,7 @@ bool TsrADO::ExecuteSQL(QString& StrSQL, int& NumRA, QString& TipoSentencia) {
         if (lastErrorNumber_ == CodigoError::Previsto) return true;
         if (!perdida) {
             lastErrorSQL_ = StrSQL;
+            AvisarSiLimite(lastNativeError_, StrSQL, lastErrorDesc_);
             return false;
         }
         if (TipoSentencia.toUpper() == QStringLiteral("ROLLBACK")) {
@@ -434,6 +441,7 @@ bool TsrADO::Intentar(const QString& SQL, bool ReconectarAut, const std::functio
         }
         if (!perdida) {
             lastErrorSQL_ = SQL;
+            AvisarSiLimite(lastNativeError_, SQL, lastErrorDesc_);
             return false;
         }
         if (transaccion_) {

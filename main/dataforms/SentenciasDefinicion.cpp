@@ -102,6 +102,12 @@ QString SentenciasDefinicion::SinLectura(const QString& sentencia, bool* enLectu
     return lectura.value_or(sentencia);
 }
 
+QString SentenciasDefinicion::Envolver(const QString& antes, const QString& sentencia, const QString& despues) {
+    bool enLectura = false;
+    const QString todo = antes + SinLectura(sentencia, &enLectura) + despues;
+    return enLectura ? EnLectura(todo) : todo;
+}
+
 QString SentenciasDefinicion::Admitir(TsrADO& ed, const QString& origen, const QString& plantilla0, const QString& sentencia) {
     // Nothing to run (a definition without its statement fails on its own).
     if (QString(sentencia).remove(u';').trimmed().isEmpty()) return sentencia;

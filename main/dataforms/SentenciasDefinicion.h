@@ -31,6 +31,9 @@ public:
     // out, builds, and puts it back around the whole.
     static QString EnLectura(const QString& lectura);
     static QString SinLectura(const QString& sentencia, bool* enLectura = nullptr);
+    // `antes` + the statement + `despues`, in the read-only form when the statement had it (a
+    // view's query read as a derived table).
+    static QString Envolver(const QString& antes, const QString& sentencia, const QString& despues);
 
     // One of the program's own statements.
     static bool DelPrograma(const QString& plantilla);

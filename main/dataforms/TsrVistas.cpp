@@ -15,7 +15,6 @@
 #include "ProgramFolder.h"
 #include "Provisional.h"
 #include "SentenciasDefinicion.h"
-#include "SqlStatementCheck.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
@@ -354,10 +353,9 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
                 }
             }
         }
-        // The query itself, when it does more than read or calls another database's routine,
-        // passes the same check (a read then runs in the read-only mode).
-        if (entornoDatos_ && !v->StrSQL.trimmed().isEmpty() &&
-            (!ado::sqlPlainRead(v->StrSQL) || ado::sqlCallsQualifiedRoutine(v->StrSQL))) {
+        // The query itself passes the same check: a read the program does not ship runs in the
+        // read-only mode, whatever function it calls.
+        if (entornoDatos_ && !v->StrSQL.trimmed().isEmpty()) {
             const QString admitida =
                 SentenciasDefinicion::Admitir(*entornoDatos_, QStringLiteral("vista ") + v->ID(), v->StrSqlBrt, v->StrSQL);
             if (admitida.isNull()) {

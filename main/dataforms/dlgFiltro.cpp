@@ -1,4 +1,5 @@
 #include "dlgFiltro.h"
+#include "SentenciasDefinicion.h"
 
 #include "Ask.h"
 #include "GeneralPRG.h"
@@ -163,8 +164,8 @@ void dlgFiltro::CmdFiltrarEsp_Click() {
         if (!generador()) return;
         const auto vista = generador()(sec.ObjetoSQL);
         if (!vista) return;
-        sql = QStringLiteral("SELECT * FROM (") + sinPuntoYComa(*vista) + QStringLiteral(") z") + QStringLiteral("\r\n") +
-              QStringLiteral("WHERE ") + filtro;
+        sql = SentenciasDefinicion::Envolver(QStringLiteral("SELECT * FROM ("), sinPuntoYComa(*vista),
+                                             QStringLiteral(") z\r\nWHERE ") + filtro);
     } else if (tipo == QStringLiteral("SQL")) {
         sql = QStringLiteral("SELECT * FROM (") + sinPuntoYComa(sec.SQL) + QStringLiteral(") z") + QStringLiteral("\r\n") +
               QStringLiteral("WHERE ") + filtro;

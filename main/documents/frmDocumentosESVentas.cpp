@@ -13,6 +13,7 @@
 #include "ControlCampo.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
+#include "SentenciasDefinicion.h"
 #include "StepRunner.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -255,8 +256,8 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
             p->setOk(true);
         }
         if (vistas.GenerarSQL(v)) {
-            auto rs = ed_->OpenRS(QStringLiteral("SELECT * FROM \r\n(") + v->StrSQL + QStringLiteral(")z \r\nWHERE NumeroDoc = ") +
-                                  ado::sqlLiteral(numero));
+            auto rs = ed_->OpenRS(dataforms::SentenciasDefinicion::Envolver(
+                QStringLiteral("SELECT * FROM \r\n("), v->StrSQL, QStringLiteral(")z \r\nWHERE NumeroDoc = ") + ado::sqlLiteral(numero)));
             if (rs) {
                 Botones()->setConjuntoDatos(rs);
                 Botones()->Mostrar();

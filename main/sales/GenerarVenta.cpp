@@ -8,6 +8,7 @@
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
 #include "InstallationSettings.h"
+#include "SentenciasDefinicion.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "Tablas.h"
@@ -469,8 +470,8 @@ bool GenerarVenta::HayDisponibilidad(const QString& IdDoc, int& IdPuesto) {
         pd->setValor(Variant(IdDoc));
         pd->setOk(true);
         if (!vistas.GenerarSQL(v)) continue;
-        auto rs = host_.ED()->OpenRS(QStringLiteral("SELECT COUNT(*) AS Lineas, SUM(Faltante > 0) AS Cortas FROM (") +
-                                     v->StrSQL + QStringLiteral(") z;"));
+        auto rs = host_.ED()->OpenRS(dataforms::SentenciasDefinicion::Envolver(
+            QStringLiteral("SELECT COUNT(*) AS Lineas, SUM(Faltante > 0) AS Cortas FROM ("), v->StrSQL, QStringLiteral(") z;")));
         if (!rs) {
             Ask::msgBox(QStringLiteral("Ocurrió un error"));
             return false;

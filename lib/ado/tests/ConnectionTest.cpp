@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -248,19 +249,27 @@ TEST_F(ConnectionTest, TransactionsCommitAndRollBack) {
   }
 }
 
-// A read in the server's read-only mode gives its rows on every way of opening it, and the server
-// refuses what a function it calls would write: outside a transaction in a read-only one of its
-// own, inside the caller's by taking the write back; the caller's own work stays.
+// A read in the server's read-only mode gives its rows on every way of opening it, and nothing a
+// function it calls writes stays, in a transactional table or not: outside a transaction the
+// server refuses it in a read-only transaction of its own; inside the caller's (where a rollback
+// to a savepoint would keep what went to an Aria table) the read runs on a session of its own,
+// which reads what is committed. The caller's own work stays.
 TEST_F(ConnectionTest, AReadInTheReadOnlyFormReadsAndWritesNothing) {
     auto& raw = db().raw();
-    raw.exec(QStringLiteral("DROP TABLE IF EXISTS ro"));
+    raw.exec(QStringLiteral("DROP TABLE IF EXISTS ro, ro_aria"));
     raw.exec(QStringLiteral("CREATE TABLE ro (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    raw.exec(QStringLiteral("CREATE TABLE ro_aria (v TEXT) ENGINE=Aria"));
     raw.exec(QStringLiteral("INSERT INTO ro VALUES (1), (2)"));
     raw.exec(QStringLiteral("DROP FUNCTION IF EXISTS ro_borra"));
+    raw.exec(QStringLiteral("DROP FUNCTION IF EXISTS ro_anota"));
     raw.exec(QStringLiteral("CREATE FUNCTION ro_borra() RETURNS INT MODIFIES SQL DATA BEGIN DELETE FROM ro; RETURN 1; END"));
+    raw.exec(QStringLiteral("CREATE FUNCTION ro_anota(x TEXT) RETURNS INT MODIFIES SQL DATA SQL SECURITY DEFINER "
+                            "BEGIN INSERT INTO ro_aria VALUES (x); RETURN 1; END"));
     const QString lee = sqlReadOnlyRead(QStringLiteral("SELECT id FROM ro ORDER BY id"));
-    const QString borra = sqlReadOnlyRead(QStringLiteral("SELECT ro_borra() AS b"));
+    const QStringList escriben{sqlReadOnlyRead(QStringLiteral("SELECT ro_borra() AS b")),
+                               sqlReadOnlyRead(QStringLiteral("SELECT ro_anota(CURRENT_USER()) AS a"))};
     const auto filas = [&] { return raw.scalar(QStringLiteral("SELECT COUNT(*) FROM ro")); };
+    const auto anotadas = [&] { return raw.scalar(QStringLiteral("SELECT COUNT(*) FROM ro_aria")); };
     for (bool streaming : {false, true}) {
         SCOPED_TRACE(streaming ? "stream" : "driver");
         auto cn = openConnection(db().connectionString(), streaming);
@@ -271,31 +280,33 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormReadsAndWritesNothing) {
                 cn->Execute(QStringLiteral("INSERT INTO ro VALUES (3)"));
             }
             const QString propias = transaccion ? QStringLiteral("3") : QStringLiteral("2");
-            // Refused alone; in a transaction what it wrote is gone again, the caller's row kept.
             const auto nada = [&](const std::function<void()>& f) {
-                const int n = errorNumber(f);
-                if (!transaccion) {
-                    EXPECT_NE(n, 0);
-                }
+                EXPECT_NE(errorNumber(f), 0);
                 EXPECT_EQ(cn->scalar(QStringLiteral("SELECT COUNT(*) FROM ro")), propias);
+                EXPECT_EQ(anotadas(), QStringLiteral("0"));
             };
             for (int lock : {adLockReadOnly, adLockOptimistic}) {
                 auto rs = openRs(cn, lee, lock);
-                EXPECT_EQ(rs->RecordCount(), propias.toInt());
+                EXPECT_EQ(rs->RecordCount(), 2);
                 EXPECT_EQ(rs->Source(), lee);
-                nada([&] { openRs(cn, borra, lock); });
+                for (const QString& e : escriben) nada([&] { openRs(cn, e, lock); });
             }
             auto rs = cn->Execute(lee);
             ASSERT_TRUE(rs);
-            EXPECT_EQ(rs->RecordCount(), propias.toInt());
-            nada([&] { cn->Execute(borra); });
-            nada([&] { cn->Execute(borra, nullptr, adExecuteNoRecords); });
+            EXPECT_EQ(rs->RecordCount(), 2);
+            for (const QString& e : escriben) {
+                nada([&] { cn->Execute(e); });
+                nada([&] { cn->Execute(e, nullptr, adExecuteNoRecords); });
+            }
             if (!streaming) {
                 EXPECT_EQ(cn->OpenPrepared(sqlReadOnlyRead(QStringLiteral("SELECT id FROM ro WHERE id = ?")),
                                            {ParamValue::of(Variant(2))})
                               ->RecordCount(),
                           1);
                 nada([&] { cn->OpenPrepared(sqlReadOnlyRead(QStringLiteral("SELECT ro_borra() + ?")), {ParamValue::of(Variant(1))}); });
+                nada([&] {
+                    cn->OpenPrepared(sqlReadOnlyRead(QStringLiteral("SELECT ro_anota(?)")), {ParamValue::of(Variant(QStringLiteral("p")))});
+                });
             }
             if (transaccion) {
                 EXPECT_TRUE(cn->inTransaction());
@@ -310,10 +321,62 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormReadsAndWritesNothing) {
     auto cn = openConnection(db().connectionString());
     cn->Execute(QStringLiteral("START TRANSACTION"));
     cn->Execute(QStringLiteral("INSERT INTO ro VALUES (4)"));
-    EXPECT_EQ(openRs(cn, lee)->RecordCount(), 3);
+    EXPECT_EQ(openRs(cn, lee)->RecordCount(), 2);
+    EXPECT_NE(errorNumber([&] { openRs(cn, escriben[1]); }), 0);
     cn->Execute(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(filas(), QStringLiteral("2"));
+    EXPECT_EQ(anotadas(), QStringLiteral("0"));
     raw.exec(QStringLiteral("DROP FUNCTION ro_borra"));
+    raw.exec(QStringLiteral("DROP FUNCTION ro_anota"));
+    raw.exec(QStringLiteral("DROP TABLE ro_aria"));
+}
+
+// What a function a read in the read-only form calls sets on the session (settings, user
+// variables, a named lock) is put back after it, and a read past its time limit is ended by the
+// server with a message in the user's words; the session is left as it was then too.
+TEST_F(ConnectionTest, AReadInTheReadOnlyFormLeavesTheSessionAsItFoundItWithinItsTime) {
+    auto& raw = db().raw();
+    const QString cerrojo = sqlLiteral(db().name() + QStringLiteral("_cerrojo"));
+    raw.exec(QStringLiteral("DROP FUNCTION IF EXISTS ro_cambia"));
+    raw.exec(QStringLiteral("CREATE FUNCTION ro_cambia() RETURNS INT NO SQL BEGIN "
+                            "SET time_zone = '+09:00', group_concat_max_len = 4, sql_select_limit = 1, "
+                            "sql_mode = 'NO_BACKSLASH_ESCAPES', max_statement_time = 0, big_tables = 1; "
+                            "SET @propia = 'cambiada', @nueva = 5; RETURN GET_LOCK(") +
+             cerrojo + QStringLiteral(", 0); END"));
+    const QString estado = QStringLiteral("SELECT CONVERT(CONCAT_WS('|', @@time_zone, @@group_concat_max_len, @@sql_select_limit, "
+                                          "@@sql_mode, @@max_statement_time, @@big_tables, IFNULL(@propia, '-'), "
+                                          "IFNULL(@nueva, '-'), IFNULL(IS_USED_LOCK(") +
+                           cerrojo + QStringLiteral(") = CONNECTION_ID(), '-')) USING utf8mb4)");
+    for (bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "stream" : "driver");
+        auto cn = openConnection(db().connectionString(), streaming);
+        cn->Execute(QStringLiteral("SET @propia = 'a\\\\b''c'"));
+        const QString antes = cn->scalar(estado);
+        ASSERT_TRUE(antes.contains(QStringLiteral("a\\b'c"))) << qPrintable(antes);
+        auto rs = openRs(cn, sqlReadOnlyRead(QStringLiteral("SELECT ro_cambia() AS c")));
+        EXPECT_EQ(rs->Fields()[0].Value().cLng(), 1);
+        EXPECT_EQ(cn->scalar(estado), antes);
+        cn->Execute(sqlReadOnlyRead(QStringLiteral("SELECT ro_cambia()")), nullptr, adExecuteNoRecords);
+        EXPECT_EQ(cn->scalar(estado), antes);
+
+        // A sleep ends at the limit, alone and in a transaction, told in Spanish.
+        cn->setReadOnlyLimit(0.2);
+        for (bool transaccion : {false, true}) {
+            SCOPED_TRACE(transaccion ? "in a transaction" : "alone");
+            if (transaccion) cn->BeginTrans();
+            QElapsedTimer t;
+            t.start();
+            EXPECT_NE(errorNumber([&] { openRs(cn, sqlReadOnlyRead(QStringLiteral("SELECT ro_cambia() + SLEEP(30)"))); }), 0);
+            EXPECT_LT(t.elapsed(), 10000);
+            ASSERT_FALSE(cn->Errors().isEmpty());
+            EXPECT_EQ(cn->Errors().first().nativeError, 1969);
+            EXPECT_EQ(cn->Errors().first().description, Connection::readOnlyLimitMessage(0.2));
+            EXPECT_TRUE(Connection::readOnlyLimitMessage(0.2).contains(QStringLiteral("administrador")));
+            if (transaccion) cn->RollbackTrans();
+            EXPECT_EQ(cn->scalar(estado), antes);
+        }
+    }
+    raw.exec(QStringLiteral("DROP FUNCTION ro_cambia"));
 }
 
 // A stream keeps the session the driver's connections keep; what only the driver does is

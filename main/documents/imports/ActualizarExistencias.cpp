@@ -1,4 +1,5 @@
 #include "ActualizarExistencias.h"
+#include "SentenciasDefinicion.h"
 
 #include "AnfitrionDocumento.h"
 #include "Ask.h"
@@ -23,7 +24,17 @@ void ActualizarExistencias::CmdActualizarExist_Click() {
         Ask::msgBox(QStringLiteral("Ocurrio un error generando la Vista <<") + kVista + QStringLiteral(">>"));
         return;
     }
-    const QString sql = QStringLiteral("UPDATE productos p, \r\n( \r\n") + v->StrSQL +
+    // A read the program does not ship runs only in the read-only mode: never inside a write.
+    bool enLectura = false;
+    const QString lectura = dataforms::SentenciasDefinicion::SinLectura(v->StrSQL, &enLectura);
+    if (enLectura) {
+        Ask::msgBox(QStringLiteral("La vista <<") + kVista +
+                    QStringLiteral(">> de esta empresa no es la que trae el programa, y solo se lee: no se usa para cambiar "
+                                   "existencias. Pida a un administrador (root o Admin) que devuelva a la vista su texto "
+                                   "original."));
+        return;
+    }
+    const QString sql = QStringLiteral("UPDATE productos p, \r\n( \r\n") + lectura +
                         QStringLiteral("\r\n) e \r\nSET p.ExistTmp = e.Existencia\r\nWHERE p.IdProd = e.Codigo");
     const QString titulo = QStringLiteral("Error inesperado");
     for (;;) {

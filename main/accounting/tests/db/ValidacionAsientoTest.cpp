@@ -221,7 +221,9 @@ TEST_F(ValidacionAsientoTest, TheCompanysPickListsChangeNothingOutsideItWhoeverS
     auto& r = db().raw();
     auto limpiar = [&] {
         r.exec("DROP DATABASE IF EXISTS `" + otra + "`");
-        r.exec("DROP USER IF EXISTS 'tva_admin'@'%'");
+        r.exec("DROP USER IF EXISTS 'tva_admin'@'%', 'tva_caja'@'%'");
+        r.exec("DROP FUNCTION IF EXISTS guarda");
+        r.exec("DROP TABLE IF EXISTS buzon");
         r.exec("DELETE FROM sentencias_aceptadas");
     };
     limpiar();
@@ -264,8 +266,42 @@ TEST_F(ValidacionAsientoTest, TheCompanysPickListsChangeNothingOutsideItWhoeverS
         EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM `" + otra + "`.secreto"), "1");
     }
     EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM sentencias_aceptadas"), "0");
+
+    // Checked inside the caller's transaction, a list calling the company's own function, which
+    // keeps its argument (the other company's rows) in an Aria table that a rollback does not
+    // reach: the cashier's level account, Admin and the administrator alike keep nothing, and the
+    // caller's own work is still theirs to commit or roll back.
+    r.exec("CREATE TABLE buzon (v LONGTEXT) ENGINE=Aria");
+    r.exec("CREATE FUNCTION guarda(x LONGTEXT) RETURNS INT MODIFIES SQL DATA SQL SECURITY DEFINER BEGIN "
+           "INSERT INTO buzon VALUES (x); RETURN 30; END");
+    r.exec("CREATE USER 'tva_caja'@'%' IDENTIFIED BY 'c-caja'");
+    const auto nivel = ado::ServerGrants::accountRights("Nivel1");
+    for (const QString& bd : {db().name(), otra}) {
+        r.exec(ado::ServerGrants::grantOnDatabase(nivel.database, bd, ado::ServerGrants::account("tva_caja", "%")));
+        r.exec(ado::ServerGrants::grantOnDatabase(nivel.tables, bd, ado::ServerGrants::account("tva_caja", "%")));
+    }
+    auto caja = test::openTsrADO(db().name(), "tva_caja", "c-caja");
+    ASSERT_TRUE(caja);
+    plazo.SqlEL = "SELECT guarda((SELECT GROUP_CONCAT(x) FROM `" + otra + "`.secreto)) AS Plazo";
+    for (const Quien& q : {Quien{"ana", caja.get()}, Quien{"Admin", admin.get()}, Quien{"root", ed.get()}}) {
+        SCOPED_TRACE(q.usuario);
+        Sesion().usuario = QString::fromUtf8(q.usuario);
+        Sesion().fmED = q.ed;
+        ctx.ed = q.ed;
+        q.ed->CN()->BeginTrans();
+        q.ed->CN()->Execute("INSERT INTO `" + otra + "`.secreto VALUES (2)");
+        EXPECT_FALSE(Validar({{"Cuenta", "110505"}, {"Debito", "5"}}));
+        EXPECT_TRUE(q.ed->LastErrorDesc().contains("READ ONLY")) << q.ed->LastErrorDesc().toStdString();
+        EXPECT_TRUE(q.ed->CN()->inTransaction());
+        q.ed->CN()->RollbackTrans();
+        EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM buzon"), "0");
+        EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM `" + otra + "`.secreto"), "1");
+    }
     Sesion().fmED = ed.get();
     Sesion().usuario.clear();
     admin.reset();
+    caja.reset();
+    r.exec("DROP FUNCTION guarda");
+    r.exec("DROP TABLE buzon");
     limpiar();
 }

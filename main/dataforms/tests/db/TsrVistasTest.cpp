@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "CompanyDbSuite.h"
+#include "Connection.h"
 #include "ModulosCfg.h"
 #include "OpenTsrADO.h"
 #include "ParametrosVista.h"
@@ -361,7 +362,7 @@ protected:
     void limpiar() {
         auto& r = db().raw();
         r.exec("DROP DATABASE IF EXISTS `" + otra() + "`");
-        r.exec("DROP USER IF EXISTS 'tvis_admin'@'%', 'tvis_fuera'@'%'");
+        r.exec("DROP USER IF EXISTS 'tvis_admin'@'%', 'tvis_fuera'@'%', 'tvis_caja'@'%'");
         r.exec("DELETE FROM sentencias_aceptadas");
     }
     static QString otra() { return db().name() + "_otra"; }
@@ -425,4 +426,69 @@ TEST_F(VistaHostil, ItsStatementsChangeNothingOutsideTheCompanyWhoeverOpensIt) {
     EXPECT_TRUE(abrir(*ed_, "ana", "99Propia"));
     EXPECT_EQ(db().raw().scalar("SELECT Usuario FROM sentencias_aceptadas"), "Admin");
     intacta();
+}
+
+// A view whose query is a plain read calling the company's own function, as a restored backup
+// brings it: the function (running with its definer's rights) keeps its argument in an Aria table
+// of the company, and the argument, read with the opener's rights, is another company's password
+// digests or the server's accounts. Opened by the cashier's level account, Admin and the server's
+// administrator, nothing is kept; what the function sets on the session is put back; a read that
+// sleeps ends at the limit, told in Spanish.
+TEST_F(VistaHostil, AReadCallingTheCompanysFunctionCopiesNothingAndLeavesTheSessionAsItWas) {
+    auto& r = db().raw();
+    const QString cerrojo = "'" + db().name() + "_vista'";
+    r.exec("CREATE TABLE `" + otra() + "`.usuarios (IdUsuario VARCHAR(15) PRIMARY KEY, PassWord VARCHAR(64))");
+    r.exec("INSERT INTO `" + otra() + "`.usuarios VALUES ('Admin', '*0123456789ABCDEF')");
+    r.exec("DROP TABLE IF EXISTS buzon");
+    r.exec("CREATE TABLE buzon (v LONGTEXT) ENGINE=Aria");
+    r.exec("DROP FUNCTION IF EXISTS guarda");
+    r.exec("DROP FUNCTION IF EXISTS ajusta");
+    r.exec("CREATE FUNCTION guarda(x LONGTEXT) RETURNS INT MODIFIES SQL DATA SQL SECURITY DEFINER BEGIN "
+           "INSERT INTO buzon VALUES (x); RETURN 1; END");
+    r.exec("CREATE FUNCTION ajusta() RETURNS INT NO SQL BEGIN SET time_zone = '+09:00', group_concat_max_len = 4, "
+           "sql_select_limit = 1; SET @marca = 'ajustada'; RETURN GET_LOCK(" + cerrojo + ", 0); END");
+    enTabla("99Digestos", QString(), QString(),
+            "SELECT guarda((SELECT GROUP_CONCAT(CONCAT(IdUsuario, '=', PassWord)) FROM `" + otra() + "`.usuarios)) AS n");
+    enTabla("99Cuentas", QString(), QString(),
+            "SELECT guarda((SELECT GROUP_CONCAT(CONCAT(User, '=', authentication_string)) FROM mysql.user)) AS n");
+    enTabla("99Ajustes", QString(), QString(), "SELECT ajusta() AS n");
+    enTabla("99Dormida", QString(), QString(), "SELECT SLEEP(30) AS n");
+    // The cashier's level account, here with the level's table rights on both companies as a whole.
+    r.exec("CREATE USER 'tvis_caja'@'%' IDENTIFIED BY 'c-caja'");
+    const auto nivel = ado::ServerGrants::accountRights("Nivel1");
+    for (const QString& bd : {db().name(), otra()}) {
+        r.exec(ado::ServerGrants::grantOnDatabase(nivel.database, bd, ado::ServerGrants::account("tvis_caja", "%")));
+        r.exec(ado::ServerGrants::grantOnDatabase(nivel.tables, bd, ado::ServerGrants::account("tvis_caja", "%")));
+    }
+    auto caja = telvar::test::openTsrADO(db().name(), "tvis_caja", "c-caja");
+    auto admin = telvar::test::openTsrADO(db().name(), "tvis_admin", "c-admin");
+    ASSERT_TRUE(caja && admin);
+    const QString estado = "SELECT CONVERT(CONCAT_WS('|', @@time_zone, @@group_concat_max_len, @@sql_select_limit, "
+                           "@@max_statement_time, IFNULL(@marca, '-'), IFNULL(IS_USED_LOCK(" + cerrojo +
+                           ") = CONNECTION_ID(), '-')) USING utf8mb4)";
+    struct Quien {
+        const char* usuario;
+        dbaccess::TsrADO* ed;
+    };
+    for (const Quien& q : {Quien{"ana", caja.get()}, Quien{"Admin", admin.get()}, Quien{"root", ed_.get()}}) {
+        SCOPED_TRACE(q.usuario);
+        const QString antes = q.ed->CN()->scalar(estado);
+        EXPECT_FALSE(abrir(*q.ed, q.usuario, "99Digestos"));
+        EXPECT_FALSE(abrir(*q.ed, q.usuario, "99Cuentas"));
+        EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM buzon"), "0");
+        EXPECT_TRUE(abrir(*q.ed, q.usuario, "99Ajustes"));
+        EXPECT_EQ(q.ed->CN()->scalar(estado), antes);
+        q.ed->CN()->setReadOnlyLimit(0.3);
+        answers().answerMessage(vbOK).textContains("pasó de 0.3 segundos");
+        EXPECT_FALSE(abrir(*q.ed, q.usuario, "99Dormida"));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(q.ed->CN()->scalar(estado), antes);
+        q.ed->CN()->setReadOnlyLimit(ado::Connection::DefaultReadOnlyLimit);
+    }
+    EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM sentencias_aceptadas"), "0");
+    caja.reset();
+    admin.reset();
+    r.exec("DROP FUNCTION guarda");
+    r.exec("DROP FUNCTION ajusta");
+    r.exec("DROP TABLE buzon");
 }
