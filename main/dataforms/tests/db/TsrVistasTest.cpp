@@ -15,6 +15,7 @@
 #include "ServerGrants.h"
 #include "SesionPrg.h"
 #include "SqlLexer.h"
+#include "SqlStatementCheck.h"
 #include "TsrADO.h"
 #include "TsrVistas.h"
 #include "VbDate.h"
@@ -139,7 +140,10 @@ TEST_F(TsrVistasTest, TableViewTextsReachTheServerQuotedAndLowerCased) {
     v->setParametro(QStringLiteral("Nombre = O'Brien \\ Cía"));
     v->setParametro(QStringLiteral("Codigo=GEN001"));
     ASSERT_TRUE(cat_->GenerarSQL(v));
-    EXPECT_EQ(v->StrSQL, QString::fromUtf8("select  'O\\'Brien \\\\ Cía'  as n, idprod from productos where idprod =  'GEN001' "));
+    // A read the program does not ship runs in the read-only form.
+    EXPECT_TRUE(ado::sqlReadOnlyInner(v->StrSQL));
+    EXPECT_EQ(SentenciasDefinicion::SinLectura(v->StrSQL),
+              QString::fromUtf8("select  'O\\'Brien \\\\ Cía'  as n, idprod from productos where idprod =  'GEN001' "));
     ASSERT_TRUE(cat_->ABRIR(v));
     EXPECT_EQ(valor(v, "n"), QString::fromUtf8("O'Brien \\ Cía"));
     EXPECT_EQ(valor(v, "idprod"), "GEN001");
@@ -148,7 +152,7 @@ TEST_F(TsrVistasTest, TableViewTextsReachTheServerQuotedAndLowerCased) {
     auto b = cat_->IdSql(QStringLiteral("99Blancos"));
     b->setParametro(QStringLiteral("Codigo = PAP001"));
     ASSERT_TRUE(cat_->ABRIR(b));
-    EXPECT_EQ(b->StrSQL, "select idprod from productos where idprod = 'PAP001' order by 1");
+    EXPECT_EQ(SentenciasDefinicion::SinLectura(b->StrSQL), "select idprod from productos where idprod = 'PAP001' order by 1");
     EXPECT_EQ(valor(b, "IdProd"), "PAP001");
 }
 
@@ -173,7 +177,7 @@ TEST_F(TsrVistasTest, MissingParametersAreAskedThroughTheDialogSeam) {
     auto v = cat_->IdSql(QStringLiteral("99Periodo"));
     ASSERT_TRUE(cat_->ABRIR(v));
     EXPECT_EQ(preguntados, QStringList({"FechaINI", "FechaFIN", "Nota"}));
-    EXPECT_EQ(v->StrSQL, "SELECT  '2027/02/10'  AS a,  '2027/03/05'  AS b,  '2702'  AS c,  '2703'  AS d, 1 AS e,  "
+    EXPECT_EQ(SentenciasDefinicion::SinLectura(v->StrSQL), "SELECT  '2027/02/10'  AS a,  '2027/03/05'  AS b,  '2702'  AS c,  '2703'  AS d, 1 AS e,  "
                          "'x\\'; DROP TABLE productos; --'  AS f");
     EXPECT_EQ(valor(v, "c"), "2702");
     EXPECT_EQ(valor(v, "f"), "x'; DROP TABLE productos; --");
@@ -282,7 +286,8 @@ TEST_F(TsrVistasTest, DebugModeReloadsAndShowsTheStatement) {
     auto b = cat_->IdSql(QStringLiteral("99Depurar"));
     EXPECT_NE(a, b);
     const QString linea(100, u'-');
-    answers().answerButton(0).text(linea + QStringLiteral("\r\nVISTA: 99Depurar\r\n") + linea + QStringLiteral("\r\nselect 1 as uno"));
+    answers().answerButton(0).text(linea + QStringLiteral("\r\nVISTA: 99Depurar\r\n") + linea + QStringLiteral("\r\n") +
+                                      SentenciasDefinicion::EnLectura(QStringLiteral("select 1 as uno")));
     ASSERT_TRUE(cat_->GenerarSQL(b));
 }
 

@@ -474,7 +474,10 @@ TEST_F(BotonesStandardTest, AFormsStatementsChangeNothingOutsideTheCompanyWhoeve
     auto& r = db().raw();
     auto limpiar = [&] {
         r.exec("DROP DATABASE IF EXISTS `" + otra + "`");
-        r.exec("DROP USER IF EXISTS 'tbs_admin'@'%'");
+        r.exec("DROP USER IF EXISTS 'tbs_admin'@'%', 'tbs_caja'@'%'");
+        r.exec("DROP FUNCTION IF EXISTS guarda");
+        r.exec("DROP TABLE IF EXISTS buzon");
+        r.exec("DELETE FROM vistas WHERE IdSQL = '99Buzon'");
         r.exec("DELETE FROM sentencias_aceptadas");
     };
     limpiar();
@@ -553,6 +556,38 @@ TEST_F(BotonesStandardTest, AFormsStatementsChangeNothingOutsideTheCompanyWhoeve
     EXPECT_ALL_ANSWERED();
     intacta();
     EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM sentencias_aceptadas"), "0");
+
+    // A form whose definition names a company view, the view's query a plain read calling the
+    // company's own function, which keeps what it reads (the other company's rows) in an Aria
+    // table: opened by the cashier's level account, Admin and the administrator, nothing is kept.
+    r.exec("CREATE TABLE buzon (v LONGTEXT) ENGINE=Aria");
+    r.exec("CREATE FUNCTION guarda(x LONGTEXT) RETURNS INT MODIFIES SQL DATA SQL SECURITY DEFINER BEGIN "
+           "INSERT INTO buzon VALUES (x); RETURN 1; END");
+    r.exec("DELETE FROM vistas WHERE IdSQL = '99Buzon'");
+    r.exec("INSERT INTO vistas (IdSQL, StrSQL) VALUES ('99Buzon', " +
+           dbaccess::TsrADO::Literal("SELECT Codigo, Nombre, Precio, guarda((SELECT GROUP_CONCAT(x) FROM `" + otra +
+                                     "`.secreto)) AS b FROM t_prueba") + ")");
+    r.exec("CREATE USER 'tbs_caja'@'%' IDENTIFIED BY 'c-caja'");
+    const auto nivel = ado::ServerGrants::accountRights("Nivel1");
+    for (const QString& bd : {db().name(), otra}) {
+        r.exec(ado::ServerGrants::grantOnDatabase(nivel.database, bd, ado::ServerGrants::account("tbs_caja", "%")));
+        r.exec(ado::ServerGrants::grantOnDatabase(nivel.tables, bd, ado::ServerGrants::account("tbs_caja", "%")));
+    }
+    auto caja = telvar::test::openTsrADO(db().name(), "tbs_caja", "c-caja");
+    ASSERT_TRUE(caja);
+    bar->TipSQL = QStringLiteral("VISTA");
+    for (const Quien& q : {Quien{"ana", caja.get()}, Quien{"Admin", admin.get()}, Quien{"root", ed.get()}}) {
+        SCOPED_TRACE(q.usuario);
+        Sesion().usuario = QString::fromUtf8(q.usuario);
+        bar->setEntornoDatos(q.ed);
+        bar->AbrirRS(QStringLiteral("99Buzon"));
+        EXPECT_TRUE(bar->ErrorRS);
+        EXPECT_TRUE(q.ed->LastErrorDesc().contains("READ ONLY")) << q.ed->LastErrorDesc().toStdString();
+        EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM buzon"), "0");
+    }
+    bar->TipSQL = QStringLiteral("SQL");
+    bar->setEntornoDatos(ed.get());
+    caja.reset();
     admin.reset();
     limpiar();
 }

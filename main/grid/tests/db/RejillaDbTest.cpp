@@ -420,6 +420,8 @@ TEST_F(RejillaDbTest, TheCompanysLookupsChangeNothingOutsideItWhoeverTypes) {
     auto limpiar = [&] {
         r.exec("DROP DATABASE IF EXISTS `" + otra + "`");
         r.exec("DROP USER IF EXISTS 'trj_admin'@'%'");
+        r.exec("DROP FUNCTION IF EXISTS guarda");
+        r.exec("DROP TABLE IF EXISTS buzon");
     };
     limpiar();
     r.exec(dataforms::SentenciasDefinicion::DefinicionTabla());
@@ -428,6 +430,9 @@ TEST_F(RejillaDbTest, TheCompanysLookupsChangeNothingOutsideItWhoeverTypes) {
     r.exec("INSERT INTO `" + otra + "`.secreto VALUES (1)");
     r.exec("CREATE FUNCTION `" + otra + "`.borra() RETURNS INT MODIFIES SQL DATA BEGIN DELETE FROM `" + otra +
            "`.secreto; RETURN 1; END");
+    r.exec("CREATE TABLE buzon (v LONGTEXT) ENGINE=Aria");
+    r.exec("CREATE FUNCTION guarda(x LONGTEXT) RETURNS INT MODIFIES SQL DATA SQL SECURITY DEFINER BEGIN "
+           "INSERT INTO buzon VALUES (x); RETURN 1; END");
     r.exec("CREATE USER 'trj_admin'@'%' IDENTIFIED BY 'c-admin'");
     const QString derechos = ado::ServerGrants::accountRights("Admin").database;
     for (const QString& bd : {db().name(), otra})
@@ -471,6 +476,16 @@ TEST_F(RejillaDbTest, TheCompanysLookupsChangeNothingOutsideItWhoeverTypes) {
         test::answers().answerMessage(vbNo).text("Desea buscar en una lista?");
         v->setCol(3);
         EXPECT_ALL_ANSWERED();
+        // One calling the company's own function, which keeps what it reads in an Aria table that
+        // no rollback reaches: the same, and nothing is kept.
+        nota.SqlEL = "SELECT guarda((SELECT GROUP_CONCAT(x) FROM `" + otra + "`.secreto)) AS x";
+        armar();
+        Teclear(1, 4, QStringLiteral("x"));
+        test::answers().answerMessage(vbOK).textContains("READ ONLY");
+        test::answers().answerMessage(vbNo).text("Desea buscar en una lista?");
+        v->setCol(3);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM buzon"), "0");
         // A description entered from the left: the same.
         nota.FormaGenerar.clear();
         doc.FormaGenerar = QStringLiteral("DESCRIBIR");
