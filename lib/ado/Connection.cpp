@@ -1326,7 +1326,9 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
     const bool keep = !apart_;
     const SessionValues before = keep ? sessionValues(*this, true) : SessionValues();
     const auto putBack = [&] {
-        if (!keep) return;
+        // The program takes no named lock on a session that reads definitions: any held now is
+        // the read's (a session of its own frees it at once, not when the server sees it close).
+        if (!keep) return run(QStringLiteral("DO RELEASE_ALL_LOCKS()"), true);
         QStringList guard;
         for (const char* n : kGuardSettings) {
             const auto it = before.settings.constFind(QLatin1String(n));
@@ -1348,7 +1350,6 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
                         (b == before.user.cend() ? QStringLiteral("NULL") : userValue(*b));
         }
         if (!back.isEmpty()) run(QStringLiteral("SET SESSION ") + back.join(QStringLiteral(", ")), true);
-        // The program takes no named lock on a session that reads definitions: any held now is the read's.
         run(QStringLiteral("DO RELEASE_ALL_LOCKS()"), true);
     };
     // The limit holds for the read's statement whatever a function it calls sets.

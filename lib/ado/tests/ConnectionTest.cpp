@@ -346,7 +346,7 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormLeavesTheSessionAsItFoundItWithinIt
     const QString estado = QStringLiteral("SELECT CONVERT(CONCAT_WS('|', @@time_zone, @@group_concat_max_len, @@sql_select_limit, "
                                           "@@sql_mode, @@max_statement_time, @@big_tables, IFNULL(@propia, '-'), "
                                           "IFNULL(@nueva, '-'), IFNULL(IS_USED_LOCK(") +
-                           cerrojo + QStringLiteral(") = CONNECTION_ID(), '-')) USING utf8mb4)");
+                           cerrojo + QStringLiteral(") = CONNECTION_ID(), 0)) USING utf8mb4)");
     for (bool streaming : {false, true}) {
         SCOPED_TRACE(streaming ? "stream" : "driver");
         auto cn = openConnection(db().connectionString(), streaming);

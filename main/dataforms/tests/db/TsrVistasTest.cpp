@@ -470,7 +470,7 @@ TEST_F(VistaHostil, AReadCallingTheCompanysFunctionCopiesNothingAndLeavesTheSess
     ASSERT_TRUE(caja && admin);
     const QString estado = "SELECT CONVERT(CONCAT_WS('|', @@time_zone, @@group_concat_max_len, @@sql_select_limit, "
                            "@@max_statement_time, IFNULL(@marca, '-'), IFNULL(IS_USED_LOCK(" + cerrojo +
-                           ") = CONNECTION_ID(), '-')) USING utf8mb4)";
+                           ") = CONNECTION_ID(), 0)) USING utf8mb4)";
     struct Quien {
         const char* usuario;
         dbaccess::TsrADO* ed;
