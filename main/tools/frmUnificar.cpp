@@ -40,6 +40,24 @@ QString ListaBusqueda(const QString& tipo) {
     return QStringLiteral("SELECT IdTercero, CONCAT(Nombre, ' ', Apellido) NombreCompleto FROM terceros");
 }
 
+// A closed month keeps the codes its rows name (the server refuses the change): the merge is
+// refused before anything runs, saying which month holds the wrong code and what to do. The
+// month is found by the server's function of the closed-month guards; a database without it
+// goes on, its rows still guarded.
+bool MesCerradoLibre(dbaccess::TsrADO& ed, const char* funcion, const QString& errado) {
+    auto rs = ed.OpenRS(QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre FROM meses WHERE IdMes = %1(%2)")
+                            .arg(QLatin1String(funcion), dbaccess::TsrADO::Literal(errado)));
+    if (!rs || rs->RecordCount() <= 0) return true;
+    rs->MoveFirst();
+    Ask::msgBox(QStringLiteral("No es posible combinar los códigos: el Mes ") + (*rs)[QStringLiteral("Nombre")].Value().toText() +
+                    QStringLiteral(" (") + (*rs)[QStringLiteral("IdMes")].Value().toText() +
+                    QStringLiteral(") ya esta cerrado y tiene movimientos del código << ") + errado + QStringLiteral(" >>.") +
+                    QStringLiteral("\rLos movimientos de un mes cerrado conservan sus códigos: combínelos en el año siguiente, "
+                                   "o pida al administrador que reabra el mes."),
+                vbExclamation, QStringLiteral("Mes cerrado"));
+    return false;
+}
+
 }  // namespace
 
 frmUnificar::frmUnificar(QWidget* parent) : QWidget(parent) {
@@ -213,6 +231,7 @@ void frmUnificar::cmdUnificar_Click() {
 
 void frmUnificar::UnificarProductos(dbaccess::TsrADO& ed, const QString& correcto, const QString& errado) {
     if (!CodigosValidos(ed, QStringLiteral("productos"), QStringLiteral("IdProd"), correcto, errado)) return;
+    if (!MesCerradoLibre(ed, "MesCerradoProducto", errado)) return;
     if (Ask::msgBox(QStringLiteral("Si continua el Codigo << ") + Text2->text() +
                         QStringLiteral(" >> desaparecera y todos sus \rmovimentos pasarán al código << ") + Text1->text() +
                         QStringLiteral(" >>\r¿Está seguro de lo que hace?"),
@@ -238,6 +257,7 @@ void frmUnificar::UnificarProductos(dbaccess::TsrADO& ed, const QString& correct
 
 void frmUnificar::UnificarTerceros(dbaccess::TsrADO& ed, const QString& correcto, const QString& errado) {
     if (!CodigosValidos(ed, QStringLiteral("terceros"), QStringLiteral("IdTercero"), correcto, errado)) return;
+    if (!MesCerradoLibre(ed, "MesCerradoTercero", errado)) return;
     if (Ask::msgBox(QStringLiteral("Si continua el Codigo ") + errado + QStringLiteral(" desaparecra y todos sus \r") +
                         QStringLiteral("movimentos pasaran al codigo << ") + correcto +
                         QStringLiteral(" >>\r¿Está seguoro de lo que hace?"),

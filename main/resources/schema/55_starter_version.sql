@@ -41,4 +41,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (30, 'Declaraciones de importacion', 'root', NOW()),
   (41, 'Indices de fecha de los documentos', 'root', NOW()),
   (46, 'Meses cerrados protegidos en el servidor', 'root', NOW()),
+  (47, 'Meses cerrados: marcas, cascadas y contenedores', 'root', NOW()),
   (48, 'Intercambio con sucursales: mapa y productos sin codigo de barras', 'root', NOW());

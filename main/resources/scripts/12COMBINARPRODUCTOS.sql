@@ -22,23 +22,26 @@ LEFT JOIN costos c ON c.CodProducto = p.IdProd
 LEFT JOIN preciob pb ON pb.CodProducto = p.IdProd
 WHERE p.IdProd IN ({CodNuevo}, {CodViejo});
 #
-# Existencias de los dos codigos sumadas bajo el codigo que queda
+# Existencias de los dos codigos sumadas bajo el codigo que queda, solo donde el codigo
+# que desaparece tiene existencias (las demas del codigo que queda no cambian)
 DROP TEMPORARY TABLE IF EXISTS existencias_preaprobadas_comb;
 CREATE TEMPORARY TABLE existencias_preaprobadas_comb
-SELECT Puesto, Mes, CAST({CodNuevo} AS CHAR(15)) AS CodProducto,
-  SUM(IFNULL(EntPAP, 0)) AS EntPAP, SUM(IFNULL(SalPAP, 0)) AS SalPAP,
-  SUM(IFNULL(EntraPAP, 0)) AS EntraPAP, SUM(IFNULL(SalidPAP, 0)) AS SalidPAP,
-  SUM(IFNULL(ConteoFisico, 0)) AS ConteoFisico,
-  CONCAT(Puesto, ' ', Mes, ' ', {CodNuevo}) AS Llave
-FROM existencias
-WHERE CodProducto IN ({CodNuevo}, {CodViejo})
-GROUP BY Puesto, Mes;
+SELECT e.Puesto, e.Mes, CAST({CodNuevo} AS CHAR(15)) AS CodProducto,
+  SUM(IFNULL(e.EntPAP, 0)) AS EntPAP, SUM(IFNULL(e.SalPAP, 0)) AS SalPAP,
+  SUM(IFNULL(e.EntraPAP, 0)) AS EntraPAP, SUM(IFNULL(e.SalidPAP, 0)) AS SalidPAP,
+  SUM(IFNULL(e.ConteoFisico, 0)) AS ConteoFisico,
+  CONCAT(e.Puesto, ' ', e.Mes, ' ', {CodNuevo}) AS Llave
+FROM existencias e
+JOIN (SELECT DISTINCT Puesto, Mes FROM existencias WHERE CodProducto = {CodViejo}) v ON v.Puesto = e.Puesto AND v.Mes = e.Mes
+WHERE e.CodProducto IN ({CodNuevo}, {CodViejo})
+GROUP BY e.Puesto, e.Mes;
 #
 # Los movimientos pasan al codigo que queda
 UPDATE itemsentradas SET CodProducto = {CodNuevo} WHERE CodProducto = {CodViejo};
 UPDATE itemssalidas SET CodProducto = {CodNuevo} WHERE CodProducto = {CodViejo};
 #
-DELETE FROM existencias WHERE CodProducto IN ({CodNuevo}, {CodViejo});
+DELETE e FROM existencias e JOIN existencias_preaprobadas_comb c ON c.Puesto = e.Puesto AND c.Mes = e.Mes
+WHERE e.CodProducto IN ({CodNuevo}, {CodViejo});
 DELETE FROM costos WHERE CodProducto = {CodViejo};
 DELETE FROM preciob WHERE CodProducto = {CodViejo};
 DELETE FROM baseconteo WHERE CodProducto = {CodViejo};

@@ -637,6 +637,83 @@ TEST_F(CierreAnio, TheOpeningIsOneBalancedVoucherOfBalancesAndReceivables) {
     }
 }
 
+// The year closed with its receivables carried uncrossed and its months closed by the closing
+// itself; "Cerrar Año" again for the receivables, Yes to crossing: the paid invoice and its
+// receipt are crossed on the closed year and carried no more, with no error box, and nothing the
+// closed year says changes. The cashier's account changes none of it by a cascade, nor its
+// container.
+TEST_F(CierreAnio, TheClosedYearIsCrossedAgainAndHoldsAgainstTheCashier) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM diario");
+    raw.exec("DELETE FROM transacciones");
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('I-1', 'IN', '1', '2026-01-01', '2600', 1, -1), ('F-1', 'FV', '101', '2026-02-01', '2602', 1, -1), "
+             "('R-1', 'RC', '201', '2026-03-01', '2603', 1, -1), ('F-2', 'FV', '102', '2026-02-03', '2602', 1, -1), "
+             "('R-2', 'RC', '202', '2026-03-02', '2603', 1, -1), ('C-1', 'CR', '1', '2026-12-31', '2612', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Tercero, CruzarCon) VALUES "
+             "('I-1-1', 'I-1', '130505', 'saldo', 50, 0, '900000002', ''), ('I-1-2', 'I-1', '310505', 'saldo', 0, 50, 'CV', ''), "
+             "('F-1-1', 'F-1', '130505', 'venta', 500, 0, '900000002', ''), ('F-1-2', 'F-1', '413595', 'venta', 0, 500, '', ''), "
+             "('R-1-1', 'R-1', '130505', 'pago', 0, 500, '900000002', 'F-1-1'), ('R-1-2', 'R-1', '110505', 'pago', 500, 0, '', ''), "
+             "('F-2-1', 'F-2', '130505', 'venta', 300, 0, '900000003', ''), ('F-2-2', 'F-2', '413595', 'venta', 0, 300, '', ''), "
+             "('R-2-1', 'R-2', '130505', 'abono', 0, 100, '900000003', 'F-2-1'), ('R-2-2', 'R-2', '110505', 'abono', 100, 0, '', ''), "
+             "('C-1-1', 'C-1', '413595', 'cierre', 800, 0, 'CV', ''), ('C-1-2', 'C-1', '360505', 'cierre', 0, 800, 'CV', '')");
+    // A sale of March under the branch's resolution, and a container of March.
+    const QString resolucion = raw.scalar("SELECT NumeroRes FROM resoluciones ORDER BY ID LIMIT 1");
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Resolucion) VALUES "
+             "('V-9', 'FV', '9', '2026-03-05', '2603', '" + resolucion + "')");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit) VALUES ('V-9-1', 'V-9', 'GEN001', 1, 100)");
+    raw.exec("INSERT INTO contenedores (Salida, Fecha, NumContenedor) VALUES ('K-9', '2026-03-05', 'K9')");
+    const auto limpiar = qScopeGuard([&] {
+        raw.exec("UPDATE meses SET Estado = 'A'");
+        raw.exec("DELETE FROM itemssalidas WHERE DocRelacionado = 'V-9'");
+        raw.exec("DELETE FROM documentossalida WHERE IdDocSal = 'V-9'");
+        raw.exec("DELETE FROM contenedores WHERE Salida = 'K-9'");
+    });
+
+    const QString n = "`" + nueva() + "`.";
+    const QString cartera = "SELECT d.Asiento FROM " + n + "diario d WHERE d.Cuenta = '130505' ORDER BY 1";
+    const QString apertura = "SELECT t.Ok, SUM(d.Debito) = SUM(d.Credito) FROM " + n + "transacciones t JOIN " + n +
+                             "diario d ON d.CodTransaccion = t.IdTransaccion GROUP BY t.IdTransaccion";
+    auto b = builder();
+    answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+    answers().answerMessage(vbNo).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+    ASSERT_TRUE(telvar::schema::CierreAnio::EjecutarPasos(*b, true, true, false, true, true));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.rows(cartera), (QList<QStringList>{{"F-1-1"}, {"F-2-1"}, {"I-1-1"}, {"R-1-1"}, {"R-2-1"}}));
+    EXPECT_TRUE(telvar::schema::CierreAnio::CerrarMesesAnioAnterior(*origen, "2027").startsWith("Los meses de 2026 quedaron cerrados"));
+    ASSERT_EQ(raw.scalar("SELECT COUNT(*) FROM meses WHERE IdMes LIKE '26%' AND Estado = 'A'"), "0");
+    const QString libros = "SELECT Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Tercero, CruzarCon FROM diario "
+                           "UNION ALL SELECT IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, '', '', '' FROM itemssalidas "
+                           "UNION ALL SELECT IdDocSal, Mes, Resolucion, TotalDoc, '', '', '', '' FROM documentossalida "
+                           "UNION ALL SELECT NumeroRes, Prefijo, FechaRes, FechaVenc, ConsecutivoIni, ConsecutivoFin, '', '' FROM resoluciones "
+                           "UNION ALL SELECT Salida, Fecha, NumContenedor, Naviera, '', '', '', '' FROM contenedores ORDER BY 1, 2";
+    const auto antes = raw.rows(libros);
+
+    auto otra = builder();
+    answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+    ASSERT_TRUE(telvar::schema::CierreAnio::EjecutarPasos(*otra, false, false, false, false, true));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(otra->Warnings.isEmpty()) << otra->Warnings.toStdString();
+    EXPECT_EQ(raw.rows("SELECT Asiento FROM diario WHERE Cruzado = -1 ORDER BY 1"), (QList<QStringList>{{"F-1-1"}, {"R-1-1"}}));
+    EXPECT_EQ(raw.rows(cartera), (QList<QStringList>{{"F-2-1"}, {"I-1-1"}, {"R-2-1"}}));
+    EXPECT_EQ(raw.rows(apertura), (QList<QStringList>{{"-1", "1"}}));
+
+    telvar::test::SharedAccounts cuentas(db().name());
+    telvar::test::RawOdbc caja(cuentas.login("Nivel2"));
+    for (const QString& sql : {QStringLiteral("UPDATE productos SET IdProd = 'GEN001X' WHERE IdProd = 'GEN001'"),
+                               "UPDATE resoluciones SET NumeroRes = '91' WHERE NumeroRes = '" + resolucion + "'",
+                               QStringLiteral("UPDATE contenedores SET Naviera = 'otra' WHERE Salida = 'K-9'"),
+                               QStringLiteral("DELETE FROM contenedores WHERE Salida = 'K-9'")}) {
+        try {
+            caja.exec(sql);
+            ADD_FAILURE() << "written: " << sql.toStdString();
+        } catch (const telvar::test::OdbcError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("ya esta cerrado")) << sql.toStdString() << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(raw.rows(libros), antes);
+}
+
 TEST_F(CierreAnio, TheCrossingIsOneTransactionOnTheOrigin) {
     anioPequeno();
     carteraPequena();

@@ -1,7 +1,9 @@
 // A closed month held at the server: a cashier's level account, with the password every
 // workstation holds, writes nothing of a closed month of its own company or of another company
-// of the server (the level accounts serve them all), nor reopens it; open months take its work,
-// and a month an administrator reopens takes it again.
+// of the server (the level accounts serve them all), nor reopens it, nor changes it through a
+// cascade of a product code, a resolution, a voucher type or a branch id; open months take its
+// work, and a month an administrator reopens takes it again. The marks of the program's own runs
+// (crossing, review, exchange) still change on a closed month.
 #include <gtest/gtest.h>
 
 #include "AdoRunner.h"
@@ -27,8 +29,8 @@ void seed(RawOdbc& r) {
            "('A1', 'CD', 'A1', '2026-04-10', '2604', 'abril')");
     r.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito) VALUES "
            "('C1-1', 'C1', '110505', 100, 0), ('C1-2', 'C1', '413536', 0, 100), ('A1-1', 'A1', '110505', 5, 0)");
-    r.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes) VALUES "
-           "('SC1', 'FV', 'SC1', '2026-03-10', '2603'), ('SA1', 'FV', 'SA1', '2026-04-10', '2604')");
+    r.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Resolucion) VALUES "
+           "('SC1', 'FV', 'SC1', '2026-03-10', '2603', '18760000000001'), ('SA1', 'FV', 'SA1', '2026-04-10', '2604', NULL)");
     r.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit) VALUES "
            "('SC1-1', 'SC1', 'GEN001', 2, 1000), ('SA1-1', 'SA1', 'GEN001', 1, 1000)");
     r.exec("INSERT INTO documentossal_fp (ID, IdDoc, FormaPago, Valor) VALUES ('SC1-FP', 'SC1', 1, 2000)");
@@ -38,11 +40,19 @@ void seed(RawOdbc& r) {
            "('EC1-1', 'EC1', 'GEN001', 5, 500)");
     r.exec("INSERT INTO saldos VALUES (1, '2603', '110505', 100, 0, 100, 0)");
     r.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, Llave) VALUES (1, '2603', 'GEN001', 5, '1-2603-GEN001')");
+    // A container of the closed month and one of the open month, each with an item; a product
+    // only the open month uses.
+    r.exec("INSERT INTO contenedores (Salida, Fecha, NumContenedor) VALUES ('KC1', '2026-03-05', 'K1'), ('KA1', '2026-04-05', 'K2')");
+    r.exec("INSERT INTO itemsconte (IdItem, Contenedor, IdTercero, Bultos) VALUES ('KC1-1', 'KC1', '900000002', 3), "
+           "('KA1-1', 'KA1', '900000002', 3)");
+    r.exec("INSERT INTO productos (IdProd, NomProd) VALUES ('ABR001', 'SOLO ABRIL')");
+    r.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit) VALUES ('SA1-9', 'SA1', 'ABR001', 1, 10)");
     r.exec("UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'");
 }
 
 const char* const kBooks[] = {"meses", "transacciones", "diario", "documentossalida", "itemssalidas", "documentossal_fp",
-                              "documentosentrada", "itemsentradas", "saldos", "existencias"};
+                              "documentosentrada", "itemsentradas", "saldos", "existencias", "contenedores", "itemsconte",
+                              "productos", "resoluciones", "sucursales"};
 
 // Every way a level account could touch the closed month; `%1` is the database.
 const char* const kClosedMonthWrites[] = {
@@ -74,6 +84,42 @@ const char* const kClosedMonthWrites[] = {
     "DELETE FROM %1.saldos WHERE Mes = '2603'",
     "UPDATE %1.existencias SET EntPAP = 99 WHERE Mes = '2603'",
     "INSERT INTO %1.existencias (Puesto, Mes, CodProducto) VALUES (1, '2603', 'PAP001')",
+    // Only its letters' case, or a mark with an amount: still a change.
+    "UPDATE %1.transacciones SET Concepto = UPPER(Concepto) WHERE IdTransaccion = 'C1'",
+    "UPDATE %1.diario SET Cruzado = -1, Debito = Debito + 1 WHERE Asiento = 'C1-1'",
+    "UPDATE %1.itemssalidas SET Sinc = 'Z', Cant = 3 WHERE IdSalida = 'SC1-1'",
+    // Foreign keys cascade without triggers.
+    "UPDATE %1.productos SET IdProd = 'GEN001X' WHERE IdProd = 'GEN001'",
+    "UPDATE %1.resoluciones SET NumeroRes = '91' WHERE NumeroRes = '18760000000001'",
+    "UPDATE %1.resoluciones SET FechaVenc = '2030-01-01' WHERE NumeroRes = '18760000000001'",
+    "DELETE FROM %1.resoluciones WHERE NumeroRes = '18760000000001'",
+    "UPDATE %1.sucursales SET IdSucursal = 9 WHERE IdSucursal = 1",
+    // The closed month's container and its items.
+    "INSERT INTO %1.contenedores (Salida, Fecha, NumContenedor) VALUES ('KX', '2026-03-31', 'KX')",
+    "UPDATE %1.contenedores SET Naviera = 'otra' WHERE Salida = 'KC1'",
+    "UPDATE %1.contenedores SET Fecha = '2026-04-01' WHERE Salida = 'KC1'",
+    "UPDATE %1.contenedores SET Fecha = '2026-03-01' WHERE Salida = 'KA1'",
+    "UPDATE %1.contenedores SET Salida = 'KC9' WHERE Salida = 'KC1'",
+    "DELETE FROM %1.contenedores WHERE Salida = 'KC1'",
+    "INSERT INTO %1.itemsconte (IdItem, Contenedor, Bultos) VALUES ('KC1-2', 'KC1', 1)",
+    "UPDATE %1.itemsconte SET Bultos = 9 WHERE Contenedor = 'KC1'",
+    "UPDATE %1.itemsconte SET Contenedor = 'KC1' WHERE IdItem = 'KA1-1'",
+    "DELETE FROM %1.itemsconte WHERE Contenedor = 'KC1'",
+};
+
+// The marks the program's own runs set on old rows, written on the closed month.
+const char* const kClosedMonthMarks[] = {
+    "UPDATE diario SET Cruzado = -1, Revisado = -1, Sinc = 'Z', IdSinc = 'x' WHERE CodTransaccion = 'C1'",
+    "UPDATE transacciones SET Sinc = 'Z', IdSinc = 'x' WHERE IdTransaccion = 'C1'",
+    "UPDATE documentossalida SET Sincronizado = 1, Sinc = 'Z', IdSinc = 'x' WHERE IdDocSal = 'SC1'",
+    "UPDATE itemssalidas SET Sinc = 'Z', IdSinc = 'x' WHERE DocRelacionado = 'SC1'",
+    "UPDATE documentosentrada SET Sincronizado = 1, Sinc = 'Z', IdSinc = 'x' WHERE IdDocEnt = 'EC1'",
+    "UPDATE itemsentradas SET Sinc = 'Z', IdSinc = 'x' WHERE DocRelacionado = 'EC1'",
+    "UPDATE contenedores SET Sinc = 'Z', IdSinc = 'x' WHERE Salida = 'KC1'",
+    // A resolution's counter and state go on; a product no closed month uses takes a new code.
+    "UPDATE resoluciones SET Consecutivo = Consecutivo + 1, Activa = 0 WHERE NumeroRes = '18760000000001'",
+    "UPDATE productos SET IdProd = 'ABR002', NomProd = 'RENOMBRADO' WHERE IdProd = 'ABR001'",
+    "UPDATE productos SET NomProd = 'JABON' WHERE IdProd = 'GEN001'",
 };
 
 class ClosedMonths : public CompanyPairSuite<ClosedMonths> {
@@ -125,7 +171,15 @@ TEST_F(ClosedMonths, TheLevelAccountsWriteNoClosedMonthOfAnyCompany) {
         for (const QString& company : companies)
             for (const char* sql : kClosedMonthWrites) {
                 const QString s = QString::fromLatin1(sql).arg(QLatin1Char('`') + company + QLatin1Char('`'));
-                EXPECT_THROW(c.exec(s), OdbcError) << account << ": " << s.toStdString();
+                try {
+                    c.exec(s);
+                    ADD_FAILURE() << account << " wrote: " << s.toStdString();
+                } catch (const OdbcError& e) {
+                    // Only an administrator writes the months; the rest is the month's own refusal.
+                    if (!s.contains(QStringLiteral(".meses")))
+                        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("ya esta cerrado")))
+                            << account << ": " << s.toStdString() << ": " << e.what();
+                }
             }
     }
     EXPECT_EQ(books(companies[0]), before[0]);
@@ -158,4 +212,48 @@ TEST_F(ClosedMonths, OpenMonthsTakeTheWorkAndAReopenedMonthTakesItAgain) {
     admin.exec("UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'");
     EXPECT_EQ(db().raw().scalar("SELECT Concepto FROM transacciones WHERE IdTransaccion = 'C1'"), "corregido");
     EXPECT_THROW(cashier.exec("UPDATE transacciones SET Concepto = 'otra vez' WHERE IdTransaccion = 'C1'"), OdbcError);
+}
+
+TEST_F(ClosedMonths, TheMarksOfTheProgramsOwnRunsStillChangeOnAClosedMonth) {
+    // What the month says, without its marks.
+    const auto dice = [] {
+        return db().raw().rows(
+            "SELECT d.Asiento, d.Cuenta, d.Debito, d.Credito, d.Concepto, t.Concepto, t.Mes FROM diario d "
+            "JOIN transacciones t ON t.IdTransaccion = d.CodTransaccion WHERE t.Mes = '2603' "
+            "UNION ALL SELECT IdDocSal, Resolucion, TotalDoc, Mes, '', '', '' FROM documentossalida WHERE Mes = '2603' "
+            "UNION ALL SELECT IdSalida, CodProducto, Cant, ValorUnit, '', '', '' FROM itemssalidas WHERE DocRelacionado = 'SC1' "
+            "UNION ALL SELECT r.NumeroRes, r.FechaVenc, r.Prefijo, '', '', '', '' FROM resoluciones r WHERE r.NumeroRes = '18760000000001' "
+            "UNION ALL SELECT Salida, Fecha, Naviera, '', '', '', '' FROM contenedores WHERE Salida = 'KC1'");
+    };
+    const auto antes = dice();
+    RawOdbc cashier = as("Nivel2");
+    for (const char* sql : kClosedMonthMarks) EXPECT_NO_THROW(cashier.exec(sql)) << sql;
+    EXPECT_EQ(dice(), antes);
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(DISTINCT CONCAT(Cruzado, Revisado, Sinc)) FROM diario WHERE CodTransaccion = 'C1'"),
+              "-1-1Z");
+    EXPECT_EQ(db().raw().scalar("SELECT CodProducto FROM itemssalidas WHERE IdSalida = 'SA1-9'"), "ABR002");
+}
+
+// Every column of a guarded table that is not a mark is compared by its update guard: a column
+// added to the table without it would change freely on a closed month.
+TEST_F(ClosedMonths, EveryColumnButTheMarksIsGuarded) {
+    const struct {
+        const char* tabla;
+        QStringList marcas;
+    } tablas[] = {{"transacciones", {"Sinc", "IdSinc"}},
+                  {"diario", {"Revisado", "Cruzado", "Sinc", "IdSinc"}},
+                  {"documentosentrada", {"Sincronizado", "Sinc", "IdSinc"}},
+                  {"documentossalida", {"Sincronizado", "Sinc", "IdSinc"}},
+                  {"itemsentradas", {"Sinc", "IdSinc"}},
+                  {"itemssalidas", {"Sinc", "IdSinc"}},
+                  {"contenedores", {"Sinc", "IdSinc"}}};
+    for (const auto& t : tablas) {
+        const QString tabla = QString::fromLatin1(t.tabla);
+        const QString guarda = db().raw().scalar("SELECT ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
+                                                 "DATABASE() AND TRIGGER_NAME = 'tri_mes_" + tabla + "_bu'");
+        ASSERT_FALSE(guarda.isEmpty()) << t.tabla;
+        for (const QStringList& c : db().raw().rows("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                                    "DATABASE() AND TABLE_NAME = '" + tabla + "'"))
+            EXPECT_EQ(guarda.contains("NEW.`" + c[0] + "`"), !t.marcas.contains(c[0])) << t.tabla << "." << c[0].toStdString();
+    }
 }

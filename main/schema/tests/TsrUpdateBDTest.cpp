@@ -439,6 +439,20 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 46"), "1");
     EXPECT_EQ(raw.scalar(guardas), todas);
     EXPECT_THROW(raw.exec("UPDATE transacciones SET Concepto = 'x' WHERE IdTransaccion = 'T-MES'"), telvar::test::OdbcError);
+
+    // A company that had those first guards (a voucher's marks refused, no guard on containers):
+    // the next step lets the marks pass and holds the containers.
+    raw.exec("DROP TRIGGER tri_mes_transacciones_bu");
+    raw.exec("CREATE TRIGGER tri_mes_transacciones_bu BEFORE UPDATE ON transacciones FOR EACH ROW CALL MesAbierto(OLD.Mes)");
+    for (const char* t : {"tri_mes_contenedores_bi", "tri_mes_contenedores_bu", "tri_mes_contenedores_bd"})
+        raw.exec(QStringLiteral("DROP TRIGGER ") + t);
+    raw.exec("DELETE FROM check_update WHERE ID = 47");
+    EXPECT_THROW(raw.exec("UPDATE transacciones SET Sinc = 'Z' WHERE IdTransaccion = 'T-MES'"), telvar::test::OdbcError);
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 47"), "1");
+    EXPECT_EQ(raw.scalar(guardas), todas);
+    EXPECT_NO_THROW(raw.exec("UPDATE transacciones SET Sinc = 'Z' WHERE IdTransaccion = 'T-MES'"));
+    EXPECT_THROW(raw.exec("INSERT INTO contenedores (Salida, Fecha) VALUES ('K-MES', '2026-03-02')"), telvar::test::OdbcError);
 }
 
 // An installed company gets the branch exchange's map and its products without barcode stop

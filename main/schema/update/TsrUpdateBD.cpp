@@ -444,7 +444,10 @@ bool TsrUpdateBD::CheckUpdate(bool) {
                             QStringLiteral("No fué posible agregar la historia del costo promedio.\nConsulte a soporte."));
         if (menu && !hechos.contains(30)) DeclaracionesImportacion();
         if (menu && !hechos.contains(41)) IndicesFechaDocumentos();
-        if (menu && !hechos.contains(46)) MesesCerrados();
+        if (menu && !hechos.contains(46)) MesesCerrados(46, QStringLiteral("Meses cerrados protegidos en el servidor"));
+        // The same file again: marks pass, cascades and containers are held.
+        if (menu && !hechos.contains(47))
+            MesesCerrados(47, QStringLiteral("Meses cerrados: marcas, cascadas y contenedores"));
         if (menu && !hechos.contains(48)) MapaSincronizacion();
         return true;
     };
@@ -762,10 +765,10 @@ void TsrUpdateBD::TotalesDiferibles(int id, const QString& descripcion) {
                     QStringLiteral("No fué posible actualizar los totales de los documentos.\nConsulte a soporte."));
 }
 
-void TsrUpdateBD::MesesCerrados() {
+void TsrUpdateBD::MesesCerrados(int id, const QString& descripcion) {
     // Like the totals, the guards wait for an account that may make triggers.
     if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
-    EjecutarArchivo(46, QStringLiteral("Meses cerrados protegidos en el servidor"), kClosedMonthsFile,
+    EjecutarArchivo(id, descripcion, kClosedMonthsFile,
                     QStringLiteral("No fué posible proteger los meses cerrados.\nConsulte a soporte."));
 }
 

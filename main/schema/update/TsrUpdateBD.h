@@ -148,7 +148,7 @@ private:
     bool PuedeCambiarDisparadores();
     // Step 46: a closed month's vouchers, documents and balances held at the server
     // (17_closed_months.sql; level 5 with the right to make triggers).
-    void MesesCerrados();
+    void MesesCerrados(int id, const QString& descripcion);
     // The branch exchange's map where the company has none of its rows, and empty barcodes
     // as NULL (18_sync_map.sql; level 5 with the right to make triggers). Stored documents keep
     // their keys: only new lines carry the branch's prefix.

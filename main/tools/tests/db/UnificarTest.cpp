@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
+#include "CierreAnio.h"
 #include "ClassFactory.h"
 #include "frmUnificar.h"
 
@@ -148,6 +150,54 @@ TEST_F(UnificarTest, AThirdPartyMergeMovesEveryMovementOrNothing) {
     EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT(IdCliente, ':', CodPlan)) FROM clientes WHERE IdCliente LIKE '9000000%'"),
               "900000002:P03");
     EXPECT_EQ(q("SELECT Plazo FROM proveedores WHERE IdProveedor = '900000002'"), "15");
+}
+
+// On a year "Cerrar Año" closed, a code its months use is not merged: refused before anything
+// runs, naming the month and what to do. A code no closed month uses still merges into one that
+// closed months use, whose stock of those months stays as it was.
+TEST_F(UnificarTest, ACodeAClosedMonthUsesIsNotMerged) {
+    Vaciar({"diario", "transacciones", "itemssalidas", "documentossalida", "itemsentradas", "documentosentrada", "existencias",
+            "productos_combinados"});
+    raw().exec("INSERT INTO terceros (IdTercero, TipoDocumento, Nombre, Apellido, TipoTercero, CodMunicipio) "
+               "VALUES ('900000022', 'NIT', 'DISTRIBUIDORA', 'DUPLICADA', 'PJ', '05001')");
+    raw().exec("INSERT INTO productos (IdProd, NomProd, Marca, Referencia, Categoria, UndComercial, Origen, IVA) VALUES "
+               "('GEN009', 'JABON DUPLICADO', 'GENERICA', '300G', 'ASE', 'UND', 'NAL', 2), "
+               "('GEN010', 'JABON NUEVO', 'GENERICA', '300G', 'ASE', 'UND', 'NAL', 2)");
+    raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero) "
+               "VALUES ('S1', 'FV', 'S1', '2026-03-02', '2603', 1, '900000022')");
+    raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant) VALUES ('S1-1', 'S1', 'GEN009', 2)");
+    raw().exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP, Llave) VALUES "
+               "(1, '2603', 'GEN001', 10, 2, '1 2603 GEN001')");
+    const auto reabrir = qScopeGuard([this] {
+        raw().exec("UPDATE meses SET Estado = 'A'");
+        raw().exec("DELETE FROM terceros WHERE IdTercero = '900000022'");
+    });
+    ASSERT_TRUE(schema::CierreAnio::CerrarMesesAnioAnterior(*ed, QStringLiteral("2027")).startsWith("Los meses de 2026"));
+    const QString libros = "SELECT CONCAT_WS('|', (SELECT CodTercero FROM documentossalida), (SELECT CodProducto FROM itemssalidas), "
+                           "(SELECT COUNT(*) FROM terceros WHERE IdTercero = '900000022'), "
+                           "(SELECT COUNT(*) FROM productos WHERE IdProd = 'GEN009'), (SELECT COUNT(*) FROM productos_combinados))";
+    EXPECT_EQ(q(libros), "900000022|GEN009|1|1|0");
+    auto w = Abrir();
+    ASSERT_TRUE(w);
+    const struct {
+        const char *tipo, *correcto, *errado;
+    } cerrados[] = {{"Terceros", "900000002", "900000022"}, {"productos", "GEN001", "GEN009"}};
+    for (const auto& c : cerrados) {
+        SCOPED_TRACE(c.tipo);
+        answers().answerMessage(vbOK).title(QStringLiteral("Mes cerrado")).textContains(
+            QStringLiteral("el Mes Marzo (2603) ya esta cerrado y tiene movimientos del código << %1 >>").arg(QLatin1String(c.errado)));
+        Unificar(*w, QString::fromLatin1(c.tipo), QString::fromLatin1(c.correcto), QString::fromLatin1(c.errado));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(q(libros), "900000022|GEN009|1|1|0");
+    }
+
+    answers().answerMessage(vbYes).title(QStringLiteral("Este proceso es ireversible"));
+    answers().answerMessage(vbOK).text(QStringLiteral("Proceso Terminado OK"));
+    Unificar(*w, QStringLiteral("productos"), QStringLiteral("GEN001"), QStringLiteral("GEN010"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(q("SELECT COUNT(*) FROM productos WHERE IdProd = 'GEN010'"), "0");
+    EXPECT_EQ(q("SELECT CONCAT(Mes, ':', CAST(EntPAP AS SIGNED), '/', CAST(SalPAP AS SIGNED), ':', Llave) FROM existencias"),
+              "2603:10/2:1 2603 GEN001");
 }
 
 TEST_F(UnificarTest, OpeningRepairsTheArchiveTableOrOffersOnlyThirdParties) {
