@@ -52,7 +52,7 @@ void seed(RawOdbc& r) {
 
 const char* const kBooks[] = {"meses", "transacciones", "diario", "documentossalida", "itemssalidas", "documentossal_fp",
                               "documentosentrada", "itemsentradas", "saldos", "existencias", "contenedores", "itemsconte",
-                              "productos", "resoluciones", "sucursales"};
+                              "productos", "resoluciones", "sucursales", "comprobantes"};
 
 // Every way a level account could touch the closed month; `%1` is the database.
 const char* const kClosedMonthWrites[] = {
@@ -94,6 +94,7 @@ const char* const kClosedMonthWrites[] = {
     "UPDATE %1.resoluciones SET FechaVenc = '2030-01-01' WHERE NumeroRes = '18760000000001'",
     "DELETE FROM %1.resoluciones WHERE NumeroRes = '18760000000001'",
     "UPDATE %1.sucursales SET IdSucursal = 9 WHERE IdSucursal = 1",
+    "UPDATE %1.comprobantes SET IdComprobante = 'FX' WHERE IdComprobante = 'FC'",
     // The closed month's container and its items.
     "INSERT INTO %1.contenedores (Salida, Fecha, NumContenedor) VALUES ('KX', '2026-03-31', 'KX')",
     "UPDATE %1.contenedores SET Naviera = 'otra' WHERE Salida = 'KC1'",
