@@ -85,7 +85,7 @@ void cCrearBD::CrearEstructura(const QString& /*TipoObj*/) {
         const QString definidor = cuentaObjetosLista_ ? QStringLiteral("CREATE DEFINER=") + Q(CuentaObjetos(NombreNuevaBD())) +
                                                             QStringLiteral("@`localhost` ")
                                                       : QString();
-        static const QRegularExpression crear(QStringLiteral("\\bCREATE\\s+(?=PROCEDURE\\b|TRIGGER\\b)"),
+        static const QRegularExpression crear(QStringLiteral("\\bCREATE\\s+(?=PROCEDURE\\b|FUNCTION\\b|TRIGGER\\b)"),
                                               QRegularExpression::CaseInsensitiveOption);
         for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kClosedMonthsFile)))) {
             QString texto = s.text;

@@ -838,8 +838,9 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
                              TsrADO::Literal(destino) +
                              QStringLiteral(" AND TABLE_NAME IN ('meses', 'transacciones', 'diario', 'documentosentrada', "
                                             "'documentossalida', 'itemsentradas', 'itemssalidas', 'documentossal_fp', "
-                                            "'saldos', 'existencias')")),
-                  0) == QLatin1String("10")) {
+                                            "'saldos', 'existencias', 'contenedores', 'itemsconte', 'productos', "
+                                            "'resoluciones', 'comprobantes', 'sucursales')")),
+                  0) == QLatin1String("16")) {
             AdoRunner runner(cn);
             CompanyDatabase::runFile(runner, QString::fromLatin1(kClosedMonthsFile));
         }
