@@ -176,8 +176,9 @@ TEST_F(ClosedMonths, TheLevelAccountsWriteNoClosedMonthOfAnyCompany) {
                     c.exec(s);
                     ADD_FAILURE() << account << " wrote: " << s.toStdString();
                 } catch (const OdbcError& e) {
-                    // Only an administrator writes the months; the rest is the month's own refusal.
-                    if (!s.contains(QStringLiteral(".meses")))
+                    // Only an administrator writes the months, and level 0 only records; the rest
+                    // is the month's own refusal.
+                    if (!s.contains(QStringLiteral(".meses")) && QLatin1String(account) != QLatin1String("Nivel0"))
                         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("ya esta cerrado")))
                             << account << ": " << s.toStdString() << ": " << e.what();
                 }
