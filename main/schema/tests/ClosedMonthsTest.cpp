@@ -232,7 +232,7 @@ TEST_F(ClosedMonths, TheMarksOfTheProgramsOwnRunsStillChangeOnAClosedMonth) {
     for (const char* sql : kClosedMonthMarks) EXPECT_NO_THROW(cashier.exec(sql)) << sql;
     EXPECT_EQ(dice(), antes);
     EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(DISTINCT CONCAT(Cruzado, Revisado, Sinc)) FROM diario WHERE CodTransaccion = 'C1'"),
-              "-1-1Z");
+              "-1-1S");
     EXPECT_EQ(db().raw().scalar("SELECT CodProducto FROM itemssalidas WHERE IdSalida = 'SA1-9'"), "ABR002");
 }
 
