@@ -45,7 +45,7 @@ QString ListaBusqueda(const QString& tipo) {
 // month is found by the server's function of the closed-month guards; a database without it
 // goes on, its rows still guarded.
 bool MesCerradoLibre(dbaccess::TsrADO& ed, const char* funcion, const QString& errado) {
-    auto rs = ed.OpenRS(QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre FROM meses WHERE IdMes = %1(%2)")
+    auto rs = ed.OpenRS(QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre FROM meses WHERE IdMes = (SELECT %1(%2))")
                             .arg(QLatin1String(funcion), dbaccess::TsrADO::Literal(errado)));
     if (!rs || rs->RecordCount() <= 0) return true;
     rs->MoveFirst();
