@@ -46,7 +46,8 @@ void seed(RawOdbc& r) {
     r.exec("INSERT INTO itemsconte (IdItem, Contenedor, IdTercero, Bultos) VALUES ('KC1-1', 'KC1', '900000002', 3), "
            "('KA1-1', 'KA1', '900000002', 3)");
     r.exec("INSERT INTO productos (IdProd, NomProd) VALUES ('ABR001', 'SOLO ABRIL')");
-    r.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit) VALUES ('SA1-9', 'SA1', 'ABR001', 1, 10)");
+    r.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes) VALUES ('SA2', 'FV', 'SA2', '2026-04-11', '2604')");
+    r.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit) VALUES ('SA2-1', 'SA2', 'ABR001', 1, 10)");
     r.exec("UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'");
 }
 
@@ -233,7 +234,7 @@ TEST_F(ClosedMonths, TheMarksOfTheProgramsOwnRunsStillChangeOnAClosedMonth) {
     EXPECT_EQ(dice(), antes);
     EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(DISTINCT CONCAT(Cruzado, Revisado, Sinc)) FROM diario WHERE CodTransaccion = 'C1'"),
               "-1-1S");
-    EXPECT_EQ(db().raw().scalar("SELECT CodProducto FROM itemssalidas WHERE IdSalida = 'SA1-9'"), "ABR002");
+    EXPECT_EQ(db().raw().scalar("SELECT CodProducto FROM itemssalidas WHERE IdSalida = 'SA2-1'"), "ABR002");
 }
 
 // Every column of a guarded table that is not a mark is compared by its update guard: a column
