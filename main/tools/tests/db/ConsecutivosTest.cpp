@@ -3,10 +3,12 @@
 #include "HerramientasSuite.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <thread>
 
+#include "CierreAnio.h"
 #include "ControlConsecutivos.h"
 #include "RawOdbc.h"
 #include "StatementObserver.h"
@@ -157,6 +159,21 @@ TEST_F(ConsecutivosTest, AFailureInsideTheTransactionLeavesEveryOldNumber) {
     raw().exec("DROP TRIGGER tst_consec_bu");
     EXPECT_EQ(Numeros(), "T1=5/1,T2=4/2");
     EXPECT_FALSE(ed->TransaccionIniciada());
+}
+
+// On a year "Cerrar Año" closed, the vouchers keep their numbers: refused before anything,
+// naming the month, with no copy made.
+TEST_F(ConsecutivosTest, AClosedYearsVouchersKeepTheirNumbers) {
+    Comprobantes("RC", {"T1:5:2026-03-02", "T2:4:2026-03-03"});
+    const auto reabrir = qScopeGuard([this] { raw().exec("UPDATE meses SET Estado = 'A'"); });
+    ASSERT_FALSE(schema::CierreAnio::CerrarMesesAnioAnterior(*ed, QStringLiteral("2027")).isEmpty());
+    Renumerar("RC", "RECIBO DE CAJA");
+    answers().answerMessage(vbOK).title(QStringLiteral("Mes cerrado")).textContains(
+        QStringLiteral("el Mes Marzo ya esta cerrado y sus comprobantes conservan su número"));
+    ReenumerarConsecutivos(*ed).mnuReenumerarConsec_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Numeros(), "T1=5/1,T2=4/2");
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1'").arg(bk)), "0");
 }
 
 TEST_F(ConsecutivosTest, OnlyRootRenumbersAndOnlyAKnownTypeWithVouchers) {
