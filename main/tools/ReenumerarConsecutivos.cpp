@@ -69,9 +69,9 @@ void ReenumerarConsecutivos::mnuReenumerarConsec_Click() {
     if (hay.toLongLong() == 0) return;
     // A closed month's vouchers keep their numbers (the server refuses the change): refused
     // before anything, naming the first such month.
-    auto cerrado = ed_.OpenRS(QStringLiteral("SELECT IFNULL(Mes, IdMes) AS Nombre FROM meses WHERE IdMes = (SELECT MIN(Mes) FROM "
-                                             "transacciones") +
-                              donde + QStringLiteral(" AND Mes IN (SELECT IdMes FROM meses WHERE Estado IS NULL OR Estado <> 'A'))"));
+    auto cerrado = ed_.OpenRS(QStringLiteral("SELECT IFNULL(Mes, IdMes) AS Nombre FROM meses WHERE IdMes = (SELECT MIN(c.Mes) FROM "
+                                             "transacciones c") +
+                              donde + QStringLiteral(" AND c.Mes IN (SELECT IdMes FROM meses WHERE Estado IS NULL OR Estado <> 'A'))"));
     if (cerrado && cerrado->RecordCount() > 0) {
         cerrado->MoveFirst();
         Ask::msgBox(QStringLiteral("No es posible reenumerar el comprobante: el Mes ") + (*cerrado)[QStringLiteral("Nombre")].Value().toText() +
