@@ -298,8 +298,9 @@ TEST_F(UpgradeTo354, ADatabaseAtTheOlderLevelEndsLikeANewCompanyThroughTheSignIn
              // Views over the changed tables go too (the upgrade makes them again).
              "DROP VIEW `06cuentas`, `v_puestos_te`, `02_facturasventa`, `03cotizaciones`, `02_tiquetesventa`, "
              "`01_ordenessalida`, `01_trasladossalida`, `03remisiones`, `02_devolucionesproveedor`, `05_eb_sb_det`",
-             // Step 24 had not run: its procedure is missing.
-             "DELETE FROM check_update WHERE ID = 24",
+             // Step 24 had not run: its procedure is missing; nor had the closed-month steps,
+             // newer than a database without resolutions.
+             "DELETE FROM check_update WHERE ID IN (24, 46, 47)",
              "DROP PROCEDURE CambiarCliente",
              "SET FOREIGN_KEY_CHECKS = 1",
              "INSERT INTO productos (IdProd, NomProd, CodBarras) VALUES ('V1', 'Viejo uno', '123'), ('V2', 'Viejo dos', '')",
