@@ -49,6 +49,10 @@ QString ResultadoConsulta::Mensaje() const {
     case EstadoConsulta::Varios: return QStringLiteral("Hay mas de 1 Articulo con el Mismo Codigo del Fabricante");
     case EstadoConsulta::SerialFallo: return QStringLiteral("Ocurrió un error consultando seriales");
     case EstadoConsulta::SerialNinguno: return QStringLiteral("Este serial no está registrado o no es un Código de producto válido");
+    case EstadoConsulta::Largo:
+        return QStringLiteral("El Código tiene ") + QString::number(codigo.trimmed().size()) +
+               QStringLiteral(" caracteres: ningún código de producto, código de barras o serial tiene más de ") +
+               QString::number(kLargoCodigo) + QStringLiteral(".\r\nRevise lo digitado o lo que leyó el escáner.");
     case EstadoConsulta::SerialVarios:
         return QStringLiteral("Este serial está registrado con << ") + QString::number(filasSerial) + QStringLiteral(" >> produtos");
     default: return QString();
@@ -104,6 +108,10 @@ bool ConsultaProducto::Clausula(dataforms::TsrVista& v, const QString& nombre, c
 ResultadoConsulta ConsultaProducto::Buscar(const QString& codigo) const {
     ResultadoConsulta r;
     r.codigo = codigo;
+    if (codigo.trimmed().size() > ResultadoConsulta::kLargoCodigo) {
+        r.estado = EstadoConsulta::Largo;
+        return r;
+    }
     dataforms::TsrVistas& vistas = dataforms::VistasAPP();
     ado::RecordsetPtr rs;
     for (bool creada = false;;) {

@@ -44,6 +44,7 @@ enum class EstadoConsulta {
     SerialNinguno,  // message, nothing else
     SerialVarios,   // message, nothing else
     SerialFallo,    // message; stock of the code given
+    Largo,          // longer than any code looked up: message, nothing else, the server never asked
 };
 
 struct ProductoConsulta {
@@ -74,6 +75,10 @@ struct ResultadoConsulta {
     ProductoConsulta producto;
     long long filasSerial = 0;
     QString sql;           // the product statement (debug display)
+
+    // The longest code the lookup compares: a serial (the product's own code and its bar code
+    // are shorter).
+    static constexpr qsizetype kLargoCodigo = 60;
 
     bool Encontrado() const { return estado == EstadoConsulta::Encontrado; }
     // Photos and stock follow.

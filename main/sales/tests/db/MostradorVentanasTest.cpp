@@ -285,6 +285,36 @@ TEST_F(MostradorVentanas, TheCounterStoresTheQuantitiesTypedAndShowsTheTotalWith
     EXPECT_TRUE(w.LblEnc(3)->toolTip().contains(VbFormat::format(Variant(Currency::fromInt(1330)), "Currency")));
 }
 
+// A code longer than any code the counter looks up, typed or read by the scanner, is refused in
+// the program's words naming the field, before the server sees it; nothing is written.
+TEST_F(MostradorVentanas, ACodeLongerThanItsFieldIsRefusedBeforeTheServer) {
+    Preparar();
+    frmDocEnt w;
+    respuestas = [](TsrParametros& p) {
+        if (TsrParametro* c = p.Buscar(QStringLiteral("CodigoCliente"))) c->setValor(Variant(QStringLiteral("222222222222")));
+        if (TsrParametro* c = p.Buscar(QStringLiteral("Cant"))) c->setValor(Variant(QStringLiteral("1")));
+    };
+    w.BarraH1_Click("BHNUEVO");
+    ASSERT_FALSE(w.Documento().IdDocumento.isEmpty());
+    const QString largo = QString(QStringLiteral("1234567890")).repeated(1000);
+    w.txtCodigo()->setFocus();
+    w.txtCodigo()->setText(largo);
+    const QString dice = QString::fromUtf8("El Código tiene 10000 caracteres: ningún código de producto, código de barras o serial "
+                                           "tiene más de 60.\r\nRevise lo digitado o lo que leyó el escáner.");
+    // Enter looks it up; F3 looks it up before it adds the line.
+    answers().answerMessage(vbOK).text(dice);
+    QTest::keyClick(w.txtCodigo(), Qt::Key_Return);
+    EXPECT_ALL_ANSWERED();
+    answers().answerMessage(vbOK).text(dice);
+    w.ManejarTecla(114, 0);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM itemssalidas"), "0");
+    // A code as long as a serial is still looked up.
+    QString serial = QString(QStringLiteral("S")).repeated(60);
+    EXPECT_FALSE(w.EstaEnLista(serial));
+    EXPECT_ALL_ANSWERED();
+}
+
 // F3 adds the product at the price the lookup just showed the cashier; the next F3 reads the
 // product again, and takes the price the server has then.
 TEST_F(MostradorVentanas, F3TakesThePriceShownAndTheNextF3ReadsItAgain) {
