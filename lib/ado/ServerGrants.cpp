@@ -1,5 +1,6 @@
 #include "ServerGrants.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <stdexcept>
@@ -38,7 +39,14 @@ const RightsRow kRights[] = {
      nullptr, nullptr, nullptr},
 };
 const char kUsers[] = "usuarios";
-const char kDigestColumn[] = "password";
+const char kMailProfiles[] = "perfiles_correo";
+// Columns no shared account and no user's own account reads: the password digests and the
+// mail profiles' passwords (read through their routines, which check who asks).
+struct HiddenColumn {
+    const char* table;
+    const char* column;
+};
+const HiddenColumn kHidden[] = {{kUsers, "password"}, {kMailProfiles, "clave"}};
 const char kSessions[] = "sesiones";
 
 const RightsRow* rightsRow(const QString& account) {
@@ -49,12 +57,6 @@ const RightsRow* rightsRow(const QString& account) {
 
 QString quoted(const QString& text) { return sqlLiteral(text, SqlQuote::Escaped); }
 
-// A name no statement here can be built on.
-void checkDatabase(const QString& database) {
-    if (database.isEmpty() || database.size() > 64)
-        throw std::invalid_argument("invalid database name: " + database.toStdString());
-}
-
 // The database's name with the pattern characters escaped, as the server keeps it.
 QString escaped(const QString& database) {
     QString out;
@@ -64,6 +66,30 @@ QString escaped(const QString& database) {
         out += c;
     }
     return out;
+}
+
+// A name no statement here can be built on: a right on it as a whole would not fit the
+// server's 64 characters once escaped.
+void checkDatabase(const QString& database) {
+    if (!ServerGrants::grantableDatabase(database))
+        throw std::invalid_argument("invalid database name: " + database.toStdString());
+}
+
+// The server writes a routine right's database into mysql.procs_priv as if the name's UTF-8
+// bytes were Latin-1 characters: read back (FLUSH PRIVILEGES, a restart) it names no database,
+// and the right is gone. The row the GRANT wrote is put under the name itself; the right the
+// server holds in memory already is.
+void storeRoutineDatabase(StatementRunner& db, const QString& user, const QString& host, const QString& database,
+                          const QString& routine) {
+    bool ascii = true;
+    for (const QChar c : database) ascii = ascii && c.unicode() < 0x80;
+    if (ascii) return;
+    const QString decoded = QStringLiteral("CONVERT(CAST(CONVERT(Db USING latin1) AS BINARY) USING utf8mb4)");
+    const QString rows = QStringLiteral(" WHERE User = %1 AND Host = %2 AND Routine_name = %3 AND Db <> %4 AND %5 = %4")
+                             .arg(quoted(user), quoted(host), quoted(routine), quoted(database), decoded);
+    // A row under the right name from an earlier repair stays; the misread one goes.
+    db.execute(QStringLiteral("UPDATE IGNORE mysql.procs_priv SET Db = ") + decoded + rows);
+    db.execute(QStringLiteral("DELETE FROM mysql.procs_priv") + rows);
 }
 
 // The rows of mysql.db that give the host entry rights on `database` as a whole: the escaped
@@ -109,19 +135,27 @@ void applyTableRights(StatementRunner& db, const QString& account, const QString
         splitList(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(LOWER(TABLE_NAME) SEPARATOR '\\n') "
                                            "FROM information_schema.TABLES") +
                             schema));
-    const QStringList userColumns = splitList(db.scalar(
-        QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION SEPARATOR '\\n') FROM information_schema.COLUMNS") +
-        schema + QStringLiteral(" AND TABLE_NAME = ") + quoted(QString::fromLatin1(kUsers)) +
-        QStringLiteral(" AND LOWER(COLUMN_NAME) <> ") + quoted(QString::fromLatin1(kDigestColumn))));
+    // The readable columns of each table with a hidden one.
+    QHash<QString, QStringList> readable;
+    for (const HiddenColumn& h : kHidden)
+        readable.insert(QString::fromLatin1(h.table),
+                        splitList(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION SEPARATOR "
+                                                           "'\\n') FROM information_schema.COLUMNS") +
+                                            schema + QStringLiteral(" AND TABLE_NAME = ") + quoted(QString::fromLatin1(h.table)) +
+                                            QStringLiteral(" AND LOWER(COLUMN_NAME) <> ") + quoted(QString::fromLatin1(h.column)))));
     struct Grant {
         QString table, rights, columns;
     };
     QList<Grant> wanted;
+    QStringList expectedColumns;
     if (byTable) {
         for (const QString& t : tables) {
-            if (t == QLatin1String(kUsers)) {
+            if (readable.contains(t)) {
                 QStringList columns;
-                for (const QString& c : userColumns) columns << sqlIdentifier(c);
+                for (const QString& c : readable.value(t)) {
+                    columns << sqlIdentifier(c);
+                    expectedColumns << t + u'.' + c.toLower();
+                }
                 if (!columns.isEmpty()) wanted.append({t, guardedList, columns.join(QStringLiteral(", "))});
             } else if (ServerGrants::guardedTables().contains(t)) {
                 wanted.append({t, guardedList, QString()});
@@ -138,15 +172,13 @@ void applyTableRights(StatementRunner& db, const QString& account, const QString
     const QString held = db.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(LOWER(Table_name), '|', Table_priv, '|', "
                                                   "Column_priv) SEPARATOR '\\n') FROM mysql.tables_priv") +
                                    where);
-    QStringList expectedColumns;
-    if (byTable)
-        for (const QString& c : userColumns) expectedColumns << c.toLower();
     // The server and this code sort names differently: compared as sets.
     const auto sorted = [](QStringList l) {
         l.sort();
         return l;
     };
-    const QString heldColumns = db.scalar(QStringLiteral("SELECT GROUP_CONCAT(LOWER(Column_name) SEPARATOR '\\n') "
+    const QString heldColumns = db.scalar(QStringLiteral("SELECT GROUP_CONCAT(LOWER(CONCAT(Table_name, '.', Column_name)) "
+                                                         "SEPARATOR '\\n') "
                                                          "FROM mysql.columns_priv") +
                                           where);
     if (sorted(splitList(held)) == sorted(expected) && sorted(splitList(heldColumns)) == sorted(expectedColumns)) return;
@@ -174,6 +206,19 @@ QString ServerGrants::setPasswordDigest(const QString& user, const QString& host
 }
 
 QString ServerGrants::databasePattern(const QString& database) { return sqlIdentifier(escaped(database)); }
+
+bool ServerGrants::grantableDatabase(const QString& database) {
+    return !database.isEmpty() && escaped(database).size() <= 64;
+}
+
+QString ServerGrants::nameRefusal(const QString& database) {
+    if (grantableDatabase(database)) return QString();
+    if (database.isEmpty()) return QStringLiteral("Falta el nombre de la Base de Datos.");
+    return QStringLiteral("El nombre de la Base de Datos [%1] es demasiado largo: el Servidor lo guarda en sus permisos con una "
+                          "\\ delante de cada \"_\", \"%\" y \"\\\" y así pasa de 64 caracteres (tiene %2). "
+                          "Escriba un nombre más corto o con menos de esos caracteres.")
+        .arg(database, QString::number(escaped(database).size()));
+}
 
 QString ServerGrants::databaseOf(const QString& pattern) {
     QString out;
@@ -258,7 +303,7 @@ const QStringList& ServerGrants::guardedTables() {
     // the count of refused supervisor checks; the state of each month, which decides whether its
     // books may still change.
     static const QStringList tables{
-        QString::fromLatin1(kUsers), QStringLiteral("privilegios"), QStringLiteral("usuariosform"),
+        QString::fromLatin1(kUsers), QString::fromLatin1(kMailProfiles), QStringLiteral("privilegios"), QStringLiteral("usuariosform"),
         QStringLiteral("permisos_especiales"), QStringLiteral("menu"), QStringLiteral("menup"),
         QStringLiteral("modulosprog"), QStringLiteral("modulos"), QStringLiteral("formularios"), QStringLiteral("campos"),
         QStringLiteral("dat_guardar"), QStringLiteral("vistas"), QStringLiteral("scripts"), QStringLiteral("forms32"),
@@ -283,8 +328,11 @@ void ServerGrants::applyAccountRights(StatementRunner& db, const QString& accoun
     applyTableRights(db, name, host, database, QString::fromLatin1(r->tables ? r->tables : ""),
                      QString::fromLatin1(r->guarded ? r->guarded : ""), QString::fromLatin1(r->sessions ? r->sessions : ""));
     // The guest's one routine; the level accounts run every routine of the database.
-    if (name == QLatin1String(kGuest))
-        db.execute(grantOnRoutine(QStringLiteral("EXECUTE"), Routine::Function, database, QString::fromLatin1(kAccessRoutine), user));
+    if (name == QLatin1String(kGuest)) {
+        const QString routine = QString::fromLatin1(kAccessRoutine);
+        db.execute(grantOnRoutine(QStringLiteral("EXECUTE"), Routine::Function, database, routine, user));
+        storeRoutineDatabase(db, name, host, database, routine);
+    }
 }
 
 QString ServerGrants::withoutSelect(const QString& rights) {

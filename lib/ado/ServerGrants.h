@@ -37,6 +37,10 @@ public:
     // The database a right on a database as a whole names, as SHOW GRANTS and mysql.db show it
     // (without the quotes): the escapes undone.
     static QString databaseOf(const QString& pattern);
+    // Whether rights can be granted on `database`: its escaped form fits the server's 64
+    // characters. nameRefusal says why not, in the program's words (empty when it can).
+    static bool grantableDatabase(const QString& database);
+    static QString nameRefusal(const QString& database);
 
     // CREATE USER for a new account carrying only the password's digest, never the password;
     // from the password, or from its digest as the program keeps it (passwordDigest).

@@ -2,6 +2,7 @@
 
 #include "Cifrar.h"
 #include "InstallationSettings.h"
+#include "Connection.h"
 #include "TsrADO.h"
 #include "clsCDOmail.h"
 
@@ -41,8 +42,41 @@ std::unique_ptr<clsCDOmail> CuentaCorreo::Remitente() const {
     return m;
 }
 
-PerfilCorreo::Lectura PerfilCorreo::Leer(TsrADO& fmED, const QString& usuario, CuentaCorreo& cuenta) {
-    auto rs = fmED.OpenRS(QStringLiteral("SELECT * FROM perfiles_correo WHERE IdPerfil = ") + TsrADO::Literal(usuario),
+namespace {
+
+// The routine that gives the profile's stored password to the user it belongs to: no
+// workstation account reads the column.
+const QString kRutinaClave = QStringLiteral("fn_clave_correo");
+
+// The stored password of `usuario`'s profile: through the routine, with the password he typed
+// (bound, never in a statement's text); an account that reads the column itself (the company's
+// administrator, or a database from before the routine) reads it there.
+QString ClaveGuardada(TsrADO& fmED, const QString& usuario, const QString& clave) {
+    auto cn = fmED.CN();
+    if (!cn) return QString();
+    try {
+        cn->executePrepared(QStringLiteral("SET @telvar_correo = ") + kRutinaClave + QStringLiteral("(?, ?)"),
+                            {ado::ParamValue::of(Variant(usuario)), ado::ParamValue::of(Variant(clave))});
+        const QString guardada = cn->scalar(QStringLiteral("SELECT @telvar_correo"));
+        cn->Execute(QStringLiteral("SET @telvar_correo = NULL"));
+        if (!guardada.isEmpty()) return guardada;
+    } catch (const std::exception&) {
+        // No routine: the column, where this account may read it.
+    }
+    try {
+        return cn->scalar(QStringLiteral("SELECT Clave FROM perfiles_correo WHERE IdPerfil = ") + TsrADO::Literal(usuario));
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+}  // namespace
+
+PerfilCorreo::Lectura PerfilCorreo::Leer(TsrADO& fmED, const QString& usuario, const QString& clave, CuentaCorreo& cuenta) {
+    // Named columns: the password's is not readable to the workstation accounts.
+    auto rs = fmED.OpenRS(QStringLiteral("SELECT Servidor, Puerto, Usuario, RequiereAut, `SSL` FROM perfiles_correo "
+                                         "WHERE IdPerfil = ") +
+                              TsrADO::Literal(usuario),
                           ado::adLockReadOnly, ado::adOpenStatic, false, true);
     if (!rs) return Lectura::Fallo;
     if (rs->isEOF()) return Lectura::SinFila;
@@ -51,7 +85,8 @@ PerfilCorreo::Lectura PerfilCorreo::Leer(TsrADO& fmED, const QString& usuario, C
     cuenta.RequiereAut = rs->Fields()["RequiereAut"].Value().toText().toInt() != 0;
     cuenta.SSL = rs->Fields()["SSL"].Value().toText().toInt() != 0;
     cuenta.Usuario = rs->Fields()["Usuario"].Value().toText();
-    cuenta.PassWord = Cifrar::DescifrarClave(rs->Fields()["Clave"].Value().toText());
+    rs.reset();
+    cuenta.PassWord = Cifrar::DescifrarClave(ClaveGuardada(fmED, usuario, clave));
     return Lectura::Fila;
 }
 
@@ -68,14 +103,14 @@ bool PerfilCorreo::CuentaInstalacion(CuentaCorreo& cuenta) {
     return true;
 }
 
-bool PerfilCorreo::Cargar(TsrADO& fmED, const QString& usuario, const QString& servidorPredeterminado,
+bool PerfilCorreo::Cargar(TsrADO& fmED, const QString& usuario, const QString& clave, const QString& servidorPredeterminado,
                           std::unique_ptr<clsCDOmail>& oMail) {
     if (!fmED.ExisteTabla(QStringLiteral("perfiles_correo"))) {
         if (fmED.ExecuteSQL(TextoCreacion(servidorPredeterminado))) fmED.AddNombreTabla(QStringLiteral("perfiles_correo"));
         return false;
     }
     CuentaCorreo cuenta;
-    if (Leer(fmED, usuario, cuenta) != Lectura::Fila) return false;
+    if (Leer(fmED, usuario, clave, cuenta) != Lectura::Fila) return false;
     oMail = cuenta.Remitente();
     return true;
 }

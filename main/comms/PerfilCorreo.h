@@ -32,15 +32,16 @@ public:
     // The creation text, with `servidor` (the installation's default SMTP host) as the
     // default of `Servidor`.
     static QString TextoCreacion(const QString& servidor);
-    // The profile row of `usuario` into `cuenta`.
-    static Lectura Leer(dbaccess::TsrADO& fmED, const QString& usuario, CuentaCorreo& cuenta);
+    // The profile row of `usuario` into `cuenta`. Its password is given only to the user it
+    // belongs to: `clave` is the password he typed at the sign-in.
+    static Lectura Leer(dbaccess::TsrADO& fmED, const QString& usuario, const QString& clave, CuentaCorreo& cuenta);
     // The installation's own account ([Correo] Servidor, Usuario, Clave; port 465, with
     // authentication and SSL); false when the installation names no server.
     static bool CuentaInstalacion(CuentaCorreo& cuenta);
     // Reads the profile of `usuario`; with a row, `oMail` becomes a new sender configured from
     // it and the answer is true (HayPerfil). Without the table it is created. `oMail` is left
     // as it was when there is no profile.
-    static bool Cargar(dbaccess::TsrADO& fmED, const QString& usuario, const QString& servidorPredeterminado,
+    static bool Cargar(dbaccess::TsrADO& fmED, const QString& usuario, const QString& clave, const QString& servidorPredeterminado,
                        std::unique_ptr<clsCDOmail>& oMail);
 };
 

@@ -106,7 +106,7 @@ void frmMail::Form_Load() {
     try {
         CuentaCorreo c;
         PerfilCorreo::Lectura l = PerfilCorreo::Lectura::Fallo;
-        if (dbaccess::TsrADO* ed = Sesion().fmED) l = PerfilCorreo::Leer(*ed, Sesion().usuario, c);
+        if (dbaccess::TsrADO* ed = Sesion().fmED) l = PerfilCorreo::Leer(*ed, Sesion().usuario, Sesion().claveTecleada.trimmed(), c);
         if (l == PerfilCorreo::Lectura::SinFila) return;
         // A failed read falls back on the installation's own account, when it has one.
         if (l == PerfilCorreo::Lectura::Fallo && !PerfilCorreo::CuentaInstalacion(c)) return;

@@ -97,7 +97,8 @@ int CompanyOptions::year() const { return fiscalYear > 0 ? fiscalYear : QDate::c
 
 bool CompanyDatabase::isValidName(const QString& database) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
-    return re.match(database).hasMatch();
+    // Its rights name it escaped ("_" as "\\_"), which must fit too.
+    return re.match(database).hasMatch() && ado::ServerGrants::grantableDatabase(database);
 }
 
 QString CompanyDatabase::quoted(const QString& text) { return ado::sqlLiteral(text, ado::SqlQuote::Escaped); }

@@ -23,7 +23,10 @@ inline constexpr const char* kPasswordRoutine = "fn_cambiar_clave";
 // A supervisor's password check: user and typed password in, "level|-1" (right) or "level|0"
 // out, NULL for an unknown user. No digest leaves it.
 inline constexpr const char* kSupervisorRoutine = "fn_clave_supervisor";
-// The schema file that (re)creates the two routines above; upgrades run it again.
+// The stored password of a user's mail profile: user and typed password in, the stored form
+// out (NULL for another account, a wrong password or no profile).
+inline constexpr const char* kMailPasswordRoutine = "fn_clave_correo";
+// The schema file that (re)creates the routines above; upgrades run it again.
 inline constexpr const char* kSecurityRoutinesFile = "10_security_routines.sql";
 // The triggers that keep each document header's totals with its lines.
 inline constexpr const char* kDocumentTotalsFile = "11_document_totals.sql";

@@ -357,7 +357,7 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
     // What killed restores left goes at the sign-in of an account that may remove it; any
     // other account leaves it without a word.
     schema::LimpiarSobrantes(*fmED_.CN());
-    HayPerfil = comms::PerfilCorreo::Cargar(fmED_, usuarioSesion_, ajustes_.servidorCorreo, oMail);
+    HayPerfil = comms::PerfilCorreo::Cargar(fmED_, usuarioSesion_, clave_, ajustes_.servidorCorreo, oMail);
     if (!RegistroSesion::Registrar(fmED_, admin_, cuenta_, Sesion().nombrePC, [] {
             QString s;
             GeneralBD::SerialDisco(s);

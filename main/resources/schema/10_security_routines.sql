@@ -85,3 +85,48 @@ BEGIN
   RETURN CONCAT(vNivel, '|0');
 END $$
 DELIMITER ;
+
+-- The stored password of a user's mail profile, which no workstation account reads: answered
+-- to the user's own account (levels 4 and up, Admin, root: the server checked the password), or
+-- to the account of his level with his password (levels 0 to 3), counted like the checks above.
+-- NULL otherwise, and without a profile.
+DROP FUNCTION IF EXISTS `fn_clave_correo`;
+DELIMITER $$
+CREATE FUNCTION `fn_clave_correo`(pUsuario VARCHAR(15), pClave VARCHAR(255)) RETURNS varchar(40)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+  DECLARE vId VARCHAR(15) DEFAULT NULL;
+  DECLARE vNivel INT DEFAULT NULL;
+  DECLARE vClave VARCHAR(41) DEFAULT NULL;
+  DECLARE vCuenta VARCHAR(128) DEFAULT LOWER(SUBSTRING_INDEX(USER(), '@', 1));
+  DECLARE vFallos INT DEFAULT 0;
+  DECLARE vUltimo DATETIME DEFAULT NULL;
+  DECLARE vCorreo VARCHAR(40) DEFAULT NULL;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vId = vId;
+  SELECT IdUsuario, Nivel, PassWord INTO vId, vNivel, vClave
+    FROM usuarios WHERE IdUsuario = pUsuario LIMIT 1;
+  IF vId IS NULL OR vNivel IS NULL THEN
+    RETURN NULL;
+  END IF;
+  IF vCuenta IN ('invitado', 'nivel0', 'nivel1', 'nivel2', 'nivel3') THEN
+    IF vNivel > 3 OR vCuenta <> CONCAT('nivel', vNivel) OR vClave IS NULL OR vClave = '' THEN
+      RETURN NULL;
+    END IF;
+    SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = vId;
+    IF vFallos >= 5 AND vUltimo > NOW() - INTERVAL 1 MINUTE THEN
+      RETURN NULL;
+    END IF;
+    IF vClave <> PASSWORD(IFNULL(pClave, '')) THEN
+      INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (vId, 1, NOW())
+        ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = NOW();
+      RETURN NULL;
+    END IF;
+    DELETE FROM intentos_supervisor WHERE IdUsuario = vId;
+  ELSEIF vCuenta <> LOWER(vId) THEN
+    RETURN NULL;
+  END IF;
+  SELECT Clave INTO vCorreo FROM perfiles_correo WHERE IdPerfil = vId LIMIT 1;
+  RETURN vCorreo;
+END $$
+DELIMITER ;

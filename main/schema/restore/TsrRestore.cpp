@@ -385,6 +385,12 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         }
         NombreBD = nuevo.trimmed();
     }
+    // A name the rights cannot name is refused before anything is made.
+    if (const QString rechazo = ado::ServerGrants::nameRefusal(NombreBD); !rechazo.isEmpty()) {
+        Reporte = rechazo;
+        Ask::msgBox(Reporte, vbExclamation, QStringLiteral("Restaurar Copia de Seguridad"));
+        return;
+    }
 
     // The folder's statements run on an account made for this restore, with rights on its
     // scratch database only: whatever their text, nothing else can be read or changed. The

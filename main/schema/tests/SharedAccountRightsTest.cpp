@@ -107,6 +107,12 @@ const Case kCases[] = {
     {"SELECT PassWord FROM usuarios", Nobody},
     {"SELECT * FROM usuarios", Nobody},
     {"SELECT COUNT(*) FROM usuarios WHERE PassWord = PASSWORD('c0')", Nobody},
+    // The mail profiles are read without their passwords and written by the administrator only.
+    {"SELECT IdPerfil, Servidor, Puerto, Usuario, RequiereAut, `SSL` FROM perfiles_correo", Levels},
+    {"SELECT Clave FROM perfiles_correo", Nobody},
+    {"SELECT * FROM perfiles_correo", Nobody},
+    {"UPDATE perfiles_correo SET Servidor = 'smtp.otro.co'", Nobody},
+    {"INSERT INTO perfiles_correo (IdPerfil, Servidor) VALUES ('cero', 'smtp.otro.co')", Nobody},
     // No schema change.
     {"CREATE TABLE intruso (a INT)", Nobody},
     {"ALTER TABLE productos ADD COLUMN intruso INT", Nobody},

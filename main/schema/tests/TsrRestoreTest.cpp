@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -799,6 +800,69 @@ TEST_F(RestaurarHostil, AFailedGrantMakesTheRestoreFalseAndSaysWhich) {
     EXPECT_FALSE(r.reporte.contains("# No se pudo restaurar")) << r.reporte.toStdString();
     EXPECT_EQ(objeto("SELECT GROUP_CONCAT(v ORDER BY id) FROM `%1`.t"), "uno,dos");
     EXPECT_EQ(objeto("SELECT SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'"), "");
+}
+
+// A company restored under a name of letters beyond ASCII is signed in to once the server reads
+// its rights again (a restart, FLUSH PRIVILEGES): the guest's right on the sign-in routine is
+// kept under the database's own name.
+TEST_F(RestaurarHostil, ACompanyUnderANameBeyondAsciiIsSignedInToAfterTheRightsAreReadAgain) {
+    auto& raw = db().raw();
+    const QString f = "`" + fuente() + "`.";
+    raw.exec("CREATE TABLE " + f + "usuarios (IdUsuario VARCHAR(20) PRIMARY KEY, Nombre VARCHAR(40))");
+    raw.exec("CREATE FUNCTION " + f + "fn_acceso_usuario(pUsuario VARCHAR(15), pClave VARCHAR(255)) RETURNS varchar(40) "
+             "READS SQL DATA SQL SECURITY DEFINER RETURN CONCAT('ok|', pUsuario)");
+    auto origen = telvar::test::openTsrADO(fuente());
+    ASSERT_TRUE(origen);
+    dbaccess::TsrBackUP bk;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("letras");
+    bk.ED = origen.get();
+    bk.dbBackup();
+    const QString nombre = db().name() + QStringLiteral("r7ñ€");
+    const QString suya = "CONVERT(CAST(CONVERT(Db USING latin1) AS BINARY) USING utf8mb4) = '" + nombre + "'";
+    const auto limpiar = qScopeGuard([&] {
+        raw.exec("DROP DATABASE IF EXISTS `" + nombre + "`");
+        for (const QStringList& c : raw.rows("SELECT User, Host FROM mysql.db WHERE REPLACE(Db, '\\\\', '') = '" + nombre +
+                                             "' AND User LIKE 'tvobj\\_%'"))
+            raw.exec("DROP USER IF EXISTS '" + c[0] + "'@'" + c[1] + "'");
+        for (const char* t : {"db", "tables_priv", "columns_priv", "procs_priv"})
+            raw.exec(QStringLiteral("DELETE FROM mysql.%1 WHERE REPLACE(Db, '\\\\', '') = '%2' OR %3").arg(QLatin1String(t), nombre, suya));
+        raw.exec("FLUSH PRIVILEGES");
+    });
+    const auto r = RestaurarEn(*ed, bk.Carpeta(), nombre, true);
+    ASSERT_TRUE(r.restaurado) << r.reporte.toStdString();
+    raw.exec("FLUSH PRIVILEGES");
+    const auto s = telvar::test::serverInfo();
+    telvar::test::RawOdbc invitado(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=Invitado;PWD=%4;DATABASE=%5;")
+                                       .arg(s.driver, s.host)
+                                       .arg(s.port)
+                                       .arg(telvar::test::SharedAccounts::password("Invitado"), nombre));
+    EXPECT_EQ(invitado.scalar("SELECT fn_acceso_usuario('cajero', 'x')"), "ok|cajero");
+    // No row stays under the name read as Latin-1.
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM mysql.procs_priv WHERE Db <> '" + nombre + "' AND " + suya), "0");
+}
+
+// A name whose rights the server cannot hold (its "_" escaped, it passes 64 characters) is
+// refused in the program's words before anything is made.
+TEST_F(RestaurarHostil, ANameItsRightsCannotHoldIsRefusedBeforeAnythingIsMade) {
+    auto& raw = db().raw();
+    QString largo = db().name() + "_";
+    while (largo.size() < 64) largo += "_x";
+    largo.truncate(64);
+    ASSERT_GT(ado::ServerGrants::databasePattern(largo).size(), 66);
+    const QString antes = huella(), sesionAntes = sesion();
+    TsrRestore rst;
+    rst.ED = ed.get();
+    QString nombre = largo;
+    answers().answerMessage(vbOK).title("Restaurar Copia de Seguridad").textContains("es demasiado largo");
+    rst.Restore(carpeta + "/script.sql", false, nombre, true, true);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(rst.Restaurado);
+    EXPECT_EQ(huella(), antes);
+    EXPECT_EQ(sesion(), sesionAntes);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + largo +
+                         "' OR SCHEMA_NAME LIKE 'tvrst\\_%'"),
+              "0");
 }
 
 // An account that may not make accounts nor grant rights is told what it lacks, and nothing is

@@ -487,6 +487,19 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheExchangeMapAndNullBarcodes) {
               docs);
 }
 
+// An older database gets the routine that gives a mail profile's password to its user.
+TEST_F(UpdateBD, AnOlderDatabaseGetsTheMailPasswordRoutine) {
+    auto& raw = db().raw();
+    const QString rutina = "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() AND "
+                           "ROUTINE_NAME = 'fn_clave_correo'";
+    raw.exec("DROP FUNCTION fn_clave_correo");
+    raw.exec("DELETE FROM check_update WHERE ID = 53");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 53"), "1");
+    EXPECT_EQ(raw.scalar(rutina), "1");
+}
+
 TEST_F(UpdateBD, AnOlderDatabasesTotalsTriggersLetAWriterSumOnceAfterItsLines) {
     auto& raw = db().raw();
     // The triggers as step 11 made them: a sum on every line, whatever the connection says.

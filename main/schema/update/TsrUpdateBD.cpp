@@ -449,6 +449,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(47))
             MesesCerrados(47, QStringLiteral("Meses cerrados: marcas, cascadas y contenedores"));
         if (menu && !hechos.contains(48)) MapaSincronizacion();
+        if (menu && !hechos.contains(53)) ClavesCorreo();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -726,6 +727,13 @@ void TsrUpdateBD::LimiteClaveSupervisor() {
     // The same file again: the supervisor check now counts its refusals.
     EjecutarArchivo(40, QStringLiteral("Limite de intentos de la clave de supervisor"), kSecurityRoutinesFile,
                     QStringLiteral("No fué posible actualizar la rutina de claves de supervisor.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::ClavesCorreo() {
+    // The same file again: the mail profiles' passwords are read through their routine, as the
+    // workstation accounts stop reading the column at the next administrator's sign-in.
+    EjecutarArchivo(53, QStringLiteral("Claves de los perfiles de correo"), kSecurityRoutinesFile,
+                    QStringLiteral("No fué posible actualizar la rutina de claves de correo.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::TotalesDocumentos() {

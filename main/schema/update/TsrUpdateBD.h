@@ -122,6 +122,7 @@ private:
     void RutinasCuentas();
     // Step 40: those routines again, the supervisor check holding back repeated refusals.
     void LimiteClaveSupervisor();
+    void ClavesCorreo();
     // Step 9: the credit plans' rules and seeds, the customers' admission to credit and the
     // credit authorisation's columns.
     void ColumnasCartera();

@@ -8,8 +8,13 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <tuple>
+#include <vector>
 
 #include "CompanyDbSuite.h"
+#include "Cifrar.h"
+#include "RawOdbc.h"
+#include "clsCDOmail.h"
 #include "BarraEstado.h"
 #include "ConexionPrg.h"
 #include "GeneralPRG.h"
@@ -178,6 +183,73 @@ TEST_F(Login, UsersSignInWithTheAccountOfTheirLevel) {
     EXPECT_EQ(Sesion().usuario, "Admin");
     // A user of level 4 keeps the program's digest in step with his own account.
     EXPECT_EQ(db().raw().scalar("SELECT PassWord = PASSWORD('clave jefe') FROM usuarios WHERE IdUsuario = 'jefe'"), "1");
+}
+
+// A mail profile's password reaches the user it belongs to at his sign-in; the workstation
+// accounts, whose passwords every installation file holds, neither read nor change the profiles,
+// nor read the password through its routine without the user's own password.
+TEST_F(Login, AMailProfilesPasswordReachesOnlyItsUser) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("INSERT INTO perfiles_correo (IdPerfil, Servidor, Usuario, Clave) VALUES "
+                            "('ana', 'smtp.ejemplo.co', 'ana@ejemplo.co', '%1'), ('jefe', 'smtp.ejemplo.co', 'jefe@ejemplo.co', '%2')")
+                 .arg(Cifrar::CifrarClave("correo ana"), Cifrar::CifrarClave("correo jefe")));
+    cuentasListas();
+    // As an older program left the workstation accounts: the whole table, read and written.
+    for (const auto& c : raw.rows("SELECT User, Host FROM mysql.user WHERE User LIKE 'Nivel_'"))
+        raw.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.perfiles_correo TO '%2'@'%3'").arg(db().name(), c[0], c[1]));
+    // An administrator's sign-in takes that away.
+    cuentasListas();
+    for (const auto& [usuario, clave, correo] : {std::tuple{"ana", "clave ana", "correo ana"}, {"jefe", "clave jefe", "correo jefe"}}) {
+        ASSERT_TRUE(entrar(usuario, clave)) << usuario << answers().report().toStdString();
+        ASSERT_TRUE(login->HayPerfil && login->oMail) << usuario;
+        EXPECT_EQ(login->oMail->PassWord, QString::fromLatin1(correo)) << usuario;
+        EXPECT_EQ(login->oMail->Servidor, "smtp.ejemplo.co");
+    }
+
+    const auto como = [&](const QString& cuenta, const QString& clave) {
+        return std::make_unique<telvar::test::RawOdbc>(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=%4;PWD=%5;DATABASE=%6;")
+                                                           .arg(s.driver, s.host)
+                                                           .arg(s.port)
+                                                           .arg(cuenta, clave, db().name()));
+    };
+    // Reads refused to every account but the user's own; writes refused to the workstation accounts.
+    const QStringList lecturas{"SELECT Clave FROM perfiles_correo", "SELECT * FROM perfiles_correo",
+                               "SELECT fn_clave_correo('ana', '')"};
+    const QStringList escrituras{"UPDATE perfiles_correo SET Servidor = 'smtp.otro.co'", "UPDATE perfiles_correo SET Clave = '00'",
+                                 "INSERT INTO perfiles_correo (IdPerfil, Servidor) VALUES ('beto', 'smtp.otro.co')",
+                                 "DELETE FROM perfiles_correo"};
+    std::vector<std::pair<QString, QString>> cuentas{{"jefe", "clave jefe"}};
+    for (int i = 0; i < 4; ++i) cuentas.emplace_back(QStringLiteral("Nivel%1").arg(i), ajustes.claveNiveles[i]);
+    for (const auto& [cuenta, clave] : cuentas) {
+        auto cn = como(cuenta, clave);
+        // The columns the windows show stay readable.
+        EXPECT_EQ(cn->scalar("SELECT Servidor FROM perfiles_correo WHERE IdPerfil = 'ana'"), "smtp.ejemplo.co") << cuenta.toStdString();
+        QStringList ajenas = lecturas;
+        if (cuenta != "jefe") ajenas << "SELECT fn_clave_correo('jefe', 'clave jefe')";
+        for (const QString& a : ajenas) {
+            QString leido;
+            try {
+                leido = cn->scalar(a);
+            } catch (const std::exception&) {
+                continue;  // refused
+            }
+            EXPECT_TRUE(leido.isNull()) << cuenta.toStdString() << ": " << a.toStdString() << " -> " << leido.toStdString();
+        }
+        if (cuenta != "jefe")
+            for (const QString& e : escrituras) EXPECT_ANY_THROW(cn->exec(e)) << cuenta.toStdString() << ": " << e.toStdString();
+        // Only ana's level, with ana's password, gets hers.
+        if (cuenta != "Nivel1") EXPECT_TRUE(cn->scalar("SELECT fn_clave_correo('ana', 'clave ana')").isNull()) << cuenta.toStdString();
+    }
+    EXPECT_EQ(raw.rows("SELECT IdPerfil, Servidor, Clave FROM perfiles_correo ORDER BY 1"),
+              (QList<QStringList>{{"ana", "smtp.ejemplo.co", Cifrar::CifrarClave("correo ana")},
+                                  {"jefe", "smtp.ejemplo.co", Cifrar::CifrarClave("correo jefe")}}));
+    // Guessing counts like a supervisor's check: after five, even the right password waits.
+    auto nivel1 = como("Nivel1", ajustes.claveNiveles[1]);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(nivel1->scalar("SELECT fn_clave_correo('ana', 'adivina')").isNull());
+    EXPECT_TRUE(nivel1->scalar("SELECT fn_clave_correo('ana', 'clave ana')").isNull());
+    raw.exec("DELETE FROM intentos_supervisor WHERE IdUsuario = 'ana'");
+    EXPECT_EQ(nivel1->scalar("SELECT fn_clave_correo('ana', 'clave ana')"), Cifrar::CifrarClave("correo ana"));
+    raw.exec("DELETE FROM perfiles_correo");
 }
 
 // What a killed restore left (a scratch database and its account, no connection in them and the

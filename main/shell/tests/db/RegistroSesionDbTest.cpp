@@ -89,7 +89,7 @@ TEST_F(SesionDb, MailProfileConfiguresTheSender) {
                                    "VALUES ('root', 'smtp.ejemplo.co', 587, 'ventas@ejemplo.co', '%1', 0, -1)")
                         .arg(Cifrar::CifrarClave("secreta")));
     std::unique_ptr<comms::clsCDOmail> oMail;
-    ASSERT_TRUE(PerfilCorreo::Cargar(*ed, "root", "smtp.predeterminado", oMail));
+    ASSERT_TRUE(PerfilCorreo::Cargar(*ed, "root", QString(), "smtp.predeterminado", oMail));
     ASSERT_TRUE(oMail);
     EXPECT_EQ(oMail->Servidor, "smtp.ejemplo.co");
     EXPECT_EQ(oMail->Puerto, "587");
@@ -100,13 +100,13 @@ TEST_F(SesionDb, MailProfileConfiguresTheSender) {
 
     // No row: no profile, the earlier sender stays.
     comms::clsCDOmail* antes = oMail.get();
-    EXPECT_FALSE(PerfilCorreo::Cargar(*ed, "Admin", "smtp.predeterminado", oMail));
+    EXPECT_FALSE(PerfilCorreo::Cargar(*ed, "Admin", QString(), "smtp.predeterminado", oMail));
     EXPECT_EQ(oMail.get(), antes);
 
     // No table: made with the installation's host as default.
     db().raw().exec("DROP TABLE perfiles_correo");
     auto nuevo = abrir(s.user, s.password);
-    EXPECT_FALSE(PerfilCorreo::Cargar(*nuevo, "root", "smtp.predeterminado", oMail));
+    EXPECT_FALSE(PerfilCorreo::Cargar(*nuevo, "root", QString(), "smtp.predeterminado", oMail));
     EXPECT_TRUE(nuevo->ExisteTabla("perfiles_correo"));
     db().raw().exec("INSERT INTO perfiles_correo (IdPerfil) VALUES ('Admin')");
     EXPECT_EQ(db().raw().rows("SELECT Servidor, Puerto, RequiereAut, `SSL` FROM perfiles_correo"),
