@@ -1,6 +1,8 @@
 #include "EvaluadorFormula.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <stdexcept>
 
@@ -204,22 +206,38 @@ private:
         }
         return v;
     }
+    // * / and, in the server's syntax, DIV, % and MOD, all of one precedence.
     Valor Termino() {
         Valor v = Unario();
         for (;;) {
             int op = Toma(u'*') ? 1 : Toma(u'/') ? 2 : 0;
+            if (!op && !vb_) op = TomaPalabra(u"DIV") ? 3 : (Toma(u'%') || TomaPalabra(u"MOD")) ? 4 : 0;
             if (!op) return v;
             const Valor d = Unario();
             if (v.EsNulo() || d.EsNulo()) {
                 v = Valor{};
             } else if (op == 1) {
                 v = Valor::DeNumero(ComoNumero(v) * ComoNumero(d));
-            } else {
+            } else if (op == 2) {
                 const double b = ComoNumero(d);
                 if (b == 0 && vb_) Fallar(QStringLiteral("división por cero"));
                 v = b == 0 ? Valor{} : Valor::DeNumero(ComoNumero(v) / b);  // the server gives NULL
+            } else {
+                v = op == 3 ? DivisionEntera(ComoNumero(v), ComoNumero(d)) : Resto(ComoNumero(v), ComoNumero(d));
             }
         }
+    }
+    // The server's whole division cuts towards zero; both give NULL for a zero divisor.
+    static Valor DivisionEntera(double a, double b) {
+        return b == 0 ? Valor{} : Valor::DeNumero(std::trunc(Exacto(a / b)));
+    }
+    static Valor Resto(double a, double b) { return b == 0 ? Valor{} : Valor::DeNumero(std::fmod(a, b)); }
+    // The server computes decimals exactly: 0.57 * 100 is 57 there, not 56.99999999999999, and
+    // 1.005 * 100 is 100.5; so a value a rounding error away from a whole or a half is that value
+    // before it is cut or rounded.
+    static double Exacto(double x) {
+        const double r = std::nearbyint(x * 2) / 2;
+        return std::fabs(x - r) <= 1e-9 * std::max(1.0, std::fabs(x)) ? r : x;
     }
     Valor Unario() {
         if (Toma(u'-')) {
@@ -263,11 +281,16 @@ private:
             return Valor::DeNumero(Campo(nombre));
         }
         if (c.isLetter() || c == u'_') {
+            if (!vb_ && TomaPalabra(u"CASE")) return Caso();
             const int ini = p_;
             while (p_ < s_.size() && (s_[p_].isLetterOrNumber() || s_[p_] == u'_')) ++p_;
             const QString nombre = s_.mid(ini, p_ - ini);
             if (Toma(u'(')) return vb_ ? Valor::DeNumero(FuncionScript(nombre)) : Funcion(nombre.toUpper());
-            if (!vb_ && nombre.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) return {};
+            if (!vb_) {
+                const QString n = nombre.toUpper();
+                if (n == QLatin1String("NULL")) return {};
+                if (n == QLatin1String("TRUE") || n == QLatin1String("FALSE")) return Valor::DeBool(n == QLatin1String("TRUE"));
+            }
             return Valor::DeNumero(Campo(nombre));
         }
         Fallar(QStringLiteral("carácter no permitido '%1'").arg(c));
@@ -281,20 +304,102 @@ private:
         if (!Toma(u')')) Fallar(QStringLiteral("falta ')'"));
         return args;
     }
+    // CASE [valor] WHEN ... THEN ... [ELSE ...] END, CASE already taken.
+    Valor Caso() {
+        std::optional<Valor> sujeto;
+        if (!TomaPalabra(u"WHEN")) {
+            sujeto = O();
+            if (!TomaPalabra(u"WHEN")) Fallar(QStringLiteral("falta WHEN en CASE"));
+        }
+        std::optional<Valor> elegido;
+        do {
+            const Valor cuando = O();
+            if (!TomaPalabra(u"THEN")) Fallar(QStringLiteral("falta THEN en CASE"));
+            const Valor entonces = O();
+            if (elegido) continue;
+            bool cumple = false;
+            if (!sujeto) {
+                const auto c = Verdad(cuando);
+                cumple = c && *c;
+            } else if (!sujeto->EsNulo() && !cuando.EsNulo()) {
+                cumple = sujeto->clase == Valor::Texto && cuando.clase == Valor::Texto
+                             ? CompararTextos(sujeto->t, cuando.t) == 0
+                             : ComoNumero(*sujeto) == ComoNumero(cuando);
+            }
+            if (cumple) elegido = entonces;
+        } while (TomaPalabra(u"WHEN"));
+        Valor otro;
+        if (TomaPalabra(u"ELSE")) otro = O();
+        if (!TomaPalabra(u"END")) Fallar(QStringLiteral("falta END en CASE"));
+        return elegido ? *elegido : otro;
+    }
+    // The server's functions a formula may use, with its results (NULL in, NULL out; NULL where
+    // the server has no value, as the square root of a negative number).
     Valor Funcion(const QString& nombre) {
         const QList<Valor> a = Argumentos();
-        if (nombre == QLatin1String("IF") && a.size() == 3) {
+        const qsizetype n = a.size();
+        const auto es = [&](const char* f, qsizetype minimo, qsizetype maximo) {
+            return nombre == QLatin1String(f) && n >= minimo && n <= maximo;
+        };
+        if (es("IF", 3, 3)) {
             const auto c = Verdad(a[0]);
             return c && *c ? a[1] : a[2];
         }
-        if (nombre == QLatin1String("ABS") && a.size() == 1)
-            return a[0].EsNulo() ? a[0] : Valor::DeNumero(std::fabs(ComoNumero(a[0])));
-        if (nombre == QLatin1String("ROUND") && (a.size() == 1 || a.size() == 2)) {
-            if (a[0].EsNulo() || (a.size() == 2 && a[1].EsNulo())) return {};
-            const double d = a.size() == 2 ? std::trunc(ComoNumero(a[1])) : 0;
-            const double f = std::pow(10.0, d);
-            return Valor::DeNumero(std::round(ComoNumero(a[0]) * f) / f);
+        if (es("IFNULL", 2, 2)) return a[0].EsNulo() ? a[1] : a[0];
+        if (es("COALESCE", 1, 1000)) {
+            for (const Valor& v : a)
+                if (!v.EsNulo()) return v;
+            return {};
         }
+        if (es("NULLIF", 2, 2)) {
+            if (a[0].EsNulo() || a[1].EsNulo()) return a[0];
+            const bool igual = a[0].clase == Valor::Texto && a[1].clase == Valor::Texto
+                                   ? CompararTextos(a[0].t, a[1].t) == 0
+                                   : ComoNumero(a[0]) == ComoNumero(a[1]);
+            return igual ? Valor{} : a[0];
+        }
+        if (es("GREATEST", 2, 1000) || es("LEAST", 2, 1000)) {
+            bool textos = true;
+            for (const Valor& v : a) {
+                if (v.EsNulo()) return {};
+                textos = textos && v.clase == Valor::Texto;
+            }
+            const bool mayor = nombre == QLatin1String("GREATEST");
+            Valor r = a[0];
+            for (qsizetype i = 1; i < n; ++i) {
+                const int c = textos ? CompararTextos(a[i].t, r.t) : (ComoNumero(a[i]) > ComoNumero(r) ? 1 : ComoNumero(a[i]) < ComoNumero(r) ? -1 : 0);
+                if (mayor ? c > 0 : c < 0) r = a[i];
+            }
+            return textos ? r : Valor::DeNumero(ComoNumero(r));
+        }
+        if (nombre == QLatin1String("PI") && n == 0) return Valor::DeNumero(std::numbers::pi);
+        for (const Valor& v : a)
+            if (v.EsNulo()) return {};
+        const auto x = [&](qsizetype i) { return ComoNumero(a[i]); };
+        const auto numero = [&](double v) {
+            if (std::isnan(v)) return Valor{};
+            if (!std::isinf(v)) return Valor::DeNumero(v);
+            Fallar(QStringLiteral("resultado fuera de rango en %1").arg(nombre));
+        };
+        if (es("ABS", 1, 1)) return numero(std::fabs(x(0)));
+        if (es("SIGN", 1, 1)) return numero(double((x(0) > 0) - (x(0) < 0)));
+        if (es("FLOOR", 1, 1)) return numero(std::floor(Exacto(x(0))));
+        if (es("CEIL", 1, 1) || es("CEILING", 1, 1)) return numero(std::ceil(Exacto(x(0))));
+        if (es("ROUND", 1, 2) || es("TRUNCATE", 2, 2)) {
+            const double d = n == 2 ? std::trunc(x(1)) : 0;
+            const double f = std::pow(10.0, d);
+            const double y = Exacto(x(0) * f);
+            return numero((nombre == QLatin1String("ROUND") ? std::round(y) : std::trunc(y)) / f);
+        }
+        if (es("MOD", 2, 2)) return Resto(x(0), x(1));
+        if (es("POW", 2, 2) || es("POWER", 2, 2)) return numero(std::pow(x(0), x(1)));
+        if (es("SQRT", 1, 1)) return numero(x(0) < 0 ? std::nan("") : std::sqrt(x(0)));
+        if (es("EXP", 1, 1)) return numero(std::exp(x(0)));
+        if (es("LN", 1, 1) || es("LOG", 1, 1)) return numero(x(0) <= 0 ? std::nan("") : std::log(x(0)));
+        if (es("LOG", 2, 2))
+            return numero(x(0) <= 0 || x(0) == 1 || x(1) <= 0 ? std::nan("") : std::log(x(1)) / std::log(x(0)));
+        if (es("LOG10", 1, 1)) return numero(x(0) <= 0 ? std::nan("") : std::log10(x(0)));
+        if (es("LOG2", 1, 1)) return numero(x(0) <= 0 ? std::nan("") : std::log2(x(0)));
         Fallar(QStringLiteral("función no permitida '%1'").arg(nombre));
     }
     double FuncionScript(const QString& nombre) {

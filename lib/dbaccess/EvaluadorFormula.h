@@ -1,8 +1,10 @@
 #pragma once
 // Formulas of data forms and reports, evaluated here rather than sent to the server: numbers,
-// quoted texts, NULL, + - * /, comparisons, AND/OR/NOT, IS [NOT] NULL, IF, ROUND, ABS and named
-// fields replaced by numbers. NULL and division by zero behave as on the server (division by
-// zero is NULL). Anything else is refused.
+// quoted texts, NULL, TRUE/FALSE, + - * / DIV % MOD, comparisons, AND/OR/NOT, IS [NOT] NULL, IF,
+// CASE, IFNULL, COALESCE, NULLIF, GREATEST, LEAST, the server's numeric functions (ABS, SIGN,
+// FLOOR, CEIL(ING), ROUND, TRUNCATE, MOD, POW(ER), SQRT, EXP, LN, LOG, LOG10, LOG2, PI) and
+// named fields replaced by numbers, each giving the server's value (NULL where the server gives
+// NULL, as division by zero). Anything else is refused, saying what.
 #include <QHash>
 #include <QString>
 

@@ -182,13 +182,42 @@ QImage Logo(bool factura) {
 
 }  // namespace
 
+namespace {
+
+// Starter documents printed their amounts in whole pesos while the documents hold cents. A
+// copy installed before keeps every line the user changed; a line still as the program wrote
+// it, but for the pesos format, takes the cents the starter now prints.
+void MontosEnCentavos(const QString& instalado, const QString& recurso) {
+    QFile r(recurso), f(instalado);
+    if (!r.open(QIODevice::ReadOnly) || !f.open(QIODevice::ReadOnly)) return;
+    QList<QByteArray> nuevas;
+    for (const QByteArray& l : r.readAll().split('\n')) nuevas << l.trimmed();
+    QList<QByteArray> lineas = f.readAll().split('\n');
+    f.close();
+    bool cambio = false;
+    for (QByteArray& l : lineas) {
+        QByteArray c = l;
+        c.replace("; #,##0; ", "; #,##0.00; ");
+        if (c != l && nuevas.contains(c.trimmed())) {
+            l = c;
+            cambio = true;
+        }
+    }
+    if (cambio && f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(lineas.join('\n'));
+}
+
+}  // namespace
+
 void InstalarReportesIniciales(const QString& carpeta) {
     iniciarRecursosReportes();
     QDir().mkpath(carpeta);
     const QDir recursos(QStringLiteral(":/recursos/REPORTES"));
     for (const QString& n : recursos.entryList(QDir::Files)) {
         const QString destino = carpeta + QLatin1Char('/') + n;
-        if (QFile::exists(FileSystem::resolveCase(destino))) continue;
+        if (const QString hay = FileSystem::resolveCase(destino); QFile::exists(hay)) {
+            MontosEnCentavos(hay, recursos.filePath(n));
+            continue;
+        }
         if (QFile::copy(recursos.filePath(n), destino))
             QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }

@@ -17,7 +17,8 @@ namespace telvar::reports {
 class DlgImpresora;
 
 void InstalarReportes();
-// Copies the starter report definitions into a folder, leaving files already there alone.
+// Copies the starter report definitions into a folder, leaving files already there as the user
+// keeps them (a starter line still printing an amount in whole pesos takes the cents).
 void InstalarReportesIniciales(const QString& carpeta);
 
 // The Preview / Print of a data window: the dialog, then the generator over the window's data

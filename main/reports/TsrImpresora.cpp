@@ -9,6 +9,7 @@
 #include "FicherosINI.h"
 #include "FileSystem.h"
 #include "GeneralPRG.h"
+#include "Secciones.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "TsrSistemaArchivos.h"
@@ -16,6 +17,7 @@
 #include "VbError.h"
 #include "VbFormat.h"
 #include "VbStrings.h"
+#include "mTelvarReport.h"
 
 namespace telvar::reports {
 
@@ -134,16 +136,66 @@ QString TsrImpresora::FormulaRV(QString& FormulaBrt, const ValoresSeccion& secci
     return r;
 }
 
-double TsrImpresora::CalcFormula(QString& Formula) {
+double TsrImpresora::CalcFormula(QString& Formula, QString* porque) {
     try {
         Formula = Formula.trimmed();
         if (!Formula.startsWith(u'=')) return 0;
         double v = 0;
-        if (!dbaccess::EvaluadorFormula::Evaluar(Formula.mid(1), v)) return 0;
+        QString error;
+        bool nulo = false;
+        if (!dbaccess::EvaluadorFormula::Evaluar(Formula.mid(1), v, {}, &error, &nulo)) {
+            if (porque && !nulo) *porque = error;
+            return 0;
+        }
         return Currency::fromDouble(v).toDouble();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (porque) *porque = QString::fromUtf8(e.what());
         return 0;
     }
+}
+
+bool TsrImpresora::FormulasCalculables() {
+    if (!Reporte_ || !RsDatos || RsDatos->isEOF() || RsDatos->isBOF()) return true;
+    const bool vieja = Reporte_->Version.compare(QStringLiteral("3.5")) < 0;
+    QString mensaje;
+    for (int s = 1; s <= Reporte_->Secciones()->Count() && mensaje.isEmpty(); ++s) {
+        auto sec = Seccion(s);
+        if (!sec) continue;
+        const auto& cols = *sec->Campos();
+        const auto& st = *sec->SubTotales();
+        for (int i = 1; i <= cols.Count() && mensaje.isEmpty(); ++i) {
+            const QString formula = cols.Item(i)->Formula;
+            if (!formula.trimmed().startsWith(u'=')) continue;
+            try {
+                (void)mTelvarReport::EvaluarFormula(formula, RsDatos);
+            } catch (const VbError& e) {
+                if (e.number() != 94) mensaje = e.description();  // already names the formula
+            }
+        }
+        // Subtotal lines are computed with every running value at 0: what matters is whether
+        // the expression can be computed at all.
+        ValoresSeccion ceros;
+        ceros.columnas.fill(0, cols.Count());
+        ceros.lineas.fill(0, st.Count());
+        for (int i = 1; i <= st.Count() && mensaje.isEmpty(); ++i) {
+            auto linea = st.Item(i);
+            if (linea->IndexC >= 0 && linea->IndexC <= cols.Count()) continue;
+            const QString formula = vieja ? linea->SubTot : linea->Formula;
+            if (!formula.trimmed().startsWith(u'=')) continue;
+            QString f = formula, porque;
+            int errores = 0;
+            try {
+                QString e = FormulaRV(f, ceros, errores);
+                (void)CalcFormula(e, &porque);
+            } catch (const VbError&) {
+                // A token naming no column or line is the band's error, told when it prints.
+            }
+            if (!porque.isEmpty()) mensaje = mTelvarReport::FormulaRechazada(formula, porque);
+        }
+    }
+    if (mensaje.isEmpty()) return true;
+    Ask::msgBox(mensaje, vbExclamation);
+    return false;
 }
 
 QString TsrImpresora::RutaDefinicion(const QString& folder, const QString& archivo) {

@@ -103,8 +103,13 @@ public:
     // RsDatos' current row are replaced in the caller's text. A token number that is not a
     // number sets Errores to -1; a token naming no column or line raises error 9.
     QString FormulaRV(QString& FormulaBrt, const ValoresSeccion& seccion, int& Errores) const;
-    // The value of an expanded formula, computed here; any failure is 0.
-    static double CalcFormula(QString& Formula);
+    // The value of an expanded formula, computed here; any failure is 0. When the expression
+    // cannot be computed (not a NULL answer: that is 0 as the server's), `porque` says why.
+    static double CalcFormula(QString& Formula, QString* porque = nullptr);
+    // Every formula of the definition (subtotal lines and formula columns) computed once over
+    // the first record: the first that cannot be computed is told, naming it, and the run
+    // prints nothing (false).
+    bool FormulasCalculables();
 
     // Path of a definition file: the program folder, the folder and the key with ".ini".
     // Empty when the folder or key could leave the program folder.

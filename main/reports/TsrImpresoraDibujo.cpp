@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <span>
 
@@ -498,12 +499,22 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
         if (yAct + c->Posy > bajo) bajo = yAct + c->Posy;
     }
     Guardado([&] {
-        if (ManejaAnulados && sec->NomCG.toUpper() == QLatin1String("IDTRANSACCION")) {
+        // A voucher, and a document of entry or exit (an annulled invoice reprinted), is stamped
+        // on the row of the section that groups by its key.
+        const QString grupo = sec->NomCG.trimmed().toUpper();
+        if (ManejaAnulados && (grupo == QLatin1String("IDTRANSACCION") || grupo == QLatin1String("IDDOCSAL") ||
+                               grupo == QLatin1String("IDDOCENT"))) {
             const Variant a = (*RsP)[QStringLiteral("ANULADO")].Value();
             if (!a.isNull() && a.cBool()) {
                 QString t = QStringLiteral("ANULADO");
                 QString f = QStringLiteral("F1");
-                ImprimirTextoAjustado(xAct + 1134, yAct, t, obj, 2, sec->AnchoG, 1, 0, NS, f, 72);
+                // On a narrow page (a ticket) the stamp shrinks to the width it has, whole.
+                const float x = xAct + 1134;
+                const double cabe = sec->AnchoG > 0 ? sec->AnchoG : obj->Width() - Reporte_->MargenDer - x;
+                const double mide = AnchoDe(LienzoMedida(obj, f, 72), t);
+                std::int16_t tam = 72;
+                if (cabe > 0 && mide > cabe) tam = static_cast<std::int16_t>(std::max(8.0, std::floor(72 * cabe / mide)));
+                ImprimirTextoAjustado(x, yAct, t, obj, 2, sec->AnchoG, 1, 0, NS, f, tam);
             }
         }
     });
@@ -542,8 +553,11 @@ void TsrImpresora::mImprimirST(const ado::RecordsetPtr& rs, std::uint8_t NS, Can
             for (int k = 1; k <= nCols; ++k) vals.columnas.append(cols.Item(k)->VrSubTot);
             for (int k = 1; k <= st.Count(); ++k) vals.lineas.append(st.Item(k)->VrSubTot);
             int errores = 0;
+            const QString escrita = formula;
             QString expr = FormulaRV(formula, vals, errores);
-            v = CalcFormula(expr);
+            QString porque;
+            v = CalcFormula(expr, &porque);
+            if (!porque.isEmpty()) throw VbError(5, mTelvarReport::FormulaRechazada(escrita, porque));
         }
         QString formato = linea->Formato.trimmed().toUpper();
         // An amount in words says what stands printed: the line it names ("= SI3") rounds it to

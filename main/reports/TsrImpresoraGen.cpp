@@ -244,6 +244,7 @@ bool TsrImpresora::Preparar(QString& ArchivoRpt, ado::RecordsetPtr& RS1, long Id
         Paso([&] { SesionED().ExportarExcel(&RsDatos, true, QString(), nullptr); });
         return false;
     }
+    if (!FormulasCalculables()) return false;
     for (int s = 1; s <= Reporte_->Secciones()->Count(); ++s) {
         Paso([&] {
             auto sec = Seccion(s);

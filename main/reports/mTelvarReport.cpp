@@ -32,6 +32,11 @@ TotalesGrupo& Totales() {
 
 void NuevaCorrida() { Totales() = {}; }
 
+QString FormulaRechazada(const QString& formula, const QString& porque) {
+    return QStringLiteral("La fórmula << ") + formula.trimmed() + QStringLiteral(" >> de este reporte no se puede calcular (") +
+           porque + QStringLiteral("). Corrija la fórmula en la definición del reporte.");
+}
+
 bool EsNombrePlano(const QString& nombre) {
     if (nombre.isEmpty() || nombre[0].isDigit()) return false;
     for (QChar c : nombre)
@@ -91,9 +96,11 @@ double EvaluarFormula(const QString& formula, const ado::RecordsetPtr& rs) {
     }
     double r = 0;
     bool nulo = false;
-    if (dbaccess::EvaluadorFormula::Evaluar(e.mid(1), r, {}, nullptr, &nulo)) return r;
+    QString porque;
+    if (dbaccess::EvaluadorFormula::Evaluar(e.mid(1), r, {}, &porque, &nulo)) return r;
     if (nulo) throw VbError(94, QStringLiteral("Invalid use of Null"));
-    return 0;
+    // A figure that cannot be computed is never printed as 0.
+    throw VbError(5, FormulaRechazada(formula, porque));
 }
 
 }  // namespace telvar::reports::mTelvarReport

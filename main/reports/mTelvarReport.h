@@ -14,9 +14,12 @@ QString ReemplazarVariables(const QString& texto, const ado::RecordsetPtr& rs, i
 // "SUBTOTALGRP, sum field, group field": the sum field's total over the current record's group;
 // "=" and an expression over {Field} tokens, evaluated here (never sent to the server);
 // anything else is 0. A NULL answer raises error 94; an expression that cannot be evaluated
-// is 0. A group field that is not a plain name raises error 5.
+// raises error 5 naming the formula and why. A group field that is not a plain name raises
+// error 5.
 // Group totals are kept for the run, per data recordset and group value.
 double EvaluarFormula(const QString& formula, const ado::RecordsetPtr& rs);
+// The message that refuses a report over one of its formulas, saying why it cannot be computed.
+QString FormulaRechazada(const QString& formula, const QString& porque);
 // Forgets the kept group totals; every run starts with it.
 void NuevaCorrida();
 

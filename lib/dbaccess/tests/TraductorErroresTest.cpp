@@ -183,3 +183,58 @@ TEST(EvaluadorFormula, OnlyCheckableArithmetic) {
         }
     }
 }
+
+// The server's functions and operators give what the server gives for them; what the server
+// answers with NULL is refused as NULL, and an unknown function is refused by name.
+TEST(EvaluadorFormula, ServerFunctionsGiveTheServersValues) {
+    struct {
+        const char* f;
+        bool ok;
+        double v;
+    } casos[] = {
+        {"FLOOR(12.7)", true, 12},
+        {"TRUNCATE(12.789,1)", true, 12.7},
+        {"GREATEST(3,9)", true, 9},
+        {"10 DIV 3", true, 3},
+        {"MOD(10,3)", true, 1},
+        {"10 % 3 + 10 MOD 4", true, 3},
+        {"-7 DIV 2", true, -3},
+        {"MOD(-7, 2)", true, -1},
+        {"2 + 3 * 4 DIV 5", true, 4},
+        {"FLOOR(-1.5) + CEIL(1.2) + CEILING(-1.2)", true, -1},
+        {"FLOOR(0.57 * 100)", true, 57},
+        {"ROUND(1.005, 2)", true, 1.01},
+        {"TRUNCATE(1234.5, -2)", true, 1200},
+        {"LEAST(3, 9, -1) * 10 + (GREATEST('a', 'B') = 'b')", true, -9},
+        {"POW(2, 10) + POWER(9, 0.5) + SQRT(16)", true, 1031},
+        {"SIGN(-3) + ABS(-2)", true, 1},
+        {"LOG(2, 8) + LN(EXP(1)) + LOG10(100) + LOG2(8)", true, 9},
+        {"IFNULL(NULL, 5) + COALESCE(NULL, NULL, 7)", true, 12},
+        {"CASE WHEN 1 > 2 THEN 1 WHEN 2 > 1 THEN 2 ELSE 3 END", true, 2},
+        {"CASE 'b' WHEN 'A' THEN 1 WHEN 'B ' THEN 2 END", true, 2},
+        {"IF(TRUE, 1, 0) + IF(FALSE, 1, 0)", true, 1},
+        {"NULLIF(3, 3)", false, 0},
+        {"10 DIV 0", false, 0},
+        {"MOD(10, 0)", false, 0},
+        {"SQRT(-1)", false, 0},
+        {"GREATEST(1, NULL)", false, 0},
+        {"CASE 1 WHEN 2 THEN 3 END", false, 0},
+        {"FLOOR(1, 2)", false, 0},
+        {"FOO(1)", false, 0},
+        {"CASE WHEN 1 THEN 2", false, 0},
+    };
+    for (const auto& c : casos) {
+        double v = 0;
+        QString error;
+        EXPECT_EQ(EvaluadorFormula::Evaluar(QString::fromUtf8(c.f), v, {}, &error), c.ok) << c.f;
+        if (c.ok) {
+            EXPECT_NEAR(v, c.v, 1e-12) << c.f;
+        } else {
+            EXPECT_FALSE(error.isEmpty()) << c.f;
+        }
+    }
+    QString error;
+    double v = 0;
+    EvaluadorFormula::Evaluar(QStringLiteral("FOO(1)"), v, {}, &error);
+    EXPECT_EQ(error, QStringLiteral("función no permitida 'FOO'"));
+}

@@ -58,20 +58,21 @@ TEST(FormulaRV, ExpandsTokensAndRowValuesAndCalcFormulaComputesThem) {
         const char* formula;
         const char* expandida;
         double valor;
+        bool falla;  // cannot be computed: the reason comes back
     } casos[] = {
-        {"ST1 * 2", "", 0},                                 // no "=": no value, nothing evaluated
-        {" = st2 + SC1 + sT2", "  = 20.25 + 10 + 20.25", 50.5},  // the leading blank is a piece too
-        {"= SI1 * 0.19", " = 1000 * 0.19", 190},
-        {"= {Precio} * 2", " = 1234.5 * 2", 2469},
-        {"= {Valor} + 1", " = 0 + 1", 1},                   // null money column
-        {"= IF({Nota} = '', 3, 4)", " = IF('' = '', 3, 4)", 3},  // null text column
-        {"= IF({Nombre} = 'O''NEIL \\\\ X', 1, 2)", " = IF('O\\'NEIL \\\\ X' = 'O''NEIL \\\\ X', 1, 2)", 1},
-        {"= {Cant} * 2", " = '5' * 2", 10},                 // integers are written as texts
-        {"= {Falta} + 1", " = {FALTA} + 1", 0},             // no such column: not computable
-        {"=ST1 + 1", " =ST1 + 1", 0},                       // "=" glued to a token hides it
-        {"= 1 / 0", " = 1 / 0", 0},
-        {"= CM0 + 2", " = 0 + 2", 2},                       // rsRep not set
-        {"=  ST1", " =  10", 10},                           // doubled blank: an empty piece
+        {"ST1 * 2", "", 0, false},                                 // no "=": no value, nothing evaluated
+        {" = st2 + SC1 + sT2", "  = 20.25 + 10 + 20.25", 50.5, false},  // the leading blank is a piece too
+        {"= SI1 * 0.19", " = 1000 * 0.19", 190, false},
+        {"= {Precio} * 2", " = 1234.5 * 2", 2469, false},
+        {"= {Valor} + 1", " = 0 + 1", 1, false},                   // null money column
+        {"= IF({Nota} = '', 3, 4)", " = IF('' = '', 3, 4)", 3, false},  // null text column
+        {"= IF({Nombre} = 'O''NEIL \\\\ X', 1, 2)", " = IF('O\\'NEIL \\\\ X' = 'O''NEIL \\\\ X', 1, 2)", 1, false},
+        {"= {Cant} * 2", " = '5' * 2", 10, false},                 // integers are written as texts
+        {"= {Falta} + 1", " = {FALTA} + 1", 0, true},             // no such column: not computable
+        {"=ST1 + 1", " =ST1 + 1", 0, true},                       // "=" glued to a token hides it
+        {"= 1 / 0", " = 1 / 0", 0, false},
+        {"= CM0 + 2", " = 0 + 2", 2, false},                       // rsRep not set
+        {"=  ST1", " =  10", 10, false},                           // doubled blank: an empty piece
     };
     for (const auto& c : casos) {
         QString f = QString::fromUtf8(c.formula);
@@ -79,7 +80,9 @@ TEST(FormulaRV, ExpandsTokensAndRowValuesAndCalcFormulaComputesThem) {
         QString e = imp.FormulaRV(f, sec, errores);
         EXPECT_EQ(e, QString::fromUtf8(c.expandida)) << c.formula;
         EXPECT_EQ(errores, 0) << c.formula;
-        EXPECT_DOUBLE_EQ(TsrImpresora::CalcFormula(e), c.valor) << c.formula;
+        QString porque;
+        EXPECT_DOUBLE_EQ(TsrImpresora::CalcFormula(e, &porque), c.valor) << c.formula;
+        EXPECT_EQ(porque.isEmpty(), !c.falla) << c.formula;
     }
     // The caller's formula keeps the row values put in for the column markers.
     QString f = QStringLiteral("= {Precio} - {Cant}");
@@ -142,7 +145,15 @@ TEST(mTelvarReport, EvaluarFormulaGroupTotalsAndLocalExpressions) {
     EXPECT_DOUBLE_EQ(mTelvarReport::EvaluarFormula(cociente, rs), 5);
     EXPECT_DOUBLE_EQ(mTelvarReport::EvaluarFormula(QStringLiteral("=IF({grupo} = 'O''R', 1, 2)"), rs), 1);
     EXPECT_DOUBLE_EQ(mTelvarReport::EvaluarFormula(QStringLiteral("{Cantidad}*2"), rs), 0);
-    EXPECT_DOUBLE_EQ(mTelvarReport::EvaluarFormula(QStringLiteral("=SLEEP(5)"), rs), 0);
+    // What cannot be computed is never 0: the error names the formula.
+    try {
+        mTelvarReport::EvaluarFormula(QStringLiteral("=SLEEP(5)"), rs);
+        ADD_FAILURE() << "=SLEEP(5) computed";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("La fórmula << =SLEEP(5) >> de este reporte no se puede calcular "
+                                                  "(función no permitida 'SLEEP'). Corrija la fórmula en la definición del reporte."));
+    }
+    EXPECT_DOUBLE_EQ(mTelvarReport::EvaluarFormula(QStringLiteral("=FLOOR({Valor} / 4) + 10 DIV 3"), rs), 5);
     EXPECT_THROW(mTelvarReport::EvaluarFormula(QStringLiteral("=1/0"), rs), VbError);
 }
 

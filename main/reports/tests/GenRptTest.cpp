@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "AdoEnums.h"
@@ -343,6 +344,29 @@ TEST_F(GenRptTest, TheStarterInvoiceLayout) {
         EXPECT_TRUE(t.contains(QString::fromUtf8(w))) << w << "\n" << t.toStdString();
 }
 
+// A starter invoice installed when amounts printed in whole pesos: the lines still as the program
+// wrote them take the cents; a line the user changed stays as the user left it.
+TEST_F(GenRptTest, AnInstalledStarterInvoiceTakesTheCentsWhereTheUserLeftItAlone) {
+    const QString carpeta = tmp_.filePath(QStringLiteral("Reportes"));
+    InstalarReportesIniciales(carpeta);
+    QFile f(carpeta + QStringLiteral("/03FacturaVenta0.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray nuevo = f.readAll();
+    f.close();
+    QByteArray viejo = nuevo;
+    viejo.replace("; #,##0.00; 0;", "; #,##0; 0;").replace("Total; 1; 36; #,##0.00; ;", "Total; 1; 36; #,##0; ;");
+    viejo.replace("SubTotal3=-1; Iva; 1; 36; #,##0;", "SubTotal3=-1; IVA 19%; 1; 36; #,##0;");
+    ASSERT_NE(viejo, nuevo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(viejo);
+    f.close();
+    InstalarReportesIniciales(carpeta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray esperado = nuevo;
+    esperado.replace("SubTotal3=-1; Iva; 1; 36; #,##0.00;", "SubTotal3=-1; IVA 19%; 1; 36; #,##0;");
+    EXPECT_EQ(f.readAll(), esperado);
+}
+
 // The starter stock report: the total's label printed whole in its bold font, the total under
 // the values it adds.
 TEST_F(GenRptTest, TheStarterStockReportTotalsUnderItsValueColumn) {
@@ -606,13 +630,14 @@ TEST_F(GenRptTest, APictureColumnShowsThePhotoWithItsCaptionOrTheValueWhenThePho
     EXPECT_EQ(pdf.buscar(1, QStringLiteral("p2")), nullptr);
 }
 
-TEST_F(GenRptTest, AnnulledVouchersAreStampedOnlyWhenTheSectionGroupsByTransaction) {
+TEST_F(GenRptTest, AnnulledVouchersAndDocumentsAreStampedOnlyWhenTheSectionGroupsByTheirKey) {
     struct Caso {
         const char* grupo;
         bool columna;  // the data carries "ANULADO"
         int sellos;
     };
-    const Caso casos[] = {{"IdTransaccion", true, 1}, {"idtransaccion", true, 1}, {"Detalle", true, 0}, {"IdTransaccion", false, 0}};
+    const Caso casos[] = {{"IdTransaccion", true, 1}, {"idtransaccion", true, 1}, {"IdDocSal", true, 1},
+                          {"IDDOCENT", true, 1},      {"Detalle", true, 0},       {"IdTransaccion", false, 0}};
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.grupo) + (c.columna ? " with ANULADO" : " without ANULADO"));
         Definicion(QStringLiteral("ANULA"),
@@ -621,10 +646,13 @@ TEST_F(GenRptTest, AnnulledVouchersAreStampedOnlyWhenTheSectionGroupsByTransacti
                                   "Campo1=IdTransaccion; Comprobante; 0; 40; ; ; 0; 0\n"
                                   "Campo2=Detalle; Detalle; 0; 60; ; ; 450; 0\n")
                        .arg(QString::fromLatin1(c.grupo)));
-        QStringList nombres{QStringLiteral("IdTransaccion"), QStringLiteral("Detalle")};
-        QList<int> tipos{adVarChar, adVarChar};
-        QList<QList<Variant>> filas{{Variant(QStringLiteral("T1")), Variant(QStringLiteral("primero"))},
-                                    {Variant(QStringLiteral("T2")), Variant(QStringLiteral("segundo"))}};
+        QStringList nombres{QStringLiteral("IdTransaccion"), QStringLiteral("Detalle"), QStringLiteral("IdDocSal"),
+                            QStringLiteral("IdDocEnt")};
+        QList<int> tipos{adVarChar, adVarChar, adVarChar, adVarChar};
+        QList<QList<Variant>> filas{{Variant(QStringLiteral("T1")), Variant(QStringLiteral("primero")), Variant(QStringLiteral("T1")),
+                                     Variant(QStringLiteral("T1"))},
+                                    {Variant(QStringLiteral("T2")), Variant(QStringLiteral("segundo")), Variant(QStringLiteral("T2")),
+                                     Variant(QStringLiteral("T2"))}};
         if (c.columna) {
             nombres << QStringLiteral("ANULADO");
             tipos << adBoolean;
@@ -652,6 +680,49 @@ TEST_F(GenRptTest, AnnulledVouchersAreStampedOnlyWhenTheSectionGroupsByTransacti
             EXPECT_GT(sello->alto, 4 * t1->alto);
         }
     }
+}
+
+// A company's own layout with subtotal formulas over the server's functions prints the values
+// the server gives for them; a formula that cannot be computed stops the report before it
+// prints, naming it, rather than printing 0.
+TEST_F(GenRptTest, SubtotalFormulasPrintTheServersValuesOrTheReportRefusesNamingTheFormula) {
+    const QString definicion = QStringLiteral(
+        "[General]\nVersion=3.5\nOrigenDatos=RS1\nIzq=10\nSup=20\n[Seccion1]\nEtiqetas=1\nStEstilo=1\n"
+        "OrdenS=INDEXC; TITULO; ALIN; ANCHO; FORMATO; POSX; FORMULA\n"
+        "Campo1=Cliente; Cliente; 0; 40\nCampo2=Valor; Valor; 1; 30; #,##0; SUMA\n%1");
+    const char* lineas[] = {"= FLOOR(12.7)", "= TRUNCATE(12.789,1)", "= GREATEST(3,9)", "= 10 DIV 3", "= MOD(10,3)",
+                            "= CEILING( ST2 / 7 ) + LEAST( SI1 , 2 )"};
+    QString st;
+    for (int i = 0; i < 6; ++i)
+        st += QStringLiteral("SubTotal%1=-1; F%1; 1; 30; #,##0.00; 100; %2\n").arg(i + 1).arg(QString::fromLatin1(lineas[i]));
+    Definicion(QStringLiteral("FORMULAS"), definicion.arg(st));
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("FORMULAS"), Ventas(3), 1, QStringLiteral("Reportes"));
+    EXPECT_ALL_ANSWERED();
+    ASSERT_FALSE(UltimoPdf().isEmpty());
+    QStringList filas;
+    for (const auto& f : LectorPdf(UltimoPdf()).filas(1)) filas << LectorPdf::unir(f).simplified();
+    // 600 / 7 is 85,7: 86, and LEAST(12, 2) is 2.
+    const char* valores[] = {"12.00", "12.70", "9.00", "3.00", "1.00", "88.00"};
+    for (int i = 0; i < 6; ++i) {
+        const QString esperada = QStringLiteral("F%1: %2").arg(i + 1).arg(QString::fromLatin1(valores[i]));
+        // The decimal mark is the regional one.
+        const QRegularExpression fila(QRegularExpression::escape(esperada).replace(QStringLiteral("\\."), QStringLiteral("[.,]")) +
+                                      QLatin1Char('$'));
+        EXPECT_FALSE(filas.filter(fila).isEmpty()) << lineas[i] << "\n" << filas.join(u'\n').toStdString();
+    }
+
+    const int antes = int(impresoras_->archivos().size());
+    Definicion(QStringLiteral("FORMULAS"), definicion.arg(QStringLiteral("SubTotal1=-1; Total; 1; 30; #,##0; 100; = ST2 * 2\n"
+                                                                         "SubTotal2=-1; Raro; 1; 30; #,##0; 100; = RAND( ST2 )\n")));
+    test::answers()
+        .answerMessage(vbOK)
+        .text(QStringLiteral("La fórmula << = RAND( ST2 ) >> de este reporte no se puede calcular (función no permitida 'RAND'). "
+                             "Corrija la fórmula en la definición del reporte."));
+    TsrImpresora otra;
+    otra.GenRpt(QStringLiteral("FORMULAS"), Ventas(3), 1, QStringLiteral("Reportes"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(int(impresoras_->archivos().size()), antes);  // nothing printed
 }
 
 TEST_F(GenRptTest, InDebugModeErrorsReachTheCaller) {

@@ -19,8 +19,9 @@ DELIMITER $$
 CREATE PROCEDURE `TotalesDocSalida`(IN pDoc VARCHAR(15))
 BEGIN
   DECLARE vSub, vIva DECIMAL(19,4) DEFAULT 0;
-  SELECT ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir)), 0), 2),
-         ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir) * Iva), 0), 2)
+  -- A sale prints each line's net in cents: the subtotal is the sum of those printed nets.
+  SELECT IFNULL(SUM(ROUND(Cant * ValorUnit * (1 - DtoDir), 2)), 0),
+         ROUND(IFNULL(SUM(ROUND(Cant * ValorUnit * (1 - DtoDir), 2) * Iva), 0), 2)
     INTO vSub, vIva FROM itemssalidas WHERE DocRelacionado = pDoc;
   UPDATE documentossalida SET SubTotal = vSub, IVA = vIva, TotalDoc = vSub + vIva
    WHERE IdDocSal = pDoc AND NOT (SubTotal = vSub AND IVA = vIva AND TotalDoc = vSub + vIva);

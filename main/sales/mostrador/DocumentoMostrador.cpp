@@ -395,9 +395,11 @@ bool DocumentoMostrador::CambiarDeclaracion(const QString& llave, const QString&
     return true;
 }
 
-QString DocumentoMostrador::SumaItems(bool iva) {
-    return iva ? QStringLiteral("ROUND(SUM(Cant * ValorUnit * (1 - DtoDir) * IVA), 2)")
-               : QStringLiteral("ROUND(SUM(Cant * ValorUnit * (1 - DtoDir)), 2)");
+QString DocumentoMostrador::SumaItems(bool iva) const {
+    const QString neto = Tablas.tablaItems.compare(QLatin1String("itemssalidas"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("ROUND(Cant * ValorUnit * (1 - DtoDir), 2)")
+                             : QStringLiteral("Cant * ValorUnit * (1 - DtoDir)");
+    return QStringLiteral("ROUND(SUM(") + neto + (iva ? QStringLiteral(" * IVA") : QString()) + QStringLiteral("), 2)");
 }
 
 DocumentoMostrador::Totales DocumentoMostrador::TotalesDe(const Variant& subTotal, const Variant& iva) {

@@ -138,8 +138,9 @@ public:
     Totales TotalesDoc(bool* error = nullptr) const;
 
 private:
-    // A sum of the lines as the header keeps it: the subtotal, or with `iva` its VAT.
-    static QString SumaItems(bool iva);
+    // A sum of the lines as the header keeps it: the subtotal, or with `iva` its VAT. A sale's
+    // lines count in cents, as they print.
+    QString SumaItems(bool iva) const;
     static Totales TotalesDe(const Variant& subTotal, const Variant& iva);
     // FROM and WHERE of the document's lines; `documento` is the id as it stands in the text (a
     // literal or a marker).

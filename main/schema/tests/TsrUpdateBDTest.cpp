@@ -557,9 +557,10 @@ TEST_F(UpdateBD, DocumentTotalsAreKeptInCentsAndAnOlderDatabaseGetsThem) {
         {"T-C1", "('T-C1-1', 'T-C1', 'GEN001', 3, 34567.8950, 0, 0.19)", "103703.6900|19703.7000|123407.3900"},
         // Half a cent of VAT goes up, not to the even cent: 10.25 x 10 % = 1.025.
         {"T-C2", "('T-C2-1', 'T-C2', 'GEN001', 1, 10.25, 0, 0.10)", "10.2500|1.0300|11.2800"},
-        // VAT per document: two lines of 0.0065 VAT are 0.01 together, not a cent each.
+        // A sale's lines count in cents as they print (0.065 is 0.07 each); VAT per document: their
+        // 0.007 of VAT each are 0.01 together, not a cent each.
         {"T-C3", "('T-C3-1', 'T-C3', 'GEN001', 1, 0.065, 0, 0.10), ('T-C3-2', 'T-C3', 'PAP001', 1, 0.065, 0, 0.10)",
-         "0.1300|0.0100|0.1400"},
+         "0.1400|0.0100|0.1500"},
         // A discounted line: 7 x 999.99 less 12.5 % = 6,124.93875.
         {"T-C4", "('T-C4-1', 'T-C4', 'GEN001', 7, 999.99, 0.125, 0.19)", "6124.9400|1163.7400|7288.6800"},
     };
@@ -574,6 +575,12 @@ TEST_F(UpdateBD, DocumentTotalsAreKeptInCentsAndAnOlderDatabaseGetsThem) {
              "('T-CE-1', 'T-CE', 'GEN001', 1, 10.25, 0, 0.10)");
     EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentosentrada WHERE IdDocEnt = 'T-CE'"),
               "10.2500|1.0300|11.2800");
+    // A purchase's subtotal is rounded once for the document, as its supplier billed it.
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento) VALUES ('T-CF', 'FC')");
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES "
+             "('T-CF-1', 'T-CF', 'GEN001', 1, 0.065, 0, 0.10), ('T-CF-2', 'T-CF', 'PAP001', 1, 0.065, 0, 0.10)");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentosentrada WHERE IdDocEnt = 'T-CF'"),
+              "0.1300|0.0100|0.1400");
 }
 
 // A company's Admin account holds no TRIGGER right: the step waits for one that does, without a

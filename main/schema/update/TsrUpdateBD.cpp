@@ -450,6 +450,9 @@ bool TsrUpdateBD::CheckUpdate(bool) {
             MesesCerrados(47, QStringLiteral("Meses cerrados: marcas, cascadas y contenedores"));
         if (menu && !hechos.contains(48)) MapaSincronizacion();
         if (menu && !hechos.contains(53)) ClavesCorreo();
+        // Sales printed in cents: their subtotal is the sum of the printed line nets. Headers
+        // saved before keep the totals they were posted with.
+        if (menu && !hechos.contains(49)) TotalesDiferibles(49, QStringLiteral("Ventas: subtotal de sus lineas en centavos"));
         return true;
     };
     if (sesion_.depuracion) return cuerpo();

@@ -444,7 +444,7 @@ TEST_F(LedgerRoadTest, ADiscountTypedInTheSalesInvoiceGridIsTakenOffItsTotals) {
 
 // An invoice typed in its grid with line discounts, 4 x 3.000 less 10 % and 3 x 1.234 less 5 %
 // at 19 %, printed with the window's own button: the page shows each line's discount and net
-// value, the discounts, and the subtotal, VAT, total and words the invoice holds.
+// value, the discounts, and the subtotal, VAT, total and words the invoice holds, to the cent.
 TEST_F(LedgerRoadTest, AnInvoiceTypedWithDiscountsPrintsTheTotalsItHolds) {
     auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
     ASSERT_TRUE(venta);
@@ -470,11 +470,11 @@ TEST_F(LedgerRoadTest, AnInvoiceTypedWithDiscountsPrintsTheTotalsItHolds) {
     for (const auto& f : pdf.filas(1)) filas << test::LectorPdf::unir(f).simplified();
     const QString numero = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'");
     for (const QString& esperada : {QStringLiteral("Factura No.: ") + numero,
-                                    QStringLiteral("GEN001 JABON EN BARRA 4,00 3.000,00 10,00% 10.800"),
-                                    QStringLiteral("GEN002 DETERGENTE EN POLVO 3,00 1.234,00 5,00% 3.517"),
-                                    QStringLiteral("Descuento: 1.385"), QStringLiteral("Subtotal: 14.317"),
-                                    QStringLiteral("Iva: 2.720"), QStringLiteral("Total: 17.037"),
-                                    QStringLiteral("Son: DIECISIETE MIL TREINTA Y SIETE PESOS")})
+                                    QStringLiteral("GEN001 JABON EN BARRA 4,00 3.000,00 10,00% 10.800,00"),
+                                    QStringLiteral("GEN002 DETERGENTE EN POLVO 3,00 1.234,00 5,00% 3.516,90"),
+                                    QStringLiteral("Descuento: 1.385,10"), QStringLiteral("Subtotal: 14.316,90"),
+                                    QStringLiteral("Iva: 2.720,21"), QStringLiteral("Total: 17.037,11"),
+                                    QStringLiteral("Son: DIECISIETE MIL TREINTA Y SIETE CON ONCE PESOS")})
         EXPECT_TRUE(std::any_of(filas.cbegin(), filas.cend(), [&](const QString& f) { return f.contains(esperada); }))
             << esperada.toStdString() << "\n" << filas.join(u'\n').toStdString();
 }

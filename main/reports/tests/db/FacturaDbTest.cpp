@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include "AdoEnums.h"
 #include "CompanyDbSuite.h"
 #include "Fields.h"
+#include "GeneralPRG.h"
 #include "InstalarReportes.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
@@ -114,43 +116,38 @@ TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsItsSubtotalsWithoutAnError
     }
 }
 
-// The figures a page prints after a caption ("Subtotal: 14.317"), the stored amount rounded
-// to pesos as the starter reports print it.
-QString Pesos(const QString& guardado) {
-    const qint64 v = std::llround(guardado.toDouble());
-    QString t = QString::number(std::llabs(v));
-    for (qsizetype i = t.size() - 3; i > 0; i -= 3) t.insert(i, u'.');
-    return v < 0 ? u'-' + t : t;
+// A printed amount ("10.800,00") in cents; -1 when the text is not one.
+qint64 Centavos(QString t) {
+    static const QRegularExpression monto(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
+    if (!monto.match(t).hasMatch()) return -1;
+    t.remove(u'.').replace(u',', u'.');
+    return std::llround(t.toDouble() * 100);
 }
 
 // A document with line discounts and VAT, its totals kept by the program's own triggers as its
-// windows leave them: 4 x 3.000 less 10 % and 3 x 1.234 less 5 %, both at 19 %. Every starter
-// document report prints each line's discount and net value, the discounts, and the subtotal,
-// VAT, total and words the document holds (rounded once per document, as it was posted).
-TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsTheDiscountsAndTotalsTheDocumentHolds) {
+// windows leave them: 4 x 3.000 less 10 %, 3 x 1.234 less 5 % and twice 1 x 10,125, all at
+// 19 %. Every starter document report prints the cents the document holds: its lines' nets add
+// up to the printed subtotal, which is the stored one, subtotal and VAT add up to the total, and
+// the words say that total, cents and all.
+TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsTheCentsTheDocumentHoldsAndAddsUp) {
     auto& raw = db().raw();
     raw.exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
                             "VALUES ('FV10', 'FV', '0010', '2026-03-02', '2603', '900777')"));
     raw.exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, DtoDir, Iva) "
-                            "VALUES ('S10', 'FV10', 1, 'GEN001', 4, 3000, 0.10, 0.19), ('S11', 'FV10', 2, 'GEN002', 3, 1234, 0.05, 0.19)"));
+                            "VALUES ('S10', 'FV10', 1, 'GEN001', 4, 3000, 0.10, 0.19), ('S11', 'FV10', 2, 'GEN002', 3, 1234, 0.05, 0.19), "
+                            "('S13', 'FV10', 3, 'PAP001', 1, 10.125, 0, 0.19), ('S14', 'FV10', 4, 'PAP001', 1, 10.125, 0, 0.19)"));
     const QStringList guardado =
         raw.scalar(QStringLiteral("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = 'FV10'"))
             .split(u'|');
-    // 10.800 + 3.516,90; 2.052 + 668,211 rounded to 2.720,21.
-    ASSERT_EQ(guardado, (QStringList{QStringLiteral("14316.9000"), QStringLiteral("2720.2100"), QStringLiteral("17037.1100")}));
+    // 10.800 + 3.516,90 + 10,13 + 10,13 (each line in cents, as it prints); 19 % of that.
+    ASSERT_EQ(guardado, (QStringList{QStringLiteral("14337.1600"), QStringLiteral("2724.0600"), QStringLiteral("17061.2200")}));
+    const QString palabras = GeneralPRG::NumeroEnLetras(17061.22).simplified() + QStringLiteral(" PESOS");
 
-    const QStringList hoja = {QStringLiteral("GEN001 JABON EN BARRA 4,00 3.000,00 10,00% 10.800"),
-                              QStringLiteral("GEN002 DETERGENTE EN POLVO 3,00 1.234,00 5,00% 3.517"),
-                              QStringLiteral("Descuento: 1.385"),
-                              QStringLiteral("Subtotal: 14.317"),
-                              QStringLiteral("Iva: 2.720"),
-                              QStringLiteral("Total: 17.037"),
-                              QStringLiteral("Son: DIECISIETE MIL TREINTA Y SIETE PESOS")};
-    // The ticket's narrow column wraps the second name at a word.
-    const QStringList tiquete = {QStringLiteral("JABON EN BARRA 4 10,0% 10.800"), QStringLiteral("DETERGENTE EN 3 5,0% 3.517"),
-                                 QStringLiteral("POLVO"),
-                                 QStringLiteral("Descuento: 1.385"), QStringLiteral("Subtotal: 14.317"),
-                                 QStringLiteral("Iva: 2.720"), QStringLiteral("Total: 17.037")};
+    const QStringList hoja = {QStringLiteral("GEN001 JABON EN BARRA 4,00 3.000,00 10,00% 10.800,00"),
+                              QStringLiteral("GEN002 DETERGENTE EN POLVO 3,00 1.234,00 5,00% 3.516,90"),
+                              QStringLiteral("Descuento: 1.385,10"),
+                              QStringLiteral("Son: ") + palabras};
+    const QStringList tiquete = {QStringLiteral("JABON EN BARRA 4 10,0% 10.800,00"), QStringLiteral("Descuento: 1.385,10")};
     const struct {
         const char* reporte;
         const QStringList& filas;
@@ -162,12 +159,47 @@ TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsTheDiscountsAndTotalsTheDo
         QStringList filas;
         Factura(QStringLiteral("FV10"), &filas, QString::fromLatin1(c.reporte));
         for (QString& f : filas) f = f.simplified();
-        for (const QString& esperada : c.filas) EXPECT_TRUE(filas.contains(esperada)) << esperada.toStdString() << "\n"
-                                                                                       << filas.join(u'\n').toStdString();
-        // The band says what the document holds.
-        const std::pair<const char*, QString> banda[] = {{"Subtotal: ", guardado[0]}, {"Iva: ", guardado[1]}, {"Total: ", guardado[2]}};
-        for (const auto& [titulo, valor] : banda)
-            EXPECT_TRUE(filas.contains(QString::fromLatin1(titulo) + Pesos(valor))) << titulo;
+        const std::string pagina = filas.join(u'\n').toStdString();
+        for (const QString& esperada : c.filas) EXPECT_TRUE(filas.contains(esperada)) << esperada.toStdString() << "\n" << pagina;
+        // The band says what the document holds, to the cent.
+        QHash<QString, qint64> banda;
+        for (const QString& f : filas)
+            for (const char* titulo : {"Subtotal: ", "Iva: ", "Total: "})
+                if (f.startsWith(QLatin1String(titulo))) banda[QString::fromLatin1(titulo)] = Centavos(f.mid(qsizetype(strlen(titulo))));
+        EXPECT_EQ(banda.value(QStringLiteral("Subtotal: ")), 1433716) << pagina;
+        EXPECT_EQ(banda.value(QStringLiteral("Iva: ")), 272406) << pagina;
+        EXPECT_EQ(banda.value(QStringLiteral("Total: ")), 1706122) << pagina;
+        // The item rows (those with a discount per cent) end with their nets, which add up.
+        qint64 lineas = 0;
+        int n = 0;
+        for (const QString& f : filas) {
+            if (!f.contains(u'%')) continue;
+            const qint64 neto = Centavos(f.section(u' ', -1));
+            ASSERT_GE(neto, 0) << f.toStdString();
+            lineas += neto;
+            ++n;
+        }
+        EXPECT_EQ(n, 4) << pagina;
+        EXPECT_EQ(lineas, banda.value(QStringLiteral("Subtotal: "))) << pagina;
+        EXPECT_TRUE(filas.join(u' ').contains(palabras) || c.filas == tiquete) << pagina;
+        EXPECT_ALL_ANSWERED();
+    }
+}
+
+// An annulled invoice printed again says so across its header, in each document report; a live
+// one does not.
+TEST_F(FacturaDbTest, AnAnnulledDocumentPrintsAgainStampedAnulado) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+                            "VALUES ('FV12', 'FV', '0012', '2026-03-02', '2603', '900777')"));
+    raw.exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+                            "VALUES ('S15', 'FV12', 1, 'GEN001', 1, 1000, 0.19)"));
+    raw.exec(QStringLiteral("UPDATE documentossalida SET ANULADO = -1 WHERE IdDocSal = 'FV12'"));
+    for (const char* r : {"03FacturaVenta0", "03TiqueteVenta0", "03Cotizacion0"}) {
+        SCOPED_TRACE(r);
+        const QString anulado = Factura(QStringLiteral("FV12"), nullptr, QString::fromLatin1(r));
+        EXPECT_TRUE(anulado.contains(QStringLiteral("ANULADO"))) << anulado.toStdString();
+        EXPECT_FALSE(Factura(QStringLiteral("FV01"), nullptr, QString::fromLatin1(r)).contains(QStringLiteral("ANULADO")));
         EXPECT_ALL_ANSWERED();
     }
 }
@@ -214,7 +246,7 @@ TEST_F(FacturaDbTest, LongNamesStayInTheirBoxesWrappedBetweenWords) {
     EXPECT_EQ(entre(34 * 56.7, 100 * 56.7, titulo->y + 100, titulo->y + 1500).join(u' '), producto);
 }
 
-// A total with cents printed without them: the words say the printed figure, cut between words
+// A total with cents: the words say the printed figure, cents included, cut between words
 // where they wrap; the resolution without a date prints no "de {FechaRes}".
 TEST_F(FacturaDbTest, TheAmountInWordsIsThePrintedTotal) {
     auto& raw = db().raw();
@@ -224,9 +256,10 @@ TEST_F(FacturaDbTest, TheAmountInWordsIsThePrintedTotal) {
     raw.exec(QStringLiteral("INSERT IGNORE INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
                             "VALUES ('S3', 'FV02', 1, 'GEN001', 1, 1234567.5, 0.19)"));
     const QString t = Factura(QStringLiteral("FV02")).simplified();
-    // The total prints without cents: so do its words.
-    EXPECT_TRUE(t.contains(QStringLiteral("Total: 1.469.135 "))) << t.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("UN MILLON CUATROCIENTOS SESENTA Y NUEVE MIL CIENTO TREINTA Y CINCO PESOS")))
+    // The line's VAT rounds to the cent the document keeps; the total and its words print it.
+    EXPECT_TRUE(t.contains(QStringLiteral("Total: 1.469.135,33 "))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("UN MILLON CUATROCIENTOS SESENTA Y NUEVE MIL CIENTO TREINTA Y CINCO CON TREINTA Y "
+                                          "TRES PESOS")))
         << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Resol. Dian 18760001"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("FechaRes"))) << t.toStdString();
@@ -240,7 +273,7 @@ TEST_F(FacturaDbTest, TheAmountInWordsIsThePrintedTotal) {
     QStringList filas;
     const QString largo = Factura(QStringLiteral("FV03"), &filas).simplified();
     EXPECT_TRUE(largo.contains(QStringLiteral("SETECIENTOS SETENTA Y SIETE MILLONES SETECIENTOS SETENTA Y SIETE MIL SETECIENTOS "
-                                              "SETENTA Y OCHO PESOS")))
+                                              "SETENTA Y SIETE CON OCHENTA Y NUEVE PESOS")))
         << filas.join(u'\n').toStdString();
     EXPECT_EQ(filas.filter(QRegularExpression(QStringLiteral("MILLONES|PESOS"))).size(), 2) << filas.join(u'\n').toStdString();
 }
