@@ -27,6 +27,15 @@ namespace {
 // Lines of one opening document go to the server in INSERTs of this many rows.
 constexpr int kFilasPorInsert = 500;
 
+// A sale carried undelivered was posted last year: in the new year its posting is the opening
+// voucher of its workstation's branch, which carries what it left in the books.
+QString AperturaDelPuesto(const QString& puesto) {
+    return QStringLiteral("IFNULL((SELECT t.IdTransaccion FROM transacciones t JOIN puestos p ON p.Sucursal = t.Sucursal "
+                          "WHERE p.IdPuesto = ") +
+           puesto + QStringLiteral(" AND t.TipoComprobante = 'IN' AND t.Concepto LIKE 'BALANCE INICIAL%' "
+                                   "ORDER BY t.IdTransaccion LIMIT 1), '')");
+}
+
 QString Texto(ado::Recordset& rs, const char* campo) { return rs[campo].Value().toText(); }
 
 // A value of a numeric column as the server writes numbers; "0" for a null.
@@ -209,16 +218,17 @@ bool cCrearBD::VentasPorEntregar() {
         const QString id = Texto(*saldos, "IdDocSal");
         if (id != actual) {
             actual = id;
-            // The sale as it was, approved in its own month of the old year: the new year neither
-            // posts it nor counts it in stock again; only its deliveries move stock there.
+            // The sale as it was, approved, in the new year's opening month and posted by its
+            // opening voucher: the new year neither posts it nor counts it in stock again; only
+            // its deliveries move stock there.
             auto doc = ED_Origen->OpenRS(QStringLiteral("SELECT IdDocSal, TipoDocumento, NumeroDoc, NumeroRef, "
-                                                        "DATE_FORMAT(Fecha, '%Y-%m-%d') AS Fecha, Mes, Puesto, CodTercero, "
-                                                        "FormaPago, IFNULL(Transaccion, '') AS Transaccion "
+                                                        "DATE_FORMAT(Fecha, '%Y-%m-%d') AS Fecha, Puesto, CodTercero, FormaPago "
                                                         "FROM documentossalida WHERE IdDocSal = ") +
                                          TsrADO::Literal(id));
             if (!doc || doc->isEOF()) return Abandonar(ed, falla);
             auto previo = ed.OpenRS(QStringLiteral("SELECT IdDocSal FROM documentossalida WHERE IdDocSal = ") + TsrADO::Literal(id));
             if (!previo) return Abandonar(ed, falla);
+            const QString puesto = Numero((*doc)["Puesto"].Value());
             const bool escrito =
                 previo->isEOF()
                     ? ed.ExecuteSQL(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, NumeroRef, Fecha, "
@@ -226,12 +236,15 @@ bool cCrearBD::VentasPorEntregar() {
                                     TsrADO::Literal(id) + QStringLiteral(", ") + TsrADO::Literal(Texto(*doc, "TipoDocumento")) +
                                     QStringLiteral(", ") + TsrADO::Literal(Texto(*doc, "NumeroDoc")) + QStringLiteral(", ") +
                                     TsrADO::Literal(Texto(*doc, "NumeroRef")) + QStringLiteral(", ") +
-                                    TsrADO::Literal(Texto(*doc, "Fecha")) + QStringLiteral(", ") + TsrADO::Literal(Texto(*doc, "Mes")) +
-                                    QStringLiteral(", ") + Numero((*doc)["Puesto"].Value()) + QStringLiteral(", ") +
+                                    TsrADO::Literal(Texto(*doc, "Fecha")) + QStringLiteral(", ") + MesApertura() +
+                                    QStringLiteral(", ") + puesto + QStringLiteral(", ") +
                                     TsrADO::Literal(Texto(*doc, "CodTercero")) + QStringLiteral(", ") +
                                     ((*doc)["FormaPago"].Value().isNull() ? QStringLiteral("NULL") : Numero((*doc)["FormaPago"].Value())) +
-                                    QStringLiteral(", ") + TsrADO::Literal(Texto(*doc, "Transaccion")) + QStringLiteral(", -1, -1)"))
-                    : ed.ExecuteSQL(QStringLiteral("DELETE FROM itemssalidas WHERE DocRelacionado = ") + TsrADO::Literal(id));
+                                    QStringLiteral(", ") + AperturaDelPuesto(puesto) + QStringLiteral(", -1, -1)"))
+                    : ed.ExecuteSQL(QStringLiteral("UPDATE documentossalida SET Mes = ") + MesApertura() +
+                                    QStringLiteral(", Transaccion = ") + AperturaDelPuesto(puesto) +
+                                    QStringLiteral(" WHERE IdDocSal = ") + TsrADO::Literal(id)) &&
+                          ed.ExecuteSQL(QStringLiteral("DELETE FROM itemssalidas WHERE DocRelacionado = ") + TsrADO::Literal(id));
             if (!escrito)
                 return Abandonar(ed, QStringLiteral("Ocurrio un error llevando al Nuevo Año la venta por entregar << ") +
                                          Texto(*doc, "TipoDocumento") + QLatin1Char(' ') + Texto(*doc, "NumeroDoc") + QStringLiteral(" >>"));
@@ -304,6 +317,13 @@ bool cCrearBD::SaldosContabilidad() {
                                QStringLiteral(" AND Asiento = CONCAT(CodTransaccion, '-', Orden)")))
                 return Abandonar(ed, QStringLiteral("Ocurrio un error Eliminando Items del Documento de Inventario Inicial"));
         }
+        // Sales carried undelivered before this voucher existed are posted by it.
+        if (!ed.ExecuteSQL(QStringLiteral("UPDATE documentossalida d JOIN puestos p ON p.IdPuesto = d.Puesto SET d.Transaccion = ") +
+                           TsrADO::Literal(idTr) + QStringLiteral(" WHERE p.Sucursal = ") + TsrADO::Literal(idSuc) +
+                           QStringLiteral(" AND d.Fecha < ") + FechaApertura() +
+                           QStringLiteral(" AND d.Aprobado <> 0 AND NOT EXISTS (SELECT 1 FROM transacciones t "
+                                          "WHERE t.IdTransaccion = d.Transaccion)")))
+            return Abandonar(ed, QStringLiteral("Ocurrio un error enlazando las ventas por entregar al Balance Inicial"));
 
         struct Linea {
             QString cuenta;

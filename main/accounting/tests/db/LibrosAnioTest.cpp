@@ -368,12 +368,23 @@ TEST_F(LibrosAnioTest, AYearClosedWithATicketNotYetDeliveredOpensWithTheStockIts
                        "DECIMAL(14,2)) FROM " + n + "diario x WHERE x.Cuenta = '143505') FROM " + n + "documentosentrada d JOIN " + n +
                        "itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE d.TipoDocumento = 'II'"),
               (Filas{{"23000.00", "23000.00"}}));
-    // The ticket goes on with what is left to deliver, approved in its own month: the new year
-    // neither posts it nor counts it again.
+    // The ticket goes on with what is left to deliver, approved in the new year's opening month
+    // and posted by its opening voucher: the new year neither posts it nor counts it again.
     EXPECT_EQ(raw.rows("SELECT d.TipoDocumento, d.Mes, d.Aprobado, d.PreAprobado, i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)) FROM " +
                        n + "documentossalida d JOIN " + n + "itemssalidas i ON i.DocRelacionado = d.IdDocSal "
                        "WHERE d.IdDocSal = 'TV-1' ORDER BY i.CodProducto"),
-              (Filas{{"TV", "2603", "-1", "-1", "GEN001", "1.00"}, {"TV", "2603", "-1", "-1", "GEN002", "2.00"}}));
+              (Filas{{"TV", "2700", "-1", "-1", "GEN001", "1.00"}, {"TV", "2700", "-1", "-1", "GEN002", "2.00"}}));
+    EXPECT_EQ(raw.rows("SELECT m.IdMes, t.TipoComprobante, t.Concepto FROM " + n + "documentossalida d JOIN " + n +
+                       "meses m ON m.IdMes = d.Mes JOIN " + n + "transacciones t ON t.IdTransaccion = d.Transaccion "
+                       "WHERE d.IdDocSal = 'TV-1'"),
+              (Filas{{"2700", "IN", "BALANCE INICIAL"}}));
+    // "Documentos Sin Contabilizar" of the new year, by the statement it runs: nothing posted last
+    // year is listed.
+    EXPECT_EQ(raw.rows("SELECT d.IdDocSal FROM ((" + n + "comprobantes c JOIN " + n + "documentossalida d ON c.IdComprobante = "
+                       "d.TipoDocumento) JOIN " + n + "itemssalidas i ON IdDOcSal = DocRelacionado) LEFT JOIN " + n +
+                       "transacciones t ON d.Transaccion = t.IdTransaccion WHERE c.Interface AND d.Fecha < '2027/01/15' "
+                       "AND ISNULL(t.IdTransaccion) GROUP BY DocRelacionado"),
+              Filas{});
 
     // The new year: its opening month closed, then in January the ticket delivered from its
     // window; January's close takes what was left out of the stock carried.
