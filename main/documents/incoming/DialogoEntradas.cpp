@@ -725,6 +725,9 @@ void DialogoEntradas::Campos_GotFocus(int Index) {
     const QString propio = c->FormaGenerar.toUpper();
     const QString calculado = clase_ == Clase::DE ? QStringLiteral("FORMULA") : QStringLiteral("AUTO");
     if (propio == calculado) {
+        // Computed from the fields before it: a word typed in one of them is refused there.
+        for (dataforms::TsrCampo* k : campos_)
+            if (items::NumeroRechazado(k)) return;
         const double r = Formula(*d, clase_ == Clase::DE);
         if (clase_ == Clase::DE) d->setValorActual(Variant(r));
         c->setTexto(Variant(r));

@@ -626,6 +626,10 @@ void DialogoCampos::CampoRecibeFoco(int Index) {
     }
     if (!c->NuevoEditado) return;
     const QString propio = c->FormaGenerar.toUpper();
+    // Computed from the fields before it: a word typed in one of them is refused there.
+    if (propio == u"FORMULA" || propio == u"AUTO")
+        for (dataforms::TsrCampo* k : campos_)
+            if (NumeroRechazado(k)) return;
     if (propio == u"FORMULA") {
         const double r = Formula(def->Formula, true);
         def->setValorActual(Variant(r));

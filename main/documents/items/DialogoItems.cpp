@@ -81,20 +81,29 @@ Currency DineroDe(const Variant& v) {
     }
 }
 
+namespace {
+// The typed text of a number field, empty when the field holds no typed number.
+QString TextoNumeroTecleado(const dataforms::TsrCampo* c) {
+    if (!c || !c->TsrCmp() || c->TsrCmp()->Tipo().toUpper() != u"NUMERO" || !c->ValorTecleado()) return QString();
+    return c->Valor().toText().trimmed().isEmpty() ? QString() : c->Valor().toText();
+}
+}  // namespace
+
+bool NumeroRechazado(dataforms::TsrCampo* c) {
+    const QString texto = TextoNumeroTecleado(c);
+    if (texto.isEmpty() || VbConvert::readTypedNumber(texto)) return false;
+    Ask::msgBox(GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), texto, c->TsrCmp()->Nombre), vbOKOnly | vbExclamation);
+    c->SetFocus();
+    return true;
+}
+
 std::optional<QHash<QString, Decimal>> NumerosTecleados(const QList<dataforms::TsrCampo*>& campos) {
     QHash<QString, Decimal> leidos;
     for (dataforms::TsrCampo* c : campos) {
-        if (!c || !c->TsrCmp() || c->TsrCmp()->Tipo().toUpper() != u"NUMERO" || !c->ValorTecleado()) continue;
-        const QString texto = c->Valor().toText();
-        if (texto.trimmed().isEmpty()) continue;
-        if (const auto n = VbConvert::readTypedNumber(texto)) {
-            leidos.insert(c->TsrCmp()->Nombre.toUpper(), *n);
-            continue;
-        }
-        Ask::msgBox(GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), texto, c->TsrCmp()->Nombre),
-                    vbOKOnly | vbExclamation);
-        c->SetFocus();
-        return std::nullopt;
+        if (NumeroRechazado(c)) return std::nullopt;
+        const QString texto = TextoNumeroTecleado(c);
+        if (texto.isEmpty()) continue;
+        if (const auto n = VbConvert::readTypedNumber(texto)) leidos.insert(c->TsrCmp()->Nombre.toUpper(), *n);
     }
     return leidos;
 }
@@ -638,6 +647,8 @@ void DialogoItems::ConectarCampos(const QList<dataforms::TsrCampo*>& campos, int
         dataforms::TsrCampo* c = campos[i];
         c->disconnect(this);
         connect(c, &dataforms::ControlCampo::RecibioEnfoque, this, [this, i] {
+            // Passed on the way to or back from a refused field: nothing computes from it.
+            if (validando_ || esperaFoco_) return;
             StepRunner::guardEvent(QStringLiteral("Campos_GotFocus"), [this, i] { Campos_GotFocus(i); });
         });
         connect(c, &dataforms::ControlCampo::KeyDown, this, [this, i](int& KeyCode, int&) {
@@ -654,7 +665,10 @@ void DialogoItems::ConectarCampos(const QList<dataforms::TsrCampo*>& campos, int
             if (validando_ || esperaFoco_ || !isVisible() || HaciaDescarte(razon)) return;
             validando_ = true;
             bool quedarse = false;
-            StepRunner::guardEvent(QStringLiteral("Campos_Validate"), [&] { quedarse = Campos_Validate(i); });
+            StepRunner::guardEvent(QStringLiteral("Campos_Validate"), [&] {
+                // A word in a number field stops here: the fields after it compute from it.
+                quedarse = ((Agregando || Editando) && NumeroRechazado(c)) || Campos_Validate(i);
+            });
             validando_ = false;
             if (!quedarse) return;
             esperaFoco_ = true;

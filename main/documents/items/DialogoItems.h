@@ -49,6 +49,9 @@ Currency DineroDe(const Variant& v);
 // field name. The first that does not fit is told naming its field, gets the focus, and nullopt
 // is returned: the line is not saved.
 std::optional<QHash<QString, Decimal>> NumerosTecleados(const QList<dataforms::TsrCampo*>& campos);
+// A number field holding typed text that does not read ("dos"): told naming the field, which
+// gets the focus back; true then. Checked as the field is left, before anything computes from it.
+bool NumeroRechazado(dataforms::TsrCampo* c);
 // A general parameter's value; empty when the session has none.
 Variant ParametroGeneral(const QString& nombre);
 // The session year's opening month (YY00) while a document of it waits to be pre-approved: its

@@ -551,6 +551,8 @@ bool FrmItemsCC::eventFilter(QObject* o, QEvent* e) {
 
 bool FrmItemsCC::Guardar() {
     if (!SecCfg || !CnDoc) return false;
+    // A number field holding a word is refused naming it, never read as 0.
+    if (!items::NumerosTecleados(campos_)) return false;
     const bool fila = RsPrimary && RsPrimary->State() == ado::adStateOpen && !RsPrimary->isEOF() && !RsPrimary->isBOF();
     SecCfg->ValorLlaveUnica = fila ? (*RsPrimary)[SecCfg->LlaveUnica].Value() : Variant(QString());
     const Currency cant = items::DineroDe(ValorCampo(QStringLiteral("Cant")));

@@ -45,6 +45,8 @@
 #include "frmDocumentosES.h"
 #include "items/FrmItemsCT.h"
 #include "items/FrmItemsFV.h"
+#include "incoming/FrmItemsDE.h"
+#include "outgoing/FrmItemsCC.h"
 
 using namespace telvar;
 using namespace telvar::documents;
@@ -264,6 +266,65 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogStoresTheNumbersTypedInItsBoxes) {
     QTest::keyClick(d->txtCampo(1), Qt::Key_Period, Qt::KeypadModifier);
     QTest::keyClicks(d->txtCampo(1), "5");
     EXPECT_EQ(d->txtCampo(1)->text(), "2,5");
+}
+
+// A word typed as a line's quantity and taken with Enter, in each item dialog: refused once naming
+// the field, whatever follows it (the purchase's received quantity computes from it); the focus
+// back in the box, nothing written, and the dialog goes on: Cancel, a new line, Close.
+TEST_F(FrmItemsTest, AWordAsTheQuantityIsRefusedAndTheDialogGoesOn) {
+    SinDocumentos();
+    GeneralPRG::InstalarAutorizar([](auto&&...) { return true; });
+    const auto fin = qScopeGuard([] { GeneralPRG::InstalarAutorizar({}); });
+    using Abrir = std::function<std::unique_ptr<DialogoItems>(frmDocumentosES*)>;
+    struct Caso {
+        const char* forma;
+        const char* item;
+        Abrir abrir;
+    };
+    const Caso casos[] = {
+        {"C0201", "02.1.01", [&](frmDocumentosES* w) { return Dialogo<incoming::FrmItemsDE>(w); }},
+        {"C0113", "01.1.06", [&](frmDocumentosES* w) { return Dialogo<incoming::FrmItemsDE>(w); }},
+        {"C0306", "03.1.06", [&](frmDocumentosES* w) { return Dialogo<FrmItemsCT>(w); }},
+        {"C0307", "03.1.07", [&](frmDocumentosES* w) { return Dialogo<FrmItemsDS>(w, "RM"); }},
+        {"C0308", "03.1.08", [&](frmDocumentosES* w) { return Dialogo<FrmItemsFV>(w, "TV"); }},
+        {"C0313", "03.1.22", [&](frmDocumentosES* w) { return Dialogo<outgoing::FrmItemsCC>(w); }},
+    };
+    const auto lineas = [&] {
+        return db().raw().scalar("SELECT (SELECT COUNT(*) FROM itemsentradas) + (SELECT COUNT(*) FROM itemssalidas)");
+    };
+    for (const Caso& c : casos) {
+        for (const char* palabra : {"dos", "tres"}) {
+            SCOPED_TRACE(std::string(c.forma) + " " + palabra);
+            auto d = c.abrir(Documento(c.forma, c.item));
+            auto* codigo = d->findChild<QLineEdit*>(QStringLiteral("txtCodigo"));
+            ASSERT_TRUE(codigo);
+            Pulsar(*d, 4);
+            test::TeclearCampo(*codigo, QStringLiteral("GEN001"));
+            QTest::keyClick(codigo, Qt::Key_Return);
+            QApplication::processEvents();
+            QLineEdit* cantidad = d->findChild<QLineEdit*>(QStringLiteral("txtCampo1"));
+            for (auto* k : d->findChildren<dataforms::TsrCampo*>())
+                if (k->TsrCmp() && k->TsrCmp()->Nombre.compare(u"Cant", Qt::CaseInsensitive) == 0) cantidad = k->txtCampo();
+            ASSERT_TRUE(cantidad);
+            test::TeclearCampo(*cantidad, QString::fromLatin1(palabra));
+            answers().answerMessage(vbOK).text(
+                QStringLiteral("El valor << %1 >> del campo Cant no es un numero valido").arg(QString::fromLatin1(palabra)));
+            // Enter goes from field to field, the last one saves: the refusal comes on the way.
+            for (int i = 0; i < 6 && !answers().allConsumed(); ++i) test::TeclaEnFoco(*d, Qt::Key_Return);
+            EXPECT_ALL_ANSWERED();
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), cantidad);
+            EXPECT_TRUE(d->Agregando);
+            EXPECT_EQ(lineas(), "0");
+            ASSERT_TRUE(Pulsar(*d, 6));
+            EXPECT_FALSE(d->Agregando);
+            ASSERT_TRUE(Pulsar(*d, 4));
+            EXPECT_TRUE(d->Agregando);
+            ASSERT_TRUE(Pulsar(*d, 6));
+            EXPECT_TRUE(Pulsar(*d, 8));
+            EXPECT_EQ(lineas(), "0");
+        }
+    }
 }
 
 // A code typed in the code box while browsing begins the new line: the first code is not lost.
