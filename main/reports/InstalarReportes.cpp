@@ -239,6 +239,14 @@ void ImprimirFormulario(engine::BotonesStandard& bar, long& Destino, const ado::
         base = bar.FrmCfg->NombreRpt;
         if (bar.FrmCfg->DistinguirTE) base += QString::number(Sesion().numTipoEmpresa);
     }
+    // A form without a report of its own has nothing to print: said in one line, no dialog.
+    if (TituloRpt.trimmed().isEmpty() && (!bar.FrmCfg || bar.FrmCfg->NombreRpt.trimmed().isEmpty())) {
+        const QString titulo = bar.FrmCfg ? bar.FrmCfg->Titulo.trimmed() : QString();
+        Ask::msgBox(titulo.isEmpty() ? QStringLiteral("Este formulario no tiene un reporte para imprimir")
+                                     : QStringLiteral("El formulario << %1 >> no tiene un reporte para imprimir").arg(titulo),
+                    vbInformation, GeneralPRG::TituloPrograma());
+        return;
+    }
     QString nombre, folder;
     std::uint8_t tipo = 0;
     bool xls = false, items = false;

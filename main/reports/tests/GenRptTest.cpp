@@ -397,6 +397,7 @@ TEST_F(GenRptTest, TheStarterStockReportTotalsUnderItsValueColumn) {
 
 #include "BotonesStandard.h"
 #include "FrmMenu.h"
+#include "cFormulario.h"
 
 namespace {
 
@@ -427,6 +428,15 @@ TEST_F(GenRptTest, AWindowsPrintButtonReachesTheGeneratorThroughTheHook) {
     bar.setConjuntoDatos(vacio);
     test::answers().answerMessage(vbOK).text(QStringLiteral("No hay datos para Imprimir"));
     ImprimirFormulario(bar, destino, nullptr, QString());
+    // A form without a report (a customer return's) says so in one line: no dialog, no page.
+    bar.setConjuntoDatos(rs);
+    bar.FrmCfg = std::make_shared<appdef::cFormulario>();
+    bar.FrmCfg->Titulo = QStringLiteral("Devoluciones de clientes");
+    const auto paginas = impresoras_->archivos().size();
+    test::answers().answerMessage(vbOK).text(QStringLiteral("El formulario << Devoluciones de clientes >> no tiene un reporte para imprimir"));
+    ImprimirFormulario(bar, destino, nullptr, QString());
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(impresoras_->archivos().size(), paginas);
 }
 
 TEST_F(GenRptTest, AMenuReportItemRunsTheDialogThenTheGeneratorOverTheItemsData) {
