@@ -100,6 +100,13 @@ std::function<void(const QString&)>& Abridor() {
 
 void InstalarAbridorArchivos(std::function<void(const QString&)> abridor) { Abridor() = std::move(abridor); }
 
+std::function<bool(const QString&)>& Escritorio() {
+    static std::function<bool(const QString&)> e;
+    return e;
+}
+
+void InstalarEscritorio(std::function<bool(const QString&)> escritorio) { Escritorio() = std::move(escritorio); }
+
 namespace {
 
 // Whether the desktop names a program for a local file's kind. The opener starts in the
@@ -132,6 +139,7 @@ bool AbrirArchivo(const QString& ruta) {
         Abridor()(ruta);
         return true;
     }
+    if (Escritorio()) return Escritorio()(ruta);
     const QUrl url = ruta.contains(QStringLiteral("://")) ? QUrl(ruta) : QUrl::fromLocalFile(ruta);
     // Always handed to the desktop (or to a handler the program registered for the scheme).
     const bool abierto = QDesktopServices::openUrl(url);

@@ -36,6 +36,9 @@ bool AbrirArchivo(const QString& ruta);
 // Puts another opener in place of the desktop's (tests record what would open); an empty
 // function puts the desktop's back.
 void InstalarAbridorArchivos(std::function<void(const QString&)> abridor);
+// Stands in for the desktop itself (tests): answers whether a program showed the file. An empty
+// function puts the desktop back.
+void InstalarEscritorio(std::function<bool(const QString&)> escritorio);
 
 // Position (0..11) of the record button of a Ctrl+letter key: `tabla` 2 is the item
 // dialogs' table, anything else the record bar's; 255 when the key has no shortcut.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,8 +64,17 @@ int Px(int twips) { return TsrTwips::toPixels(twips); }
 
 constexpr int kIzqInfDere = 4920;  // left of the band's right part, twips
 
+// A written file on the desktop; where no program shows it, its text in the program's own viewer,
+// so that a listing the user asked for is never left unseen.
+void AbrirEnEscritorio(const QString& ruta) {
+    if (Cifrar::AbrirArchivo(ruta)) return;
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    DlgPersonal::MostrarTexto(QString::fromUtf8(f.readAll()), QDir::toNativeSeparators(ruta));
+}
+
 std::function<void(const QString&)>& Abridor() {
-    static std::function<void(const QString&)> a = [](const QString& ruta) { Cifrar::AbrirArchivo(ruta); };
+    static std::function<void(const QString&)> a = AbrirEnEscritorio;
     return a;
 }
 }  // namespace
@@ -71,7 +82,7 @@ std::function<void(const QString&)>& Abridor() {
 void VentanaDatos::AbrirArchivo(const QString& ruta) { Abridor()(ruta); }
 
 void VentanaDatos::setAbridorArchivos(std::function<void(const QString&)> abridor) {
-    Abridor() = abridor ? std::move(abridor) : [](const QString& ruta) { Cifrar::AbrirArchivo(ruta); };
+    Abridor() = abridor ? std::move(abridor) : AbrirEnEscritorio;
 }
 
 VentanaDatos::VentanaDatos(TipoVentana tipo, QWidget* parent) : QWidget(parent), tipo_(tipo) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "AnfitrionHerramienta.h"
+#include "restore/CuentasServidor.h"
 #include "Ask.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
@@ -21,18 +22,39 @@ void BackUpConfiguracion::mnuBackUpConfig_Click() {
         return;
     }
     const QString bd = QStringLiteral("bk_") + ed_.BaseDatosActiva();
+    // The copy runs on the session's account; where that account may not make the backup
+    // database, a server administrator gives his account for this run (never stored), as the
+    // restore and the year closing ask for it.
+    dbaccess::TsrADO administrador;
+    dbaccess::TsrADO* cn = &ed_;
     if (!ed_.ExisteBD(bd) && !ed_.ExecuteSQL(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(bd))) {
-        // Refused by the server: what blocks and what to do, instead of nothing at all.
-        Ask::msgBox(QStringLiteral("No se pudo crear la Base de Datos << ") + bd +
-                        QStringLiteral(" >> donde se copia la configuracion: ") + ed_.LastErrorDesc() +
-                        QStringLiteral("\r\nLa cuenta de la sesión no puede crear Bases de Datos: pida a un administrador del "
-                                       "servidor que la cree, o que dé a esta cuenta ese derecho, y vuelva a intentarlo."),
-                    vbOKOnly | vbExclamation);
-        return;
+        // The session's own account is tried first, as the restore tries it.
+        QString usuario = ed_.UsuarioCN();
+        QString clave = Sesion().cuentaServidor == usuario ? Sesion().claveServidor : QString();
+        ado::ConnectionPtr propia;
+        bool abierta = false;
+        if (schema::CuentaDestino(ed_.DireccionIP(), ed_.Puerto(), usuario, clave, QStringLiteral("BackUP Cofiguracion"))) {
+            try {
+                abierta = administrador.AbrirCN(propia, dbaccess::MYSQL50, ed_.DireccionIP(), ed_.BaseDatosActiva(), usuario,
+                                                clave, ed_.Puerto());
+            } catch (const std::exception&) {
+                abierta = false;
+            }
+        }
+        if (!abierta || (!administrador.ExisteBD(bd) &&
+                         !administrador.ExecuteSQL(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(bd)))) {
+            Ask::msgBox(QStringLiteral("No se copió la configuración: la Base de Datos << ") + bd +
+                            QStringLiteral(" >> donde se copia no existe y la cuenta de la sesión no puede crearla.\r\n"
+                                           "Vuelva a intentarlo con la cuenta de un administrador del servidor, o pídale "
+                                           "que la cree o que dé a esta cuenta ese derecho."),
+                        vbOKOnly | vbExclamation, QStringLiteral("BackUP Cofiguracion"));
+            return;
+        }
+        cn = &administrador;
     }
     const QString sello = QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_HH_mm"));
     auto copiar = [&](const QString& tabla) {
-        return ed_.ExecuteSQL(QStringLiteral("CREATE TABLE ") + ado::sqlIdentifier(bd) + u'.' +
+        return cn->ExecuteSQL(QStringLiteral("CREATE TABLE ") + ado::sqlIdentifier(bd) + u'.' +
                               ado::sqlIdentifier(tabla + u'_' + sello) + QStringLiteral(" AS \r\nSELECT * FROM ") +
                               ado::sqlIdentifier(tabla) + u';');
     };

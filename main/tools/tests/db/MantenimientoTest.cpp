@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
+
+#include "Cifrar.h"
 
 #include "EjecutarScript.h"
 #include "MantenimientoDatos.h"
@@ -156,24 +159,52 @@ TEST_F(MantenimientoTest, TheConfigurationTablesAreCopiedUnderTheMinuteOfTheRun)
     raw().exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(bk));
 }
 
-// An account that may not create databases is told why nothing was copied and what to do.
-TEST_F(MantenimientoTest, TheConfigurationBackupRefusedByTheServerSaysWhatToDo) {
+// A session's account that may not make the backup database asks for a server administrator's,
+// as the restore does: without one nothing is made and the user is told what to do, in Spanish;
+// with one the copy is made on the administrator's connection.
+TEST_F(MantenimientoTest, TheConfigurationBackupRefusedByTheServerAsksForAServerAdministrator) {
     raw().exec("DROP USER IF EXISTS 'tvbk_prueba'@'%'");
     raw().exec("CREATE USER 'tvbk_prueba'@'%' IDENTIFIED BY 'clave-bk'");
     raw().exec(QStringLiteral("GRANT SELECT ON `%1`.* TO 'tvbk_prueba'@'%'").arg(db().name()));
-    const auto fin = qScopeGuard([this] { raw().exec("DROP USER IF EXISTS 'tvbk_prueba'@'%'"); });
+    const auto dialogo = Sesion().dialogoParametros;
+    const auto fin = qScopeGuard([this, dialogo] {
+        raw().exec("DROP USER IF EXISTS 'tvbk_prueba'@'%'");
+        Sesion().dialogoParametros = dialogo;
+    });
     auto propia = test::openTsrADO(db().name(), QStringLiteral("tvbk_prueba"), QStringLiteral("clave-bk"));
     ASSERT_TRUE(propia);
     const QString bk = QStringLiteral("bk_") + propia->BaseDatosActiva();
+    const auto fin2 = qScopeGuard([this, bk] { raw().exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(bk)); });
     raw().exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(bk));
-    answers().answerMessage(vbOK).textContains(QStringLiteral("No se pudo crear la Base de Datos << ") + bk +
-                                               QStringLiteral(" >> donde se copia la configuracion"));
+    const QString pide = QStringLiteral("no puede crear Bases de Datos");
+    const auto existe = [&] {
+        return q(QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '%1'").arg(bk));
+    };
+
+    // No administrator given.
+    Sesion().dialogoParametros = [](TsrParametros&) { return false; };
+    answers().answerMessage(vbOK).title(QStringLiteral("BackUP Cofiguracion")).textContains(pide);
+    answers().answerMessage(vbOK).title(QStringLiteral("BackUP Cofiguracion")).textContains(QStringLiteral("No se copió la configuración"));
     BackUpConfiguracion(*propia).mnuBackUpConfig_Click();
     EXPECT_ALL_ANSWERED();
     const QList<Question> preguntas = answers().asked();
     ASSERT_FALSE(preguntas.isEmpty());
-    EXPECT_TRUE(preguntas.last().text.contains(QString::fromUtf8("pida a un administrador del servidor")));
-    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '%1'").arg(bk)), "0");
+    EXPECT_TRUE(preguntas.last().text.contains(QStringLiteral("administrador del servidor")));
+    EXPECT_FALSE(preguntas.last().text.contains(QStringLiteral("denied"), Qt::CaseInsensitive));
+    EXPECT_EQ(existe(), "0");
+
+    // The server's administrator gives his account: the copy is made.
+    const auto srv = test::serverInfo();
+    Sesion().dialogoParametros = [&](TsrParametros& p) {
+        p.Item("Cuenta_Administrador").setValor(Variant(srv.user));
+        p.Item("Clave").setValor(Variant(srv.password));
+        return true;
+    };
+    answers().answerMessage(vbOK).title(QStringLiteral("BackUP Cofiguracion")).textContains(pide);
+    answers().answerMessage(vbOK).textContains(QStringLiteral("permisos_especiales Ok"));
+    BackUpConfiguracion(*propia).mnuBackUpConfig_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(existe(), "1");
 }
 
 TEST_F(MantenimientoTest, DocumentsThatShouldHaveAVoucherAreListedInTheLog) {
@@ -201,6 +232,18 @@ TEST_F(MantenimientoTest, DocumentsThatShouldHaveAVoucherAreListedInTheLog) {
     const QString corta2 = VbFormat::format(Variant::fromDate(VbDate::dateSerial(2026, 3, 2)), QStringLiteral("Short Date"));
     EXPECT_EQ(Log(), corta + QStringLiteral(" Pto. 1    FormaPago: 01 - FC: E1|") + corta2 +
                          QStringLiteral(" Pto. 1    FormaPago: 02 - FV: 0000007"));
+
+    // A desktop without a program for the log: the list shows in the program's own viewer.
+    forms::VentanaDatos::setAbridorArchivos({});
+    Cifrar::InstalarEscritorio([](const QString&) { return false; });
+    const auto fin = qScopeGuard([] { Cifrar::InstalarEscritorio({}); });
+    answers().answerButton(0).textContains(QStringLiteral(" Pto. 1    FormaPago: 01 - FC: E1"));
+    DocumentosSinContabilizar(*ed).mnuContabDSC_Click();
+    EXPECT_ALL_ANSWERED();
+    const QList<Question> vistas = answers().asked();
+    ASSERT_FALSE(vistas.isEmpty());
+    EXPECT_EQ(vistas.last().window, QStringLiteral("frmMostrarTexto"));
+    EXPECT_TRUE(vistas.last().text.contains(QStringLiteral("FV: 0000007")));
 }
 
 TEST_F(MantenimientoTest, RootRunsAScriptFileAllOrNothingWithTheSessionYear) {
