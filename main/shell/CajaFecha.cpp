@@ -1,6 +1,7 @@
 #include "CajaFecha.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QStringList>
 
 #include "VbConvert.h"
@@ -75,7 +76,16 @@ bool CajaFecha::TeclaAbajo(Estado& caja, int tecla) {
 
 CajaFecha::Accion CajaFecha::TeclaPresionada(Estado& caja, QChar& c) {
     if (c == u'\r' || c == u'\n') return Accion::Siguiente;
-    if (c.isDigit() && c.unicode() < 128) return Accion::Escribir;
+    if (c.isDigit() && c.unicode() < 128) {
+        // Typed on past a whole day or month ("04012027"): the digit starts the next part, so a
+        // date typed without separators reads as one.
+        const int p = caja.inicio;
+        if (caja.largo == 0 && (p == 2 || p == 5) && p < caja.texto.size() && EsSeparador(caja.texto.at(p))) {
+            caja.inicio = p + 1;
+            caja.largo = int(std::min<qsizetype>(p == 2 ? 2 : 4, caja.texto.size() - caja.inicio));
+        }
+        return Accion::Escribir;
+    }
     if (EsSeparador(c)) {
         const int p = caja.inicio;
         if (p != 2 && p != 5) return Accion::Descartar;

@@ -23,7 +23,7 @@ public:
     static bool TeclaAbajo(Estado& caja, int tecla);
 
     enum class Accion {
-        Escribir,     // the box takes `c` (possibly turned into "/")
+        Escribir,     // the box takes `c` (possibly turned into "/") at the caret or selection left in the state
         Descartar,    // dropped; the state may have moved
         Siguiente,    // Enter: the focus goes to the password box
         Salir         // Escape: the window's exit question, then dropped

@@ -827,9 +827,16 @@ bool FrmMenu::eventFilter(QObject* objeto, QEvent* evento) {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(evento)->reason();
             if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
             if (!FechaValidate()) {
-                // Not a date: the focus stays until it is corrected, and the status line says how.
-                Estado(RechazoFecha(), 1);
-                QTimer::singleShot(0, txtFecha, [t = txtFecha] { t->setFocus(); });
+                // Not a date: the last good one comes back and the user is told. The focus goes
+                // where the user sent it, so that the password typed next never lands here.
+                const QString rechazo = QStringLiteral("La fecha << ") + txtFecha->text() +
+                                        QStringLiteral(" >> no existe: la sesión queda con << ") + FechaAnterior() +
+                                        QStringLiteral(" >>. Para otra fecha escríbala como día/mes/año.");
+                txtFecha->setText(FechaAnterior());
+                FechaValidate();
+                FechaLostFocus();
+                Estado(rechazo, 1);
+                QTimer::singleShot(0, this, [rechazo] { Ask::msgBox(rechazo, vbExclamation, QStringLiteral("Fecha de Sesion")); });
                 return false;
             }
             FechaLostFocus();
@@ -896,6 +903,8 @@ bool FrmMenu::eventFilter(QObject* objeto, QEvent* evento) {
             return true;
         case CajaFecha::Accion::Escribir:
             if (c == QChar(8)) return false;
+            if (caja.largo > 0) txtFecha->setSelection(caja.inicio, caja.largo);
+            else if (!txtFecha->hasSelectedText()) txtFecha->setCursorPosition(caja.inicio);
             txtFecha->insert(QString(c));
             return true;
         case CajaFecha::Accion::Salir:

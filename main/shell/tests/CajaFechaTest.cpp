@@ -79,6 +79,10 @@ TEST(CajaFecha, TypingTurnsSeparatorsIntoSlashesAndDropsTheRest) {
     EXPECT_EQ(CajaFecha::TeclaPresionada(llena, punto), CajaFecha::Accion::Descartar);
     EXPECT_EQ(llena.inicio, 6);
     EXPECT_EQ(llena.largo, 4);
+    // Digits typed on past the day and the month replace the next part: no separators needed.
+    EXPECT_EQ(Teclear({"18/12/2026", 0, 2}, "04012027").texto, "04/01/2027");
+    EXPECT_EQ(Teclear({"18/12/2026", 0, 2}, "0401").texto, "04/01/2026");
+    EXPECT_EQ(Teclear({"18/12/2026", 0, 2}, "04/01/2027").texto, "04/01/2027");
 }
 
 TEST(CajaFecha, ArrowsMoveBetweenTheParts) {

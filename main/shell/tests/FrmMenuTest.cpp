@@ -10,6 +10,7 @@
 
 #include "BarraEstado.h"
 #include "ConexionPrg.h"
+#include "VbConvert.h"
 #include "VbDate.h"
 #include "ClassFactory.h"
 #include "GeneralPRG.h"
@@ -48,6 +49,47 @@ TEST(FrmMenu, DateBoxTypingAndKeysOfTheBoxes) {
     EXPECT_EQ(m.txtFecha->selectedText(), "05");
     QTest::keyClick(m.txtUserName, Qt::Key_Return);
     EXPECT_EQ(m.focusWidget(), m.txtPassword);
+}
+
+// A date typed without separators reads as one; a date that does not exist, left with a click in
+// the password box, gives way to the last good one and says so: the password typed next goes to
+// the password box, never into the date box.
+TEST(FrmMenu, TheDateBoxLetsTheClickedPasswordBoxTakeThePassword) {
+    BarraEstado barra(4);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    FrmMenu m;
+    m.show();
+    QApplication::setActiveWindow(&m);
+    struct Caso {
+        const char* tecleado;
+        const char* queda;    // the date the session takes
+        const char* rechazo;  // the box's message when it is not a date
+    };
+    const Caso casos[] = {
+        {"04012027", "04/01/2027", nullptr},
+        {"31022027", "18/12/2026",
+         "La fecha << 31/02/2027 >> no existe: la sesión queda con << 18/12/2026 >>. Para otra fecha escríbala como día/mes/año."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        m.txtFecha->setText("18/12/2026");
+        m.txtPassword->clear();
+        m.txtFecha->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(m.txtFecha, c.tecleado);
+        if (c.rechazo) answers().answerMessage(vbOK).title("Fecha de Sesion").text(QString::fromUtf8(c.rechazo));
+        QTest::mouseClick(m.txtPassword, Qt::LeftButton);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(QApplication::focusWidget(), m.txtPassword);
+        QTest::keyClicks(QApplication::focusWidget(), "Tadm2026x");
+        EXPECT_EQ(m.txtPassword->text(), "Tadm2026x");
+        const std::optional<double> f = VbConvert::parseDate(m.txtFecha->text());
+        ASSERT_TRUE(f) << m.txtFecha->text().toStdString();
+        EXPECT_EQ(VbDate::toQDate(*f).toString("dd/MM/yyyy"), QString::fromLatin1(c.queda));
+    }
+    GeneralPRG::RegistrarBarraEstado(nullptr);
 }
 
 TEST(FrmMenu, ExitDialogGoBackAndCloseTheSession) {
@@ -220,14 +262,9 @@ TEST(FrmMenu, TheDateBoxSelectsAllTellsAnImpossibleDateAndEscapeBringsTheLastGoo
     QTest::keyClicks(m.txtFecha, "31/02/2026");
     EXPECT_EQ(m.txtFecha->text(), "31/02/2026");
 
-    // Leaving for the user box: the focus stays and the status line says why and how out.
-    m.txtUserName->setFocus();
-    QApplication::processEvents();
-    QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), m.txtFecha);
+    // Enter tells it and keeps the focus for the correction.
     const QString rechazo = "La fecha << 31/02/2026 >> no existe. Escríbala como día/mes/año (por ejemplo 18/12/2026) o "
                             "pulse Escape para volver a << 18/12/2026 >>";
-    EXPECT_EQ(barra.TextoPanel(1), rechazo);
     answers().answerMessage(vbOK).title("Fecha de Sesion").text(rechazo);
     QTest::keyClick(m.txtFecha, Qt::Key_Return);
     EXPECT_ALL_ANSWERED();
