@@ -22,6 +22,11 @@ Decimal Porcentaje::Puntos(const Decimal& fraccion) { return (fraccion * cien())
 
 Decimal Porcentaje::DesdePuntos(const Decimal& puntos) { return (puntos / cien()).normalized(); }
 
+Decimal Porcentaje::DesdeTecleado(const Decimal& numero) {
+    const bool puntos = numero >= Decimal::fromInt(1) || numero <= Decimal::fromInt(-1);
+    return puntos ? DesdePuntos(numero) : numero.normalized();
+}
+
 QString Porcentaje::TextoEdicion() const { return regional(Puntos(fraccion_)); }
 
 QString Porcentaje::TextoMostrado() const {
@@ -40,10 +45,10 @@ bool Porcentaje::AlSalir(const QString& texto) {
     if (t == TextoEdicion()) return true;
     QString limpio = t;
     if (limpio.endsWith(u'%')) limpio.chop(1);
-    // Typed points: by the regional pattern, as every typed number.
-    const auto puntos = VbConvert::readTypedNumber(limpio.isEmpty() ? QStringLiteral("0") : limpio);
-    if (!puntos) return false;
-    fraccion_ = DesdePuntos(*puntos);
+    // By the regional pattern, as every typed number.
+    const auto numero = VbConvert::readTypedNumber(limpio.isEmpty() ? QStringLiteral("0") : limpio);
+    if (!numero) return false;
+    fraccion_ = DesdeTecleado(*numero);
     return true;
 }
 

@@ -422,9 +422,7 @@ void CampoModelo::FijarTexto(const Variant& v) {
             } else {
                 if (EsPorcentaje()) {
                     // A given number of 1 or more is percentage points; below 1 it is the fraction.
-                    Decimal n = *d;
-                    if (n >= Decimal::fromInt(1)) n = Porcentaje::DesdePuntos(n);
-                    valor_ = Variant(n.normalized());
+                    valor_ = Variant(Porcentaje::DesdeTecleado(*d));
                 }
                 Mostrar(NuevoEditado ? valor_.toText() : NumeroFormateado(valor_));
             }
@@ -468,7 +466,7 @@ void CampoModelo::CambioCaja() {
     if (NuevoEditado) {
         if (tipo_ != QLatin1String("LOGICO")) {
             A().MarcarCasilla(false);
-            // The user always types percentage points.
+            // Typed per cents follow the one rule: "10" and "0,1" are 10 %.
             if (EsPorcentaje()) {
                 if (t.isEmpty()) {
                     if (reglas_.porcentajeVacioEscribeCero) {
@@ -477,7 +475,7 @@ void CampoModelo::CambioCaja() {
                     }
                     valor_ = Variant(0);
                 } else if (const auto d = VbConvert::readTypedNumber(t)) {
-                    valor_ = Variant(Porcentaje::DesdePuntos(*d));
+                    valor_ = Variant(Porcentaje::DesdeTecleado(*d));
                 }
             }
         } else if (t == QLatin1String("-1")) {

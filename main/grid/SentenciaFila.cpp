@@ -83,9 +83,12 @@ std::optional<QString> SentenciaFila::ValorCampoSQL(const FilaMapa& f) {
         // What the user typed in the cell is read by the regional pattern; what was loaded or
         // written by the program, as stored.
         const bool tecleado = ctx_.m && valor == celda && ctx_.m->Tecleada(ctx_.fila, f.IndexC + 1);
+        // A refusal names the column as the user sees it, its heading.
+        QString visto = ctx_.m ? ctx_.m->headerData(f.IndexC, Qt::Horizontal, Qt::DisplayRole).toString().trimmed() : QString();
+        if (visto.isEmpty()) visto = f.NomCampo.isEmpty() ? f.Campo : f.NomCampo;
         const auto v = GeneralPRG::ValorTipo(tipo, valor, tecleado);
         if (!v) {
-            error = GeneralPRG::MensajeValorTipo(tipo, valor, f.NomCampo.isEmpty() ? f.Campo : f.NomCampo);
+            error = GeneralPRG::MensajeValorTipo(tipo, valor, visto);
             return std::nullopt;
         }
         valor = *v;
@@ -93,7 +96,7 @@ std::optional<QString> SentenciaFila::ValorCampoSQL(const FilaMapa& f) {
         // cannot hold): refused here, before the server is asked.
         if (tipo == u"NUMERO" && f.Campo.trimmed().compare(u"DtoDir", Qt::CaseInsensitive) == 0)
             if (const auto d = Decimal::parse(valor); d && !GeneralPRG::DescuentoValido(*d)) {
-                error = GeneralPRG::MensajeDescuento(*d, f.NomCampo.isEmpty() ? f.Campo : f.NomCampo);
+                error = GeneralPRG::MensajeDescuento(*d, visto);
                 return std::nullopt;
             }
     }

@@ -137,12 +137,17 @@ TEST(Porcentaje, EntrarYSalirNoCambiaElValor) {
     Porcentaje p(*Decimal::parse(QStringLiteral("0.16")));
     EXPECT_EQ(p.TextoEdicion(), QStringLiteral("16"));
     EXPECT_EQ(p.TextoMostrado(), QStringLiteral("16,00%"));
-    // Whatever the user types is percentage points, below one too.
-    EXPECT_TRUE(p.AlSalir(QStringLiteral("0,5")));
-    EXPECT_EQ(p.Fraccion(), *Decimal::parse(QStringLiteral("0.005")));
-    EXPECT_EQ(p.TextoEdicion(), QStringLiteral("0,5"));
+    // A typed number of 1 or more is a percentage; below 1, the fraction itself.
+    const struct {
+        const char* tecleado;
+        const char* fraccion;
+    } tecleados[] = {{"10", "0.1"}, {"0,1", "0.1"}, {"0,5", "0.5"}, {"1", "0.01"}, {"12,5%", "0.125"}, {"100", "1"},
+                     {"0", "0"},    {"-5", "-0.05"}};
+    for (const auto& t : tecleados) {
+        EXPECT_TRUE(p.AlSalir(QString::fromUtf8(t.tecleado))) << t.tecleado;
+        EXPECT_EQ(p.Fraccion(), *Decimal::parse(QString::fromUtf8(t.fraccion))) << t.tecleado;
+    }
     EXPECT_TRUE(p.AlSalir(QStringLiteral("12,5%")));
-    EXPECT_EQ(p.Fraccion(), *Decimal::parse(QStringLiteral("0.125")));
     EXPECT_FALSE(p.AlSalir(QStringLiteral("doce")));
     EXPECT_EQ(p.Fraccion(), *Decimal::parse(QStringLiteral("0.125")));
 }

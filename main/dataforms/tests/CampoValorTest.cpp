@@ -94,12 +94,12 @@ TEST(Campo, PorcentajeSeConvierteUnaSolaVezEntrarYSalir) {
     Enfocar(campo.txtCampoW());
     EXPECT_EQ(campo.txtCampoW()->text(), "16");
     EXPECT_EQ(campo.txtCampoW()->selectedText(), "16");
-    // The user types points, below one too.
-    campo.txtCampoW()->setText(QStringLiteral("0,5"));
-    EXPECT_EQ(campo.Valor().toText(), "0,005");
+    // Typed below one it is the fraction itself: "0,1" is 10 %, as "10" is.
+    campo.txtCampoW()->setText(QStringLiteral("0,1"));
+    EXPECT_EQ(campo.Valor().toText(), "0,1");
     Salir(campo.txtCampoW());
-    EXPECT_EQ(campo.Valor().toText(), "0,005");
-    EXPECT_EQ(campo.txtCampoW()->text(), "0,50%");
+    EXPECT_EQ(campo.Valor().toText(), "0,1");
+    EXPECT_EQ(campo.txtCampoW()->text(), "10,00%");
     Enfocar(campo.txtCampoW());
     campo.txtCampoW()->clear();
     Salir(campo.txtCampoW());

@@ -1,5 +1,7 @@
 // The bound field control offscreen: layout in twips, styles, value by type and format,
 // bindings, keys, validation messages, list lookup and the markers of its SQL.
+#include <tuple>
+
 #include "Campo.h"
 #include "FrmListaValores.h"
 #include "GeneralPRG.h"
@@ -249,16 +251,20 @@ TEST(TsrCampoValor, PercentFieldKeepsItsValueThroughFocus) {
         otro.setFocus();
         EXPECT_DOUBLE_EQ(e.c->Texto().cDbl(), antes) << fraccion;
     }
-    // Typed text is points: "0,5" is half a per cent.
-    Editable e(QStringLiteral("NUMERO"), QStringLiteral("PERCENT"));
-    e.c->setTexto(0.2);
-    e.c->txtCampo()->setFocus();
-    e.c->txtCampo()->selectAll();
-    QTest::keyClicks(e.c->txtCampo(), QStringLiteral("0,5"));
-    EXPECT_DOUBLE_EQ(e.c->Texto().cDbl(), 0.005);
-    e.c->LostFocus();
-    EXPECT_EQ(e.c->txtCampo()->text(), QStringLiteral("0,50%"));
-    EXPECT_DOUBLE_EQ(e.c->Texto().cDbl(), 0.005);
+    // Typed text follows the per-cent rule: "10" and "0,1" are 10 %, "0,5" is half.
+    for (const auto& [tecleado, fraccion, visto] :
+         {std::tuple{"10", 0.1, "10,00%"}, std::tuple{"0,1", 0.1, "10,00%"}, std::tuple{"0,5", 0.5, "50,00%"}}) {
+        SCOPED_TRACE(tecleado);
+        Editable e(QStringLiteral("NUMERO"), QStringLiteral("PERCENT"));
+        e.c->setTexto(0.2);
+        e.c->txtCampo()->setFocus();
+        e.c->txtCampo()->selectAll();
+        QTest::keyClicks(e.c->txtCampo(), QString::fromLatin1(tecleado));
+        EXPECT_DOUBLE_EQ(e.c->Texto().cDbl(), fraccion);
+        e.c->LostFocus();
+        EXPECT_EQ(e.c->txtCampo()->text(), QString::fromLatin1(visto));
+        EXPECT_DOUBLE_EQ(e.c->Texto().cDbl(), fraccion);
+    }
 }
 
 TEST(TsrCampoBusqueda, ListDescriptionAndForcedList) {

@@ -970,8 +970,11 @@ bool DialogoCampos::Guardar() {
     const Currency u = dinero("ValorUnit");
     const Decimal d = decimal("DtoDir");
     if (!GeneralPRG::DescuentoValido(d)) {
-        Ask::msgBox(GeneralPRG::MensajeDescuento(d, QStringLiteral("DtoDir")), vbOKOnly | vbExclamation);
-        if (auto* c = CampoDe(QStringLiteral("DtoDir"))) c->SetFocus();
+        // Named as the user sees the field.
+        auto* c = CampoDe(QStringLiteral("DtoDir"));
+        const QString visto = c && c->TsrCmp() ? c->TsrCmp()->Titulo.trimmed() : QString();
+        Ask::msgBox(GeneralPRG::MensajeDescuento(d, visto.isEmpty() ? QStringLiteral("DtoDir") : visto), vbOKOnly | vbExclamation);
+        if (c) c->SetFocus();
         return false;
     }
 

@@ -43,5 +43,6 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (46, 'Meses cerrados protegidos en el servidor', 'root', NOW()),
   (47, 'Meses cerrados: marcas, cascadas y contenedores', 'root', NOW()),
   (48, 'Intercambio con sucursales: mapa y productos sin codigo de barras', 'root', NOW()),
+  (52, 'Descuento de las lineas de venta en porcentaje', 'root', NOW()),
   (53, 'Claves de los perfiles de correo', 'root', NOW()),
   (49, 'Ventas: subtotal de sus lineas en centavos', 'root', NOW());

@@ -485,6 +485,22 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheExchangeMapAndNullBarcodes) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM productos WHERE IdProd LIKE 'T-CB%' AND CodBarras IS NULL"), "2");
     EXPECT_EQ(raw.scalar("SELECT CONCAT(COUNT(*), '|', IFNULL(GROUP_CONCAT(IdSalida ORDER BY IdSalida), '')) FROM itemssalidas"),
               docs);
+// An older company's sales grids show the line discount without a format ("10" read as 1000 %):
+// the upgrade gives the column the per-cent format and title of a new company's, and leaves a
+// column a company formatted itself as it is.
+TEST_F(UpdateBD, AnOlderCompanysDiscountColumnTakesPerCent) {
+    auto& raw = db().raw();
+    const QString vista = "SELECT GROUP_CONCAT(CONCAT_WS('|', IdForm, Titulo, IFNULL(Formato, '-'), Ancho) ORDER BY IdForm) FROM campos "
+                          "WHERE Tabla = 'itemssalidas' AND Campo = 'DtoDir' AND IdForm IN ('C0302D', 'C0204D')";
+    const QString nueva = raw.scalar(vista);
+    ASSERT_EQ(nueva, "C0204D|Descuento %|0.00%|1200,C0302D|Descuento %|0.00%|1200");
+    raw.exec("UPDATE campos SET Titulo = 'Descuento', Formato = NULL, Ancho = 800 WHERE Tabla = 'itemssalidas' AND Campo = 'DtoDir'");
+    raw.exec("UPDATE campos SET Titulo = 'Dto', Formato = '0.0%' WHERE IdForm = 'C0204D' AND Campo = 'DtoDir'");
+    raw.exec("DELETE FROM check_update WHERE ID = 52");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 52"), "1");
+    EXPECT_EQ(raw.scalar(vista), "C0204D|Dto|0.0%|800,C0302D|Descuento %|0.00%|1200");
 }
 
 // An older database gets the routine that gives a mail profile's password to its user.

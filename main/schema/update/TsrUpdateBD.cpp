@@ -449,6 +449,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(47))
             MesesCerrados(47, QStringLiteral("Meses cerrados: marcas, cascadas y contenedores"));
         if (menu && !hechos.contains(48)) MapaSincronizacion();
+        if (menu && !hechos.contains(52)) DescuentoEnPorcentaje();
         if (menu && !hechos.contains(53)) ClavesCorreo();
         // Sales printed in cents: their subtotal is the sum of the printed line nets. Headers
         // saved before keep the totals they were posted with.
@@ -787,6 +788,19 @@ void TsrUpdateBD::MapaSincronizacion() {
     if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
     EjecutarArchivo(48, QStringLiteral("Intercambio con sucursales: mapa y productos sin codigo de barras"), kSyncMapFile,
                     QStringLiteral("No fué posible preparar el intercambio con las sucursales.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::DescuentoEnPorcentaje() {
+    // The definitions are the administrator's to change.
+    if (sesion_.nivel < 5) return;
+    // Only a column left without a format is changed: one a company gave its own keeps it.
+    const bool ok = ED->ExecuteSQL(QStringLiteral(
+        "UPDATE campos SET Formato = '0.00%', Titulo = IF(TRIM(Titulo) = 'Descuento', 'Descuento %', Titulo), "
+        "Ancho = GREATEST(IFNULL(Ancho, 0), 1200) "
+        "WHERE Tabla = 'itemssalidas' AND Campo = 'DtoDir' AND TRIM(IFNULL(Formato, '')) = '' AND IFNULL(Ancho, 0) > 0;"));
+    if (ok && RegistrarPaso(52, QStringLiteral("Descuento de las lineas de venta en porcentaje"))) return;
+    Ask::msgBox(QStringLiteral("No fué posible mostrar en porcentaje el descuento de las lineas de venta.\nConsulte a soporte."),
+                vbCritical);
 }
 
 void TsrUpdateBD::CuentaClientesTraslados() {

@@ -154,6 +154,9 @@ private:
     // as NULL (18_sync_map.sql; level 5 with the right to make triggers). Stored documents keep
     // their keys: only new lines carry the branch's prefix.
     void MapaSincronizacion();
+    // The sales lines' discount column of a grid definition shows and takes per cent, as new
+    // companies' does (step 52).
+    void DescuentoEnPorcentaje();
     // Step 35: the final customers' account credit sales post to, and the journal's third party
     // as wide as an entry transfer's (the sending workstation's name).
     void CuentaClientesTraslados();

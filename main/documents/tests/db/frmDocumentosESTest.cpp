@@ -620,8 +620,8 @@ TEST_F(frmDocumentosESTest, AfterTheSaveAGridTypedDocumentShowsItsStoredVatAndTo
 }
 
 // The sales grid's discount is typed in per cent, as its title and its cells say, and kept as the
-// fraction its column stores: "10" is 0,1. 100 or more, below 0, or "1.200,50" (a thousand
-// per cent) are refused naming the field, and the line is not saved. Lines that leave a document
+// fraction its column stores: "10" and "0,1" are 0,1. 100 or more, below 0, or "1.200,50" (a
+// thousand per cent) are refused naming the column as it shows, and the line is not saved. Lines that leave a document
 // below zero keep it from being saved, unless it is a return.
 TEST_F(frmDocumentosESTest, TheDiscountIsTypedInPerCentAndKeptBelowAHundred) {
     auto& raw = db().raw();
@@ -644,17 +644,22 @@ TEST_F(frmDocumentosESTest, TheDiscountIsTypedInPerCentAndKeptBelowAHundred) {
     for (const auto& [tecleado, leido] : {std::pair{"100", "100"}, std::pair{"-5", "-5"}, std::pair{"1.200,50", "1200,5"}}) {
         SCOPED_TRACE(tecleado);
         ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{9, tecleado}}));
-        answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1% >> del campo DtoDir no es un descuento valido: escriba "
+        answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1% >> del campo Descuento % no es un descuento valido: escriba "
                                                           "un porcentaje desde 0 y menor que 100 (10 es 10 %)")
                                                .arg(QLatin1String(leido)));
         EXPECT_FALSE(test::DejarFila(*rejilla));
         EXPECT_ALL_ANSWERED();
         EXPECT_EQ(raw.scalar(lineas), "0");
     }
-    ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{9, "10"}}));
+    // A number of 1 or more is a percentage, below 1 the fraction itself: "0,1" and "10" are 10 %.
+    for (const auto& [tecleado, guardado] : {std::pair{"0,1", "0.1"}, std::pair{"25", "0.25"}, std::pair{"10", "0.1"}}) {
+        SCOPED_TRACE(tecleado);
+        ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{9, tecleado}}));
+        ASSERT_TRUE(test::DejarFila(*rejilla));
+        EXPECT_EQ(raw.scalar("SELECT DtoDir * 1e0 FROM itemssalidas WHERE DocRelacionado = " + ado::sqlLiteral(id)),
+                  QLatin1String(guardado));
+    }
     EXPECT_EQ(rejilla->model()->index(entrada - 1, 8).data().toString(), "10,00%");
-    ASSERT_TRUE(test::DejarFila(*rejilla));
-    EXPECT_EQ(raw.scalar("SELECT DtoDir * 1e0 FROM itemssalidas WHERE DocRelacionado = " + ado::sqlLiteral(id)), "0.1");
 
     // 2 x 3,500 less 10 % is 6,300; 10 returned at 1,000 would leave -3,700.
     ASSERT_TRUE(TeclearLinea(*rejilla, rejilla->Rows() - 1, {{4, "GEN002"}, {5, "-10"}, {7, "1000"}}));
