@@ -87,4 +87,13 @@ TEST_F(SesionTsrADOTest, TableModelAndConsoleOnTheConnectionObject) {
     EXPECT_EQ(db().raw().scalar("SELECT CAST(Porcentaje AS DECIMAL(9,2)) FROM tiposcliente WHERE IdTipoCliente = 1"),
               "50.00");
     EXPECT_FALSE(ed_->TransaccionIniciada());
+
+    // The script sees the session's working date and month, as set on the session's connection.
+    ASSERT_TRUE(ed_->ExecuteSQL(QStringLiteral("SET @FechaProg = '2026/03/15', @MesACT = '2603', @TipEmp = 2")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("UPDATE tiposcliente SET TipoCliente = CONCAT(@MesACT, ' ', @FechaProg, ' ', @TipEmp + 1) WHERE IdTipoCliente = 1;\r\n");
+    f.close();
+    cn.ExecuteScript(f.fileName(), ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(db().raw().scalar("SELECT TipoCliente FROM tiposcliente WHERE IdTipoCliente = 1"), "2603 2026/03/15 3");
 }
