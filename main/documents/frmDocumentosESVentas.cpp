@@ -292,8 +292,18 @@ void frmDocumentosES::TxtNumeroCT_KeyDown(int KeyCode, int Shift) {
             throw;
         }
         generandoCT_ = false;
-        if (ok && Ask::msgBox(QStringLiteral("Se ha generado una nueva Factura\r\n¿Desea imprimirla?"), vbYesNo,
-                              QStringLiteral("Imprimir Factura")) == vbYes)
+        if (!ok) return;
+        // The announcement names what was made: a ticket is no invoice.
+        const QString t = tipo.trimmed().toUpper();
+        const QString hecho = t == u"TV"   ? QStringLiteral("un nuevo Tiquete")
+                              : t == u"OS" ? QStringLiteral("una nueva Orden de Salida")
+                                           : QStringLiteral("una nueva Factura");
+        const QString titulo = t == u"TV" ? QStringLiteral("Imprimir Tiquete")
+                               : t == u"OS" ? QStringLiteral("Imprimir Orden de Salida")
+                                            : QStringLiteral("Imprimir Factura");
+        if (Ask::msgBox(QStringLiteral("Se ha generado ") + hecho + (t == u"TV" ? QStringLiteral("\r\n¿Desea imprimirlo?")
+                                                                              : QStringLiteral("\r\n¿Desea imprimirla?")),
+                        vbYesNo, titulo) == vbYes)
             ImprimirGenerada(1);
         return;
     }

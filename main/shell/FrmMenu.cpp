@@ -752,7 +752,7 @@ void FrmMenu::FS_Error(QString& MensajeErr) {
         return void(Ask::msgBox(MensajeErr + QStringLiteral("\r\n\r\nLa sesión queda en ese mes solo para consultar e imprimir: "
                                                             "no se crean, modifican ni eliminan documentos con fecha de un mes "
                                                             "cerrado. Para registrarlos, cambie la fecha (menú Sistema > "
-                                                            "Cambiar Fecha) a un mes abierto."),
+                                                            "Cambiar Fecha Temporal) a un mes abierto."),
                                 vbInformation));
     Ask::msgBox(MensajeErr);
 }

@@ -111,13 +111,13 @@ const ItemMenu kMenus[] = {
 
     {"", "MnuTest", "Test", "", false, true},
     {"MnuTest", "mnuPruebaForm", "Prueba datos", "", false, false},
-    {"MnuTest", "MnuVerFotos", "Ver Fotos", "", false, false},
+    {"MnuTest", "MnuVerFotos", "Ver Fotos", "", true, false},
     {"MnuTest", "MnuReportes", "Reportes", "", false, false},
     {"MnuTest", "mnuImpresoras", "TelvarReport", "", false, false},
     {"MnuTest", "mnuUnificar", "Unificar Codigos", "", true, false},
     {"MnuTest", "cmdSincro", "&Sincronizar", "", true, false},
     {"MnuTest", "mnuEventos", "E&ventos", "", false, false},
-    {"MnuTest", "mnuTestGrid", "Test Grid", "", false, false},
+    {"MnuTest", "mnuTestGrid", "Test Grid", "", true, false},
     {"MnuTest", "MnuTestRtf", "Test RTF", "", false, false},
     {"MnuTest", "mnuVNC", "VNC_Viewer", "", false, false},
     {"MnuTest", "mnuRevFechas", "Revisar Fechas", "", false, false},
@@ -128,21 +128,21 @@ const ItemMenu kMenus[] = {
 
     {"", "MnuHerramientas", "&Herramientas", "", false, true},
     {"MnuHerramientas", "mnuExportar", "Exportar", "", false, true},
-    {"mnuExportar", "mnuExportarTerc", "Terceros", "", false, false},
+    {"mnuExportar", "mnuExportarTerc", "Terceros", "", true, false},
     {"mnuExportar", "mnuExportarInven", "Inventario", "", false, true},
     {"mnuExportarInven", "MnuExportarPedidoConso", "Pedido consolidado", "", false, false},
     {"mnuExportar", "mnuExportarContab", "Contabilidad", "", false, true},
     {"mnuExportarContab", "mnuExpContabDocum", "Documentos", "", false, false},
-    {"mnuExportarContab", "mnuExpContabPUC", "PUC", "", false, false},
+    {"mnuExportarContab", "mnuExpContabPUC", "PUC", "", true, false},
     {"MnuHerramientas", "mnuImportar", "Importar", "", false, true},
-    {"mnuImportar", "mnuImportarTerc", "Terceros", "", false, false},
-    {"mnuImportar", "mnuImportarInven", "Inventario", "", false, false},
+    {"mnuImportar", "mnuImportarTerc", "Terceros", "", true, false},
+    {"mnuImportar", "mnuImportarInven", "Inventario", "", true, false},
     {"mnuImportar", "mnuImportarContab", "Contabilidad", "", false, true},
     {"mnuImportarContab", "mnuImpContabDoc", "Documentos", "", false, false},
     {"MnuHerramientas", "mnuMantenimiento", "Mantenimiento", "", false, true},
     {"mnuMantenimiento", "mnuSeriales", "Seriales", "", false, true},
     {"mnuSeriales", "MnuEntSeriales", "Entradas", "", false, false},
-    {"mnuSeriales", "MnuSalSeriales", "Salidas", "", false, false},
+    {"mnuSeriales", "MnuSalSeriales", "Salidas", "", true, false},
     {"mnuMantenimiento", "MnuInven", "Inventario", "", false, true},
     {"MnuInven", "MnuInvenActProd", "Activar Productos", "", false, false},
     {"MnuInven", "mnuCambiarDocs", "Cambiar documentos >", "", false, true},
@@ -303,14 +303,8 @@ void Principal::conectarMenus() {
     en("mnuExpContabDocum", noDisponible("Exportar Documentos"));
     en("mnuImpContabDoc", noDisponible("Importar Documentos"));
     en("MnuEntSeriales", ventana("FrmSeriales"));
-    // Items whose tool this build does not carry say so instead of doing nothing.
-    en("MnuSalSeriales", noDisponible("Salidas de Seriales"));
-    en("mnuExportarTerc", noDisponible("Exportar Terceros"));
-    en("mnuExpContabPUC", noDisponible("Exportar PUC"));
-    en("mnuImportarTerc", noDisponible("Importar Terceros"));
-    en("mnuImportarInven", noDisponible("Importar Inventario"));
-    en("MnuVerFotos", noDisponible("Ver Fotos"));
-    en("mnuTestGrid", noDisponible("Test Grid"));
+    // "Salidas" of Seriales, Exportar/Importar "Terceros", "Inventario" and "PUC", "Ver Fotos" and
+    // "Test Grid" have no action: they stay hidden (kMenus) rather than offer nothing.
     en("MnuInvenActProd", noDisponible("Activar Productos"));
     en("mnuCambiarDocMes", noDisponible("De un mes a otro"));
     en("mnuCambiarDocPto", noDisponible("De una Bodega a otra"));

@@ -152,6 +152,15 @@ TEST_F(PrincipalTest, CaptionsAtajosYVisibilidadDeLosMenus) {
         {"MnuCfgRS232", "Protocolo RS232", "", true},
         {"mnuAcercaDe", "Acerca de TelvarSQL", "", true},
         {"MnuTest", "Test", "", false},
+        // Items that have no action are not offered.
+        {"MnuSalSeriales", "Salidas", "", false},
+        {"mnuExportarTerc", "Terceros", "", false},
+        {"mnuExpContabPUC", "PUC", "", false},
+        {"mnuImportarTerc", "Terceros", "", false},
+        {"mnuImportarInven", "Inventario", "", false},
+        {"MnuVerFotos", "Ver Fotos", "", false},
+        {"mnuTestGrid", "Test Grid", "", false},
+        {"MnuEntSeriales", "Entradas", "", true},
     };
     for (const Item& it : items) {
         QAction* a = p.Menu(QString::fromUtf8(it.nombre));

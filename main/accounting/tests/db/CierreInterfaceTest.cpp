@@ -375,7 +375,7 @@ TEST_F(CierreInterfaceTest, TheDayPostingListsAndPostsTheDaysDocuments) {
 }
 
 // A purchase from a supplier subject to withholding credits him what is owed, the total less the
-// 2.5 % withheld on the subtotal; a return to a supplier on credit lowers what he is owed. A COMUN
+// 2.5 % withheld on the subtotal (one without a form of payment too); a return to a supplier on credit lowers what he is owed. A COMUN
 // company deducts the purchase VAT (240810); for a SIMPLIFICADO one it is part of the purchases.
 // The figures are the accountant's, in cents.
 TEST_F(CierreInterfaceTest, TheDayPostingWithholdsFromASubjectSupplierAndReturnsToTheSupplier) {
@@ -406,7 +406,7 @@ TEST_F(CierreInterfaceTest, TheDayPostingWithholdsFromASubjectSupplierAndReturns
             raw.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         raw.exec(QStringLiteral("UPDATE empresas SET REGIMEN = '%1'").arg(QLatin1String(k.regimen)));
         raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago) VALUES "
-                 "('E1', 'FC', 'E1', '2026-03-10', '2603', 1, '900000006', 2), ('E2', 'FC', 'E2', '2026-03-10', '2603', 1, '900000003', 2)");
+                 "('E1', 'FC', 'E1', '2026-03-10', '2603', 1, '900000006', 2), ('E2', 'FC', 'E2', '2026-03-10', '2603', 1, '900000003', NULL)");
         raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES "
                  "('E1-1', 'E1', 'GEN001', 4, 2500, 0, 0.19), ('E1-2', 'E1', 'PAP001', 1, 1234.57, 0, 0.19), "
                  "('E2-1', 'E2', 'GEN001', 4, 2500, 0, 0.19)");
@@ -429,6 +429,8 @@ TEST_F(CierreInterfaceTest, TheDayPostingWithholdsFromASubjectSupplierAndReturns
         EXPECT_EQ(asientos("E1"), k.e1);
         EXPECT_EQ(asientos("E2"), k.e2);
         EXPECT_EQ(asientos("R1"), k.r1);
+        // A purchase without a form of payment is owed to the supplier, and its voucher says so.
+        EXPECT_EQ(raw.scalar("SELECT Concepto FROM transacciones WHERE Documento = 'E2'"), " FormaPago: CREDITO");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "CellTyping.h"
 #include "ClassFactory.h"
 #include "DocumentoVentanaSuite.h"
 #include "GeneralPRGPermisos.h"
@@ -169,6 +170,27 @@ TEST_F(VentanaCotizacionTest, EnterDuringAGenerationDoesNotSearch) {
     QTest::keyClick(caja, Qt::Key_F12);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(doc->Botones()->IdRS.toText(), "Q1");
+}
+
+// F10 makes a ticket and says so: the question to print it names a ticket, not an invoice.
+TEST_F(VentanaCotizacionTest, ATicketMadeFromAQuotationIsAnnouncedAsATicket) {
+    db().raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
+                    "('Q2-1', 'Q2', 'SER001', 1, 1000, 0, 0, 1)");
+    ASSERT_TRUE(CargarFormulario("P0305", "03.1.11"));
+    auto w = ClassFactory::create<QWidget>(app.FormLoad->FormPrg);
+    auto* doc = dynamic_cast<documents::frmDocumentosES*>(w.get());
+    ASSERT_TRUE(doc);
+    QLineEdit* caja = doc->TxtNumeroCT();
+    ASSERT_TRUE(caja);
+    test::TeclearCampo(*caja, QStringLiteral("42"));
+    QTest::keyClick(caja, Qt::Key_Return);
+    ASSERT_EQ(doc->Botones()->IdRS.toText(), "Q2");
+    answers().answerMessage(vbNo).title("Imprimir Tiquete").text(QString::fromUtf8("Se ha generado un nuevo Tiquete\r\n¿Desea imprimirlo?"));
+    QTest::keyClick(caja, Qt::Key_F10);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT os.TipoDocumento FROM documentossalida ct JOIN documentossalida os ON os.IdDocSal = ct.IdDocOS "
+                                "WHERE ct.IdDocSal = 'Q2'"),
+              "TV");
 }
 
 // For another user the panel opens no exchange connection at loading; a window on the quotations
