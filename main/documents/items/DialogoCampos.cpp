@@ -227,11 +227,15 @@ void DialogoCampos::DisponerCampos() {
         }
         const int index = i - 1;
         connect(c, &dataforms::ControlCampo::RecibioEnfoque, this, [this, index] {
+            if (VolviendoAlRechazado()) return;
             StepRunner::guardEvent(QStringLiteral("Campos_GotFocus"), [this, index] { CampoRecibeFoco(index); });
         });
-        connect(c, &dataforms::ControlCampo::PerdioEnfoque, this, [this, index] {
+        connect(c, &dataforms::ControlCampo::PerdioEnfoque, this, [this, index](Qt::FocusReason razon) {
+            auto* k = campos_.value(index);
             // A "RECORDAR" field starts with the last value entered.
-            if (auto* k = campos_.value(index); k && k->TsrCmp()) k->TsrCmp()->ValorRecordar = k->TsrCmp()->ValorActual();
+            if (k && k->TsrCmp()) k->TsrCmp()->ValorRecordar = k->TsrCmp()->ValorActual();
+            // A word in a number field stops here, as in every item dialog.
+            if (k) PalabraAlSalir(k, razon, btns_->cmdBD(7), btns_->cmdBD(6), btns_->cmdBD(8));
         });
         connect(c, &dataforms::ControlCampo::KeyDown, this, [this, index](int& KeyCode, int&) {
             const int k = KeyCode;

@@ -648,7 +648,7 @@ void DialogoItems::ConectarCampos(const QList<dataforms::TsrCampo*>& campos, int
         c->disconnect(this);
         connect(c, &dataforms::ControlCampo::RecibioEnfoque, this, [this, i] {
             // Passed on the way to or back from a refused field: nothing computes from it.
-            if (validando_ || esperaFoco_) return;
+            if (VolviendoAlRechazado()) return;
             StepRunner::guardEvent(QStringLiteral("Campos_GotFocus"), [this, i] { Campos_GotFocus(i); });
         });
         connect(c, &dataforms::ControlCampo::KeyDown, this, [this, i](int& KeyCode, int&) {
@@ -667,7 +667,8 @@ void DialogoItems::ConectarCampos(const QList<dataforms::TsrCampo*>& campos, int
             bool quedarse = false;
             StepRunner::guardEvent(QStringLiteral("Campos_Validate"), [&] {
                 // A word in a number field stops here: the fields after it compute from it.
-                quedarse = ((Agregando || Editando) && NumeroRechazado(c)) || Campos_Validate(i);
+                quedarse = ((Agregando || Editando) && QApplication::focusWidget() != botones_.value(7) && NumeroRechazado(c)) ||
+                           Campos_Validate(i);
             });
             validando_ = false;
             if (!quedarse) return;
@@ -690,6 +691,22 @@ bool DialogoItems::HaciaDescarte(Qt::FocusReason razon, const QWidget* cancelar,
 
 bool DialogoItems::HaciaDescarte(Qt::FocusReason razon) const {
     return HaciaDescarte(razon, botones_.value(6), botones_.value(8));
+}
+
+void DialogoItems::PalabraAlSalir(dataforms::TsrCampo* c, Qt::FocusReason razon, const QWidget* guardar, const QWidget* cancelar,
+                                  const QWidget* cerrar) {
+    if (VolviendoAlRechazado() || !isVisible() || !(Agregando || Editando)) return;
+    if (HaciaDescarte(razon, cancelar, cerrar) || (guardar && QApplication::focusWidget() == guardar)) return;
+    validando_ = true;
+    bool quedarse = false;
+    StepRunner::guardEvent(QStringLiteral("Campos_Validate"), [&] { quedarse = NumeroRechazado(c); });
+    validando_ = false;
+    if (!quedarse) return;
+    esperaFoco_ = true;
+    QTimer::singleShot(0, c, [this, c] {
+        c->SetFocus();
+        esperaFoco_ = false;
+    });
 }
 
 bool DialogoItems::Saliendo(const QFocusEvent& e) const {

@@ -286,6 +286,14 @@ protected:
     // bar's Cancel and Close).
     static bool HaciaDescarte(Qt::FocusReason razon, const QWidget* cancelar, const QWidget* cerrar);
     bool HaciaDescarte(Qt::FocusReason razon) const;
+    // Number field `c` left for `razon` holding a word: refused naming it and the focus put back,
+    // one at a time. Not checked toward `guardar` (the save checks it) nor when leaving by a click
+    // on `cancelar` or `cerrar` (they drop the line).
+    void PalabraAlSalir(dataforms::TsrCampo* c, Qt::FocusReason razon, const QWidget* guardar, const QWidget* cancelar,
+                        const QWidget* cerrar);
+    // A refused field is being checked or getting its focus back: the fields the focus passes on
+    // the way compute nothing.
+    bool VolviendoAlRechazado() const { return validando_ || esperaFoco_; }
     // A code-box key under the error trap; error 5 (a box that cannot take the focus) ends it
     // silently. `prefijo` heads the message of other errors (empty: the trap's own).
     static void TeclaCodigo(const QString& nombre, const std::function<void()>& tecla, const QString& prefijo = QString());

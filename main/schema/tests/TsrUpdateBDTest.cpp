@@ -485,6 +485,8 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheExchangeMapAndNullBarcodes) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM productos WHERE IdProd LIKE 'T-CB%' AND CodBarras IS NULL"), "2");
     EXPECT_EQ(raw.scalar("SELECT CONCAT(COUNT(*), '|', IFNULL(GROUP_CONCAT(IdSalida ORDER BY IdSalida), '')) FROM itemssalidas"),
               docs);
+}
+
 // An older company's sales grids show the line discount without a format ("10" read as 1000 %):
 // the upgrade gives the column the per-cent format and title of a new company's, and leaves a
 // column a company formatted itself as it is.

@@ -268,9 +268,10 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogStoresTheNumbersTypedInItsBoxes) {
     EXPECT_EQ(d->txtCampo(1)->text(), "2,5");
 }
 
-// A word typed as a line's quantity and taken with Enter, in each item dialog: refused once naming
-// the field, whatever follows it (the purchase's received quantity computes from it); the focus
-// back in the box, nothing written, and the dialog goes on: Cancel, a new line, Close.
+// A word typed as a line's quantity, in each item dialog: refused once naming the field as Enter
+// leaves the box, or as Guardar saves, whatever follows it (the purchase's received quantity
+// computes from it); the focus back in the box, nothing written, and the dialog goes on: Cancel, a
+// new line, Close.
 TEST_F(FrmItemsTest, AWordAsTheQuantityIsRefusedAndTheDialogGoesOn) {
     SinDocumentos();
     GeneralPRG::InstalarAutorizar([](auto&&...) { return true; });
@@ -309,8 +310,9 @@ TEST_F(FrmItemsTest, AWordAsTheQuantityIsRefusedAndTheDialogGoesOn) {
             test::TeclearCampo(*cantidad, QString::fromLatin1(palabra));
             answers().answerMessage(vbOK).text(
                 QStringLiteral("El valor << %1 >> del campo Cant no es un numero valido").arg(QString::fromLatin1(palabra)));
-            // Enter goes from field to field, the last one saves: the refusal comes on the way.
-            for (int i = 0; i < 6 && !answers().allConsumed(); ++i) test::TeclaEnFoco(*d, Qt::Key_Return);
+            // Enter leaves the box (refused there), or the user clicks Guardar (refused by the save).
+            test::TeclaEnFoco(*d, Qt::Key_Return);
+            if (!answers().allConsumed()) Pulsar(*d, 7);
             EXPECT_ALL_ANSWERED();
             QApplication::processEvents();
             EXPECT_EQ(QApplication::focusWidget(), cantidad);
