@@ -46,6 +46,12 @@ Decimal Numero(const Variant& v) {
 
 QString Miles(const Variant& v) { return VbFormat::format(v, QStringLiteral("#,###.##")); }
 
+// A costed line's own unit costs.
+Costeo::Componentes Compra(const ado::Fields& f) {
+    return {Moneda(f[QStringLiteral("CostoIN")].Value()), Moneda(f[QStringLiteral("CostoIM")].Value()),
+            Moneda(f[QStringLiteral("CostoFL")].Value()), Moneda(f[QStringLiteral("DtoFN")].Value())};
+}
+
 struct LineaPendiente {
     QString IdEntrada;
     QString CodProducto;
@@ -97,6 +103,20 @@ Currency Costeo::Ponderar(Currency anterior, const Decimal& E, Currency compra, 
     return Currency::fromDecimal(suma / (E + C));
 }
 
+Costeo::Componentes Costeo::Ponderar(const Componentes& antes, Decimal E, const Componentes& compra, const Decimal& C) {
+    if (E < Decimal()) E = Decimal();
+    return {Ponderar(antes.base, E, compra.base, C), Ponderar(antes.impuesto, E, compra.impuesto, C),
+            Ponderar(antes.gasto, E, compra.gasto, C), Ponderar(antes.desc, E, compra.desc, C)};
+}
+
+QString Costeo::SentenciaCostos(const QString& producto, const Componentes& c, const QString& extra) {
+    const QString val = Dinero(c.Valor());
+    return QStringLiteral("UPDATE costos SET CostoBase = ") + Dinero(c.base) + QStringLiteral(", Impuesto = ") +
+           Dinero(c.impuesto) + QStringLiteral(", Gasto = ") + Dinero(c.gasto) + QStringLiteral(", DescFN = ") +
+           Dinero(c.desc) + QStringLiteral(", CostoVAL = ") + val + QStringLiteral(", CostoPP = ") + val + extra +
+           QStringLiteral(" WHERE CodProducto = ") + ado::sqlLiteral(producto);
+}
+
 bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulado) {
     // Where each product's first marked line of the purchase stands in the costing order (the
     // run's place, then the lines' order as the costing read them), and its costs before it. A
@@ -110,9 +130,7 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
                             QStringLiteral(" AND i.AfectoCosto <> 0 AND i.SecCosto IS NOT NULL "
                                            "ORDER BY i.CodProducto, i.SecCosto, i.Orden, i.IdEntrada"));
     if (!inicio) return false;
-    struct Costos {
-        Currency base, impuesto, gasto, desc;
-    };
+    using Costos = Componentes;
     auto costos = [](const ado::Fields& f) -> std::optional<Costos> {
         if (f[QStringLiteral("AntBase")].Value().isNull()) return std::nullopt;
         return Costos{Moneda(f[QStringLiteral("AntBase")].Value()), Moneda(f[QStringLiteral("AntImpuesto")].Value()),
@@ -181,24 +199,146 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
                               ado::sqlLiteral(f[QStringLiteral("IdEntrada")].Value().toText());
             if (!propia && f[QStringLiteral("Anulado")].Value().cLng() != 0) continue;
             // Stock below zero weighs as none: the line's own values.
-            if (!promedia || E < Decimal()) E = Decimal();
-            v = {Ponderar(v.base, E, Moneda(f[QStringLiteral("CostoIN")].Value()), C),
-                 Ponderar(v.impuesto, E, Moneda(f[QStringLiteral("CostoIM")].Value()), C),
-                 Ponderar(v.gasto, E, Moneda(f[QStringLiteral("CostoFL")].Value()), C),
-                 Ponderar(v.desc, E, Moneda(f[QStringLiteral("DtoFN")].Value()), C)};
+            if (!promedia) E = Decimal();
+            v = Ponderar(v, E, Compra(f), C);
         }
         // Only ignored lines from there on: the cost never moved.
         if (!costo) continue;
-        const Costos& v = *costo;
-        const QString val = Dinero(v.base + v.impuesto + v.gasto - v.desc);
-        escrituras << QStringLiteral("UPDATE costos SET CostoBase = ") + Dinero(v.base) + QStringLiteral(", Impuesto = ") +
-                          Dinero(v.impuesto) + QStringLiteral(", Gasto = ") + Dinero(v.gasto) + QStringLiteral(", DescFN = ") +
-                          Dinero(v.desc) + QStringLiteral(", CostoVAL = ") + val + QStringLiteral(", CostoPP = ") + val +
-                          QStringLiteral(" WHERE CodProducto = ") + ado::sqlLiteral(p.producto);
+        escrituras << SentenciaCostos(p.producto, *costo);
         for (const QString& e : escrituras)
             if (!ed.ExecuteSQL(e)) return false;
     }
     return true;
+}
+
+std::optional<QStringList> Costeo::PonderarIntercambio(dbaccess::TsrADO& ed, QString& error) {
+    // The costed lines of the documents either end had pending, in the order they are weighed:
+    // by date, on one date the master's first, then each end's costing order.
+    const QString lado = QStringLiteral("s.Lado, CAST(s.SecMaster AS CHAR) AS SecMaster, CAST(s.SecNodo AS CHAR) AS SecNodo, "
+                                        "DATE_FORMAT(d.Fecha, '%Y%m%d') AS Fecha");
+    auto lineas = ed.OpenRS(QStringLiteral("SELECT i.CodProducto, ") + lado +
+                            QStringLiteral(", IFNULL(d.ANULADO, 0) <> 0 AS Anulado, i.Cant, i.CostoIN, i.CostoIM, i.CostoFL, "
+                                           "i.DtoFN, i.ExisCosto, i.AntBase, i.AntImpuesto, i.AntGasto, i.AntDescFN, "
+                                           "CAST(i.SecCosto AS CHAR) AS SecCosto FROM sincro_documentos s JOIN documentosentrada d "
+                                           "ON s.Tipo = 'E' AND d.IdDocEnt = s.IdDoc JOIN itemsentradas i ON i.DocRelacionado = "
+                                           "d.IdDocEnt WHERE i.AfectoCosto <> 0 AND i.SecCosto IS NOT NULL ORDER BY i.CodProducto, "
+                                           "d.Fecha, s.Lado = 'NODO', i.SecCosto, i.Orden, i.IdEntrada"));
+    // Their products' other movements in those documents: entries that do not cost (a transfer
+    // received) and exits, as the stock counts them; annulled ones move nothing.
+    const QString cantidad = QStringLiteral("IF(c.ManejaPendientes OR c.DisminuyePendientes, IFNULL(i.%1, 0), IFNULL(i.Cant, 0))");
+    const QString costeados = QStringLiteral(" AND i.CodProducto IN (SELECT i2.CodProducto FROM sincro_documentos s2 JOIN "
+                                             "itemsentradas i2 ON s2.Tipo = 'E' AND i2.DocRelacionado = s2.IdDoc WHERE "
+                                             "i2.AfectoCosto <> 0 AND i2.SecCosto IS NOT NULL)");
+    auto movimientos =
+        lineas ? ed.OpenRS(QStringLiteral("SELECT i.CodProducto, ") + lado + QStringLiteral(", ") + cantidad.arg(QStringLiteral("Recibido")) +
+                           QStringLiteral(" AS Cant FROM sincro_documentos s JOIN documentosentrada d ON s.Tipo = 'E' AND "
+                                          "d.IdDocEnt = s.IdDoc JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento JOIN "
+                                          "itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE c.ManejaKardex <> 0 AND "
+                                          "c.AfectaCostos = 0 AND IFNULL(d.ANULADO, 0) = 0") +
+                           costeados + QStringLiteral(" UNION ALL SELECT i.CodProducto, ") + lado + QStringLiteral(", -") +
+                           cantidad.arg(QStringLiteral("Entregado")) +
+                           QStringLiteral(" FROM sincro_documentos s JOIN documentossalida d ON s.Tipo = 'S' AND d.IdDocSal = "
+                                          "s.IdDoc JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento JOIN itemssalidas i "
+                                          "ON i.DocRelacionado = d.IdDocSal WHERE c.ManejaKardex <> 0 AND IFNULL(d.ANULADO, 0) = 0") +
+                           costeados)
+               : nullptr;
+    if (!lineas || !movimientos) {
+        error = ed.LastErrorDesc();
+        return std::nullopt;
+    }
+    // Something of one end: where and when it was typed, and when each end received it (the
+    // server's place in its costing order at the start of the exchange that carried it).
+    struct Hecho {
+        bool nodo = false;
+        QString fecha;
+        quint64 secMaster = 0, secNodo = 0;
+        Decimal cant;
+    };
+    auto hecho = [](const ado::Fields& f) {
+        Hecho h;
+        h.nodo = f[QStringLiteral("Lado")].Value().toText().trimmed().toUpper() == QStringLiteral("NODO");
+        h.fecha = f[QStringLiteral("Fecha")].Value().toText();
+        h.secMaster = f[QStringLiteral("SecMaster")].Value().toText().toULongLong();
+        h.secNodo = f[QStringLiteral("SecNodo")].Value().toText().toULongLong();
+        h.cant = Numero(f[QStringLiteral("Cant")].Value());
+        return h;
+    };
+    struct Linea {
+        Hecho h;
+        bool anulada = false, promedia = false;
+        quint64 sec = 0;
+        Decimal existencia;
+        Componentes compra;
+        std::optional<Componentes> antes;  // none: a line the costing ignored
+    };
+    struct Producto {
+        std::vector<Linea> lineas;
+        std::vector<Hecho> movimientos;
+    };
+    QStringList orden;
+    QHash<QString, Producto> productos;
+    for (; !lineas->isEOF(); lineas->MoveNext()) {
+        const ado::Fields f = lineas->Fields();
+        const QString cod = f[QStringLiteral("CodProducto")].Value().toText();
+        if (!productos.contains(cod)) orden << cod;
+        Linea l;
+        l.h = hecho(f);
+        l.anulada = f[QStringLiteral("Anulado")].Value().cLng() != 0;
+        l.promedia = !f[QStringLiteral("ExisCosto")].Value().isNull();
+        l.existencia = Numero(f[QStringLiteral("ExisCosto")].Value());
+        l.sec = f[QStringLiteral("SecCosto")].Value().toText().toULongLong();
+        l.compra = Compra(f);
+        if (!f[QStringLiteral("AntBase")].Value().isNull())
+            l.antes = Componentes{Moneda(f[QStringLiteral("AntBase")].Value()), Moneda(f[QStringLiteral("AntImpuesto")].Value()),
+                                  Moneda(f[QStringLiteral("AntGasto")].Value()), Moneda(f[QStringLiteral("AntDescFN")].Value())};
+        productos[cod].lineas.push_back(l);
+    }
+    for (; !movimientos->isEOF(); movimientos->MoveNext()) {
+        const ado::Fields f = movimientos->Fields();
+        auto it = productos.find(f[QStringLiteral("CodProducto")].Value().toText());
+        if (it != productos.end()) it->movimientos.push_back(hecho(f));
+    }
+    QStringList escritos, escrituras;
+    for (const QString& cod : orden) {
+        const Producto& p = productos[cod];
+        // Only what both ends moved needs weighing again: one end's own receipts weighed all it had.
+        bool master = false, nodo = false;
+        for (const Linea& l : p.lineas) (l.h.nodo ? nodo : master) = true;
+        for (const Hecho& m : p.movimientos) (m.nodo ? nodo : master) = true;
+        if (!master || !nodo) continue;
+        std::optional<Componentes> costo;
+        for (size_t k = 0; k < p.lineas.size(); ++k) {
+            const Linea& x = p.lineas[k];
+            if (!x.antes) continue;  // ignored: its units are in its own end's later stock
+            if (!costo) costo = x.antes;
+            if (x.anulada) continue;
+            // Not yet received where it was costed: sent after its place in that end's order.
+            auto ajeno = [&x](const Hecho& y) {
+                return y.nodo != x.h.nodo && (x.h.nodo ? y.secNodo : y.secMaster) > x.sec;
+            };
+            Decimal E = x.existencia;
+            for (size_t j = 0; j < k; ++j)
+                if (!p.lineas[j].anulada && ajeno(p.lineas[j].h)) E = E + p.lineas[j].h.cant;
+            for (const Hecho& m : p.movimientos)
+                if (ajeno(m) && (m.fecha < x.h.fecha || (m.fecha == x.h.fecha && !m.nodo))) E = E + m.cant;
+            costo = Ponderar(*costo, x.promedia ? E : Decimal(), x.compra, x.h.cant);
+        }
+        if (!costo) continue;
+        escritos << cod;
+        escrituras << SentenciaCostos(cod, *costo);
+    }
+    if (escrituras.isEmpty()) return escritos;
+    const bool propia = !ed.TransaccionIniciada();
+    bool ok = !propia || ed.BEGIN();
+    for (const QString& e : escrituras)
+        if (ok) ok = ed.ExecuteSQL(e);
+    if (ok && propia) ok = ed.COMMIT();
+    if (!ok) {
+        error = ed.LastErrorDesc();
+        if (propia && ed.TransaccionIniciada()) ed.ROLLBACK();
+        return std::nullopt;
+    }
+    return escritos;
 }
 
 bool Costeo::Devolver(dbaccess::TsrADO& ed, const QString& IdDoc, bool sacar, bool pendientes) {

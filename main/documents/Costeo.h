@@ -7,7 +7,9 @@
 // Money is exact: each weighted value is computed in decimal and rounded once, half to even,
 // to four decimals.
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "Currency.h"
 #include "Variant.h"
@@ -54,6 +56,27 @@ public:
     // The weighted value of one cost component: (anterior × E + compra × C) ÷ (E + C), rounded
     // once to four decimals, half to even.
     static Currency Ponderar(Currency anterior, const Decimal& E, Currency compra, const Decimal& C);
+
+    // A product's cost components per unit: base, tax that is cost, freight, financial discount.
+    struct Componentes {
+        Currency base, impuesto, gasto, desc;
+        Currency Valor() const { return base + impuesto + gasto - desc; }
+    };
+    // One costed receipt weighed into the cost before it: each component by Ponderar, the stock
+    // E below zero weighing as none (the receipt's own values).
+    static Componentes Ponderar(const Componentes& antes, Decimal E, const Componentes& compra, const Decimal& C);
+    // The statement that gives product `producto` those components (CostoVAL and CostoPP their
+    // value), with `extra` (", Sinc = 'Z'" ...) after them.
+    static QString SentenciaCostos(const QString& producto, const Componentes& c, const QString& extra = QString());
+
+    // The master's average cost after an exchange with a branch (cSincro): every product with a
+    // costed receipt among the documents either end had pending (`sincro_documentos`) is weighed
+    // again from the cost before the first of them, over the receipts of both ends in the order
+    // of their dates (on one date the master's first, then each end's costing order), each
+    // against the stock it weighed at its own end plus the other end's movements before it that
+    // it had not received when it was costed. Writes the master's cost rows in one
+    // transaction; the products written, or nullopt (with `error`) when the master refused.
+    static std::optional<QStringList> PonderarIntercambio(dbaccess::TsrADO& ed, QString& error);
 
     // Takes the costed lines of purchase `IdDoc` out of their products' weighted average
     // (`anulado`) or puts them back: from the cost each product had before the purchase's first

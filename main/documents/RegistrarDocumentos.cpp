@@ -1,5 +1,7 @@
 #include "RegistrarDocumentos.h"
 
+#include "Costeo.h"
+#include "cSincro.h"
 #include "dlgAP.h"
 #include "frmDocumentosES.h"
 #include "incoming/FrmItemsDC.h"
@@ -31,6 +33,8 @@ void RegistrarVentanasDocumentos() {
     outgoing::FrmItemsPC::Registrar();
     outgoing::FrmItemsFVC::Registrar();
     outgoing::DialogoCajas::InstalarVentanaClave();
+    // The exchange with a branch weighs the average cost again over both ends' purchases.
+    sync::cSincro::InstalarReponderar(&Costeo::PonderarIntercambio);
 }
 
 }  // namespace telvar::documents

@@ -79,6 +79,22 @@ struct EnProceso {
 
 }  // namespace
 
+namespace {
+cSincro::Reponderar& Reponderacion() {
+    static cSincro::Reponderar f;
+    return f;
+}
+
+// The documents of one end with a row pending: a header or a line of theirs.
+const char* const kPendientes =
+    "SELECT 'E' AS Tipo, IdDocEnt AS IdDoc FROM documentosentrada WHERE Sinc IN ('N', 'M') "
+    "UNION SELECT 'E', DocRelacionado FROM itemsentradas WHERE Sinc IN ('N', 'M') "
+    "UNION SELECT 'S', IdDocSal FROM documentossalida WHERE Sinc IN ('N', 'M') "
+    "UNION SELECT 'S', DocRelacionado FROM itemssalidas WHERE Sinc IN ('N', 'M')";
+}  // namespace
+
+void cSincro::InstalarReponderar(Reponderar f) { Reponderacion() = std::move(f); }
+
 cSincro::cSincro(QObject* parent) : QObject(parent) { NombreBDNodo = Sesion().bdOrigen.trimmed(); }
 
 cSincro::~cSincro() {
@@ -189,19 +205,129 @@ void cSincro::TotalesDiferidos(bool diferir) {
     }
 }
 
-bool cSincro::RehacerExistencias() {
-    if (!edMaster_ || (docsEntrada_.isEmpty() && docsSalida_.isEmpty())) return true;
-    auto lista = [](const QStringList& l) {
-        QStringList out;
-        for (const QString& k : l) out << ado::sqlLiteral(k);
-        return out.isEmpty() ? QStringLiteral("NULL") : out.join(QStringLiteral(", "));
+bool cSincro::AnotarPendientes() {
+    costeados_.clear();
+    // Only a map that carries documents has any to note.
+    documentos_ = false;
+    for (RsCfg_->MoveFirst(); !RsCfg_->isEOF(); RsCfg_->MoveNext()) {
+        const QString t = Texto(*RsCfg_, QStringLiteral("NomTabla")).trimmed().toLower();
+        if (t == u"documentosentrada" || t == u"itemsentradas" || t == u"documentossalida" || t == u"itemssalidas")
+            documentos_ = true;
+    }
+    if (!documentos_) return true;
+    auto orden = [](TsrADO& ed) {
+        ado::RecordsetPtr rs = ed.OpenRS(QStringLiteral("SELECT CAST(UUID_SHORT() AS CHAR)"));
+        return rs && !rs->isEOF() ? rs->Fields().Item(0).Value().toText() : QString();
     };
-    ado::RecordsetPtr rs = edMaster_->OpenRS(
-        QStringLiteral("SELECT Puesto, Mes FROM documentosentrada WHERE IdDocEnt IN (") + lista(docsEntrada_) +
-        QStringLiteral(") UNION SELECT Puesto, Mes FROM documentossalida WHERE IdDocSal IN (") + lista(docsSalida_) +
+    const QString secMaster = orden(*edMaster_), secNodo = orden(*edNodo_);
+    QStringList filas;
+    bool leidas = !secMaster.isEmpty() && !secNodo.isEmpty();
+    QSet<QString> costeados[2];
+    for (int lado = 0; lado < 2 && leidas; ++lado) {
+        TsrADO& ed = lado == 0 ? *edNodo_ : *edMaster_;
+        const QString nombre = ado::sqlLiteral(lado == 0 ? QStringLiteral("NODO") : QStringLiteral("MASTER"));
+        ado::RecordsetPtr rs = ed.OpenRS(QString::fromLatin1(kPendientes));
+        ado::RecordsetPtr cs = rs ? ed.OpenRS(QStringLiteral("SELECT DISTINCT CodProducto FROM itemsentradas WHERE "
+                                                             "Sinc IN ('N', 'M') AND AfectoCosto <> 0 AND SecCosto IS NOT NULL"))
+                                  : nullptr;
+        if (!rs || !cs) {
+            leidas = false;
+            break;
+        }
+        for (; !rs->isEOF(); rs->MoveNext())
+            filas << QStringLiteral("(") + ado::sqlLiteral(Texto(*rs, QStringLiteral("Tipo"))) + QStringLiteral(", ") +
+                         ado::sqlLiteral(Texto(*rs, QStringLiteral("IdDoc"))) + QStringLiteral(", ") + nombre +
+                         QStringLiteral(", ") + secMaster + QStringLiteral(", ") + secNodo + QLatin1Char(')');
+        for (; !cs->isEOF(); cs->MoveNext()) costeados[lado].insert(cs->Fields().Item(0).Value().toText());
+    }
+    // A document still pending has not arrived: its places are those of this run.
+    bool ok = leidas;
+    for (int i = 0; ok && i < filas.size(); i += 500)
+        ok = edMaster_->ExecuteSQL(QStringLiteral("INSERT INTO sincro_documentos (Tipo, IdDoc, Lado, SecMaster, SecNodo) VALUES ") +
+                                   filas.mid(i, 500).join(QStringLiteral(", ")) +
+                                   QStringLiteral(" ON DUPLICATE KEY UPDATE SecMaster = VALUES(SecMaster), SecNodo = VALUES(SecNodo)"));
+    if (!ok) {
+        Ask::msgBox(QStringLiteral("No se pudieron anotar los documentos pendientes de intercambio (sincro_documentos) en el MASTER:") +
+                        kCRLF + (leidas ? edMaster_->LastErrorDesc() : QStringLiteral("no se pudieron leer en ambos lados.")) +
+                        kCRLF + QStringLiteral("No se intercambió ningún registro."),
+                    vbExclamation);
+        return false;
+    }
+    costeados_ = costeados[0] & costeados[1];
+    return true;
+}
+
+void cSincro::AlTerminar() {
+    if (!edMaster_ || !edNodo_ || !documentos_) return;
+    RehacerExistencias(*edMaster_, QStringLiteral("NODO"));
+    // Asked on the raw connection: a node lost by now was told by the run, not asked about again.
+    bool nodoVivo = false;
+    try {
+        if (edNodo_->CN()) {
+            edNodo_->CN()->Execute(QStringLiteral("SELECT 1"));
+            nodoVivo = true;
+        }
+    } catch (...) {
+    }
+    if (nodoVivo) RehacerExistencias(*edNodo_, QStringLiteral("MASTER"));
+    if (const Reponderar& reponderar = Reponderacion()) {
+        QString error;
+        const std::optional<QStringList> productos = reponderar(*edMaster_, error);
+        if (!productos) {
+            Ask::msgBox(QStringLiteral("Los documentos del NODO llegaron, pero no se pudo ponderar de nuevo el costo promedio en el "
+                                       "MASTER:") +
+                            kCRLF + error + kCRLF + QStringLiteral("Se intentará de nuevo en el próximo intercambio."),
+                        vbExclamation);
+            return;
+        }
+        // The master's rows go to the node as the exchange writes them; one that cannot stays
+        // changed at the master and travels with the next exchange.
+        if (!productos->isEmpty() && nodoVivo) {
+            QStringList llaves;
+            for (const QString& p : *productos) llaves << ado::sqlLiteral(p);
+            const QString en = QStringLiteral(" WHERE CodProducto IN (") + llaves.join(QStringLiteral(", ")) + QLatin1Char(')');
+            ado::RecordsetPtr rs = edMaster_->OpenRS(
+                QStringLiteral("SELECT CodProducto, CostoBase, Impuesto, Gasto, DescFN, CostoVAL, CostoPP FROM costos") + en);
+            bool ok = rs != nullptr;
+            for (; ok && !rs->isEOF(); rs->MoveNext()) {
+                QString set;
+                for (const char* c : {"CostoBase", "Impuesto", "Gasto", "DescFN", "CostoVAL", "CostoPP"}) {
+                    const Variant v = rs->Fields().Item(QString::fromLatin1(c)).Value();
+                    set += QString::fromLatin1(c) + QStringLiteral(" = ") + (v.isNull() ? QStringLiteral("NULL") : v.cCur().toString()) +
+                           QStringLiteral(", ");
+                }
+                ok = edNodo_->ExecuteSQL(QStringLiteral("UPDATE costos SET ") + set + QStringLiteral("Sinc = 'Z' WHERE CodProducto = ") +
+                                         ado::sqlLiteral(Texto(*rs, QStringLiteral("CodProducto"))));
+            }
+            if (ok) edMaster_->ExecuteSQL(QStringLiteral("UPDATE costos SET Sinc = 'Z'") + en);
+        }
+    }
+    // Nothing pending at either end: the noted documents are all where they go.
+    if (nodoVivo && !Cancelar) {
+        const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM (") + QString::fromLatin1(kPendientes) + QStringLiteral(") p");
+        if (Contar(*edMaster_, cuenta) == 0 && Contar(*edNodo_, cuenta) == 0)
+            edMaster_->ExecuteSQL(QStringLiteral("DELETE FROM sincro_documentos"));
+    }
+}
+
+bool cSincro::RehacerExistencias(TsrADO& ed, const QString& lado) {
+    // The noted documents of that end, read at the master; their workstations and months where
+    // they arrived.
+    QStringList entradas, salidas;
+    if (ado::RecordsetPtr notas = edMaster_->OpenRS(QStringLiteral("SELECT Tipo, IdDoc FROM sincro_documentos WHERE Lado = ") +
+                                                    ado::sqlLiteral(lado))) {
+        for (; !notas->isEOF(); notas->MoveNext())
+            (Texto(*notas, QStringLiteral("Tipo")) == u"E" ? entradas : salidas) << ado::sqlLiteral(Texto(*notas, QStringLiteral("IdDoc")));
+    } else {
+        return false;
+    }
+    if (entradas.isEmpty() && salidas.isEmpty()) return true;
+    auto lista = [](const QStringList& l) { return l.isEmpty() ? QStringLiteral("NULL") : l.join(QStringLiteral(", ")); };
+    const QString donde_ = &ed == edMaster_ ? QStringLiteral("MASTER") : QStringLiteral("NODO");
+    ado::RecordsetPtr rs = ed.OpenRS(
+        QStringLiteral("SELECT Puesto, Mes FROM documentosentrada WHERE IdDocEnt IN (") + lista(entradas) +
+        QStringLiteral(") UNION SELECT Puesto, Mes FROM documentossalida WHERE IdDocSal IN (") + lista(salidas) +
         QStringLiteral(") ORDER BY 1, 2"));
-    docsEntrada_.clear();
-    docsSalida_.clear();
     if (!rs) return false;
     QList<std::pair<QString, QString>> puestosMes;
     for (; !rs->isEOF(); rs->MoveNext()) puestosMes.append({Texto(*rs, QStringLiteral("Puesto")), Texto(*rs, QStringLiteral("Mes"))});
@@ -241,19 +367,20 @@ bool cSincro::RehacerExistencias() {
                 QStringLiteral(" AND IFNULL(EntPAP, 0) = 0 AND IFNULL(SalPAP, 0) = 0 AND IFNULL(EntraPAP, 0) = 0 AND "
                                "IFNULL(SalidPAP, 0) = 0 AND IFNULL(ConteoFisico, 0) = 0"),
             QStringLiteral("DROP TEMPORARY TABLE IF EXISTS tmp_sinc_movinv")};
-        bool ok = edMaster_->BEGIN();
+        bool ok = ed.BEGIN();
         for (const QString& sql : sentencias) {
             if (!ok) break;
             Sesion().ultimoSQL = sql;
-            ok = edMaster_->ExecuteSQL(sql);
+            ok = ed.ExecuteSQL(sql);
         }
-        const QString error = ok ? QString() : edMaster_->LastErrorDesc();
-        if (ok) ok = edMaster_->COMMIT();
+        const QString error = ok ? QString() : ed.LastErrorDesc();
+        if (ok) ok = ed.COMMIT();
         if (!ok) {
-            if (edMaster_->TransaccionIniciada()) edMaster_->ROLLBACK();
-            Ask::msgBox(QStringLiteral("Los documentos del NODO llegaron, pero no se pudieron calcular las existencias del puesto ") +
-                            puesto + QStringLiteral(" en el mes ") + mes + QStringLiteral(" en el MASTER:") + kCRLF +
-                            (error.isEmpty() ? edMaster_->LastErrorDesc() : error),
+            if (ed.TransaccionIniciada()) ed.ROLLBACK();
+            Ask::msgBox(QStringLiteral("Los documentos del ") + lado +
+                            QStringLiteral(" llegaron, pero no se pudieron calcular las existencias del puesto ") + puesto +
+                            QStringLiteral(" en el mes ") + mes + QStringLiteral(" en el ") + donde_ + QLatin1Char(':') + kCRLF +
+                            (error.isEmpty() ? ed.LastErrorDesc() : error),
                         vbExclamation);
             return false;
         }
@@ -302,18 +429,17 @@ void cSincro::Ejecutar(const QString& OpcionOD, int IdxNodo) {
         Ask::msgBox(QStringLiteral("Esta funcion esta en Desarrollo"));
         return;
     }
-    docsEntrada_.clear();
-    docsSalida_.clear();
+    if (!AnotarPendientes()) return;
     // A header travels with the totals its origin summed: lines the exchange writes do not sum
     // it again (which would mark it changed and send it back at the next run).
     TotalesDiferidos(true);
-    // Whatever ends the run, the stock of the documents that came follows them.
+    // Whatever ends the run, the stock and cost of the documents that came follow them.
     struct AlFinal {
         std::function<void()> f;
         ~AlFinal() { f(); }
     } alFinal{[this] {
         TotalesDiferidos(false);
-        RehacerExistencias();
+        AlTerminar();
     }};
     bool fin = false;
     for (RsCfg_->MoveFirst(); !RsCfg_->isEOF() && !fin; RsCfg_->MoveNext()) {
@@ -366,19 +492,8 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
     QString grupo = mapa.NomTabla;
     int total = int(RsOri.RecordCount());
     emit InicioGrupo(grupo, total);
-    // The documents that may reach the master; their stock is made again after the run.
-    if (&EDDes == edMaster_) {
-        const QString t = mapa.NomTabla.toLower();
-        QStringList* docs = t == u"documentosentrada" || t == u"itemsentradas" ? &docsEntrada_
-                            : t == u"documentossalida" || t == u"itemssalidas" ? &docsSalida_
-                                                                               : nullptr;
-        const QString columna = t.startsWith(u"items") ? QStringLiteral("DocRelacionado") : mapa.NomLlave;
-        if (docs && RsOri.Fields().contains(columna))
-            for (RsOri.MoveFirst(); !RsOri.isEOF(); RsOri.MoveNext()) {
-                const QString k = RsOri.Fields().Item(columna).Value().toText();
-                if (!docs->contains(k)) *docs << k;
-            }
-    }
+    // A cost row that both ends' costing changed is weighed again after the run.
+    const bool costos = mapa.NomTabla.compare(QLatin1String("costos"), Qt::CaseInsensitive) == 0;
 
     StepRunner run(depuracion);
     run.setTitle(QStringLiteral("Error inesperado [Sub SincroOD]"));
@@ -417,8 +532,8 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
         if (depuracion) DlgPersonal::MostrarTexto(sentencia);
         const bool esUpdate = sentencia.startsWith(QLatin1String("UPDATE"));
         // A change over a destination row that changed too since the last exchange is told.
-        if (esUpdate && Contar(EDDes, SentenciasSincro::SentenciaExisteIdSinc(mapa, RsOri) +
-                                          QStringLiteral(" AND `Sinc` IN ('N', 'M')")) > 0)
+        if (esUpdate && !(costos && costeados_.contains(llave)) &&
+            Contar(EDDes, SentenciasSincro::SentenciaExisteIdSinc(mapa, RsOri) + QStringLiteral(" AND `Sinc` IN ('N', 'M')")) > 0)
             ambos << llave;
         int afectadas = 0;
         bool marcar = true;

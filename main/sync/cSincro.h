@@ -5,8 +5,10 @@
 // events are signals with reference arguments (connect them directly).
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +23,13 @@ class cSincro : public QObject {
 public:
     explicit cSincro(QObject* parent = nullptr);
     ~cSincro() override;
+
+    // The average cost weighed again at the master over both ends' documents once an exchange
+    // brought them (the documents' module installs it, Costeo::PonderarIntercambio): the
+    // products whose cost rows it wrote, or nullopt with why. Without it the cost rows stay as
+    // the map copied them.
+    using Reponderar = std::function<std::optional<QStringList>(dbaccess::TsrADO& master, QString& error)>;
+    static void InstalarReponderar(Reponderar f);
 
     QString NomUsuario;
     bool Cancelar = false;
@@ -82,14 +91,24 @@ private:
     QStringList SentenciasSolicitud(const QString& tabla, const QString& campo, const QString& valor,
                                     const QString& accion);
 
-    // The master's stock of each workstation and month whose documents arrived from the node,
-    // made again from its pre-approved documents. False (told) when the master refused it.
-    bool RehacerExistencias();
+    // Notes at the master the documents each end has pending (sincro_documentos), with each
+    // server's place in its costing order, before any row moves; false (told) when it cannot.
+    bool AnotarPendientes();
+    // The stock of each workstation and month of the documents noted as typed at `lado`, made
+    // again at the other end `ed` from its pre-approved documents. False (told) when refused.
+    bool RehacerExistencias(dbaccess::TsrADO& ed, const QString& lado);
+    // What follows the rows, however the run ended: the stock of both ends' documents at the
+    // other end, the master's average cost over both ends and its rows sent to the node, and
+    // the noted documents forgotten once nothing is pending at either end.
+    void AlTerminar();
     // Lines written by the run leave their header's totals as the header brought them.
     void TotalesDiferidos(bool diferir);
 
-    // Documents the run brought to the master (header keys), whose stock is made again.
-    QStringList docsEntrada_, docsSalida_;
+    // Products costed at both ends since the last exchange: their cost rows, changed at both,
+    // are weighed again after the run instead of being told as replaced.
+    QSet<QString> costeados_;
+    // The run's map carries documents: their stock and cost follow them.
+    bool documentos_ = false;
     dbaccess::TsrADO* edMaster_ = nullptr;
     dbaccess::TsrADO* edNodo_ = nullptr;
     QHash<QString, std::shared_ptr<dbaccess::TsrADO>> nodos_;

@@ -36,6 +36,19 @@ JOIN information_schema.COLUMNS c
 CROSS JOIN (SELECT 'NODO' AS Origen, 'MASTER' AS Destino, 0 AS Paso
             UNION ALL SELECT 'MASTER', 'NODO', 1) d;
 
+-- The documents either end had pending when an exchange began (Lado: where; Tipo: E entry, S
+-- exit), with each server's place in its costing order then (UUID_SHORT): the master makes the
+-- stock and the average cost again from them once they arrived, also after a run that was cut
+-- off, and forgets them when a run leaves nothing pending.
+CREATE TABLE IF NOT EXISTS `sincro_documentos` (
+  `Tipo` char(1) NOT NULL DEFAULT 'E',
+  `IdDoc` varchar(15) NOT NULL DEFAULT '',
+  `Lado` varchar(6) NOT NULL DEFAULT 'NODO',
+  `SecMaster` bigint(20) unsigned NOT NULL DEFAULT '0',
+  `SecNodo` bigint(20) unsigned NOT NULL DEFAULT '0',
+  PRIMARY KEY (`Tipo`, `IdDoc`)
+) ENGINE=InnoDB;
+
 -- An empty barcode is no barcode. Rows already synchronised stay so ('Z' becomes 'S').
 DROP TRIGGER IF EXISTS `tri_codbarras_productos_bi`;
 DROP TRIGGER IF EXISTS `tri_codbarras_productos_bu`;

@@ -45,4 +45,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (48, 'Intercambio con sucursales: mapa y productos sin codigo de barras', 'root', NOW()),
   (52, 'Descuento de las lineas de venta en porcentaje', 'root', NOW()),
   (53, 'Claves de los perfiles de correo', 'root', NOW()),
-  (49, 'Ventas: subtotal de sus lineas en centavos', 'root', NOW());
+  (49, 'Ventas: subtotal de sus lineas en centavos', 'root', NOW()),
+  (57, 'Intercambio con sucursales: documentos pendientes para existencias y costos', 'root', NOW());

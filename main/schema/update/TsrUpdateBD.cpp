@@ -449,6 +449,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(47))
             MesesCerrados(47, QStringLiteral("Meses cerrados: marcas, cascadas y contenedores"));
         if (menu && !hechos.contains(48)) MapaSincronizacion();
+        if (menu && !hechos.contains(57)) DocumentosSincronizacion();
         if (menu && !hechos.contains(52)) DescuentoEnPorcentaje();
         if (menu && !hechos.contains(53)) ClavesCorreo();
         // Sales printed in cents: their subtotal is the sum of the printed line nets. Headers
@@ -801,6 +802,12 @@ void TsrUpdateBD::DescuentoEnPorcentaje() {
     if (ok && RegistrarPaso(52, QStringLiteral("Descuento de las lineas de venta en porcentaje"))) return;
     Ask::msgBox(QStringLiteral("No fué posible mostrar en porcentaje el descuento de las lineas de venta.\nConsulte a soporte."),
                 vbCritical);
+}
+
+void TsrUpdateBD::DocumentosSincronizacion() {
+    if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
+    EjecutarArchivo(57, QStringLiteral("Intercambio con sucursales: documentos pendientes para existencias y costos"),
+                    kSyncMapFile, QStringLiteral("No fué posible preparar el intercambio con las sucursales.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::CuentaClientesTraslados() {

@@ -154,6 +154,10 @@ private:
     // as NULL (18_sync_map.sql; level 5 with the right to make triggers). Stored documents keep
     // their keys: only new lines carry the branch's prefix.
     void MapaSincronizacion();
+    // Step 57: the same file again for companies that had step 48 before it noted the documents
+    // each end has pending (sincro_documentos), from which the master makes the stock and the
+    // average cost again after an exchange.
+    void DocumentosSincronizacion();
     // The sales lines' discount column of a grid definition shows and takes per cent, as new
     // companies' does (step 52).
     void DescuentoEnPorcentaje();

@@ -1,10 +1,20 @@
 // A master and a branch on two servers exchanging, over the company's own map, what both typed
 // while cut off: each document and line once at both ends, the master's own documents whole,
-// products without barcode, the branch's stock at the master, and the branch's server killed
-// half-way without anything lost or doubled.
+// products without barcode, each end's stock at the other, the average cost weighed over both
+// ends' purchases as an accountant does, and the branch's server killed half-way without
+// anything lost or doubled.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "CompanyDatabase.h"
+#include "Costeo.h"
+#include "TsrVistas.h"
+#include "VbDate.h"
 #include "LoopbackServer.h"
 #include "Question.h"
 #include "SincroSuite.h"
@@ -15,11 +25,20 @@ namespace {
 
 using telvar::test::answers;
 
-class SincroSucursal : public SincroSuite<SincroSucursal> {
+// Each suite has its own pair of databases, both set up as README's "A second branch" says.
+template <class Derived>
+class SucursalSuite : public SincroSuite<Derived> {
 protected:
+    using SincroSuite<Derived>::m;
+    using SincroSuite<Derived>::n;
+    using SincroSuite<Derived>::nodo;
+    using SincroSuite<Derived>::db;
+    using SincroSuite<Derived>::Ambos;
+    using SincroSuite<Derived>::master_;
+
     void SetUp() override {
-        SincroSuite::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        SincroSuite<Derived>::SetUp();
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
         // The map as the company ships it (the suite empties it).
         schema::AdoRunner r(*master_->CN());
         schema::CompanyDatabase::runFile(r, QString::fromLatin1(schema::kSyncMapFile));
@@ -47,6 +66,51 @@ protected:
         mes_ = m().scalar(QStringLiteral("SELECT LEFT(Valor, 2) FROM parametros WHERE Variable = 'MesInicial'")) +
                QStringLiteral("03");
         fecha_ = QStringLiteral("20") + mes_.left(2) + QStringLiteral("-03-10");
+        ventas_ = QStringLiteral("20") + mes_.left(2) + QStringLiteral("-03-12");
+        // Both ends start as copies: GEN001 at 2.000,00 a unit, 100 units in the master's
+        // warehouse from February; nothing of it pending.
+        Ambos(QStringLiteral("UPDATE costos SET CostoBase = 2000, Impuesto = 0, Gasto = 0, DescFN = 0, CostoVAL = 2000, "
+                             "CostoPP = 2000, Sinc = 'Z' WHERE CodProducto = 'GEN001'"));
+        Ambos(QStringLiteral("DELETE FROM existencias WHERE CodProducto IN ('GEN001', 'MST001', 'NTE001')"));
+        Ambos(QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP, Llave) VALUES "
+                             "(1, '%1', 'GEN001', 100, 0, '1-%1-GEN001')")
+                  .arg(mes_.left(2) + QStringLiteral("02")));
+        edNodo_ = telvar::test::openTsrADO(nodo().name(), telvar::test::nodeServer().info());
+        ASSERT_TRUE(edNodo_);
+        // As the program installs it with the document windows.
+        cSincro::InstalarReponderar(&documents::Costeo::PonderarIntercambio);
+    }
+    void TearDown() override {
+        cSincro::InstalarReponderar({});
+        // The costing left the program's views on this test's connections.
+        dataforms::NuevaVistasAPP();
+        edNodo_.reset();
+        SincroSuite<Derived>::TearDown();
+    }
+
+    // The purchase's pending lines costed by weighted average at its own end, as its window's
+    // save does (Costeo, the "Si" to its question), then pre-approved.
+    void Costear(bool enNodo, const QString& id) {
+        dbaccess::TsrADO* ed = enNodo ? edNodo_.get() : master_.get();
+        dataforms::NuevaVistasAPP();
+        documents::HostCosteo host;
+        host.ED = ed;
+        host.IdRS = id;
+        const QDate dia = QDate::fromString(fecha_, QStringLiteral("yyyy-MM-dd"));
+        host.Field = [dia](const QString& campo, const Variant& def) {
+            if (campo == u"Fecha") return Variant::fromDate(VbDate::dateSerial(dia.year(), dia.month(), dia.day()));
+            return campo == u"MetodoGasto" ? Variant(QStringLiteral("PORCENTAJE")) : def;
+        };
+        host.TipoDoc = QStringLiteral("FC");
+        host.MesSesion = mes_;
+        host.Regimen = QStringLiteral("COMUN");
+        host.TipoEmpresa = QStringLiteral("COMERCIAL");
+        answers().answerInput(QStringLiteral("si")).title(QStringLiteral("Advertencia"));
+        documents::Costeo c(host);
+        QString doc;
+        ASSERT_TRUE(c.PonderarCostos(doc, QStringLiteral("NAL")));
+        EXPECT_ALL_ANSWERED();
+        (enNodo ? n() : m()).exec(QStringLiteral("UPDATE documentosentrada SET PreAprobado = -1 WHERE IdDocEnt = '%1'").arg(id));
     }
 
     // A product without barcode, with its cost and price rows, as the product window saves it.
@@ -55,33 +119,39 @@ protected:
         r.exec(QStringLiteral("INSERT INTO costos (CodProducto) VALUES ('%1')").arg(id));
         r.exec(QStringLiteral("INSERT INTO preciob (CodProducto) VALUES ('%1')").arg(id));
     }
-    // A pre-approved document of workstation `puesto` with its lines (key, product, quantity).
+    struct Linea {
+        QString clave, producto;
+        int cant;
+        int valor = 3000;  // a unit
+    };
+    // A document of workstation `puesto` with its lines: a sale pre-approved on the 12th, a
+    // purchase on the 10th costed at its end, then pre-approved.
     void Documento(telvar::test::RawOdbc& r, bool entrada, const QString& id, const QString& tipo, int puesto,
-                   const QList<std::tuple<QString, QString, int>>& lineas, bool anulado = false) {
+                   const QList<Linea>& lineas, bool anulado = false) {
         const QString docs = entrada ? QStringLiteral("documentosentrada") : QStringLiteral("documentossalida");
         const QString llave = entrada ? QStringLiteral("IdDocEnt") : QStringLiteral("IdDocSal");
         r.exec(QStringLiteral("INSERT INTO %1 (%2, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, PreAprobado, ANULADO) "
-                              "VALUES ('%3', '%4', '%3', '%5', '%6', %7, -1, %8)")
-                   .arg(docs, llave, id, tipo, fecha_, mes_)
+                              "VALUES ('%3', '%4', '%3', '%5', '%6', %7, %8, %9)")
+                   .arg(docs, llave, id, tipo, entrada ? fecha_ : ventas_, mes_)
                    .arg(puesto)
+                   .arg(entrada ? 0 : -1)
                    .arg(anulado ? -1 : 0));
         // A sale invoice of the branch names the branch register's resolution.
         if (!entrada && puesto == 2)
             r.exec(QStringLiteral("UPDATE documentossalida SET Resolucion = '18760000000003' WHERE IdDocSal = '%1'").arg(id));
         int orden = 0;
-        for (const auto& [clave, producto, cant] : lineas)
-            r.exec(entrada ? QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, "
-                                            "Recibido, ValorUnit) VALUES ('%1', '%2', %3, '%4', %5, %5, 1000)")
-                                 .arg(clave, id)
-                                 .arg(++orden)
-                                 .arg(producto)
-                                 .arg(cant)
-                           : QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, "
-                                            "ValorUnit) VALUES ('%1', '%2', %3, '%4', %5, 3000)")
-                                 .arg(clave, id)
-                                 .arg(++orden)
-                                 .arg(producto)
-                                 .arg(cant));
+        for (const Linea& l : lineas)
+            r.exec(QStringLiteral("INSERT INTO %1 (%2, DocRelacionado, Orden, CodProducto, Cant, %3ValorUnit) VALUES "
+                                  "('%4', '%5', %6, '%7', %8, %9%10)")
+                       .arg(entrada ? QStringLiteral("itemsentradas") : QStringLiteral("itemssalidas"),
+                            entrada ? QStringLiteral("IdEntrada") : QStringLiteral("IdSalida"),
+                            entrada ? QStringLiteral("Recibido, ") : QString(), l.clave, id)
+                       .arg(++orden)
+                       .arg(l.producto)
+                       .arg(l.cant)
+                       .arg(entrada ? QString::number(l.cant) + QStringLiteral(", ") : QString())
+                       .arg(l.valor));
+        if (entrada) Costear(&r == &n(), id);
     }
 
     void Correr(cSincro& s, const std::function<void()>& respuestas = {}) {
@@ -99,15 +169,19 @@ protected:
                                        "CAST(Cant AS SIGNED)) ORDER BY %2 SEPARATOR ' ') FROM %1 WHERE DocRelacionado LIKE '%-000000000_'")
                             .arg(tabla, llave));
     }
-    static QString Pendientes(telvar::test::RawOdbc& r) {
+    QString Pendientes(telvar::test::RawOdbc& r) {
         QStringList l;
         for (const QStringList& f : m().rows(QStringLiteral("SELECT NomTabla FROM sincrobd WHERE Origen = 'NODO'")))
             if (r.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE Sinc IN ('N', 'M')").arg(f[0])) != u"0") l << f[0];
         return l.join(u' ');
     }
 
-    QString mes_, fecha_;
+    QString mes_, fecha_, ventas_;
+    std::unique_ptr<dbaccess::TsrADO> edNodo_;
 };
+
+class SincroSucursal : public SucursalSuite<SincroSucursal> {};
+class SincroSucursalMatada : public SucursalSuite<SincroSucursalMatada> {};
 
 TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranchServerKilledHalfWay) {
     // Two copies of the starter: nothing pending at either end before anyone types.
@@ -118,14 +192,19 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     // sale; its lines carry its prefix.
     Producto(n(), QStringLiteral("NTE001"), QStringLiteral("PRODUCTO NORTE"));
     Documento(n(), true, QStringLiteral("N2-0000000001"), QStringLiteral("FC"), 2,
-              {{"N2-1", "GEN001", 10}, {"N2-2", "NTE001", 5}});
+              {{"N2-1", "GEN001", 10, 2300}, {"N2-2", "NTE001", 5, 800}});
     Documento(n(), false, QStringLiteral("N2-0000000002"), QStringLiteral("FV"), 2, {{"N2-3", "GEN001", 4}});
     Documento(n(), false, QStringLiteral("N2-0000000003"), QStringLiteral("FV"), 2, {{"N2-4", "GEN001", 100}}, true);
     // The master (no prefix, workstation 1): its own product, purchase and sale, with the
     // counters' first numbers, the same as the branch's.
     Producto(m(), QStringLiteral("MST001"), QStringLiteral("PRODUCTO MAESTRO"));
-    Documento(m(), true, QStringLiteral("-0000000001"), QStringLiteral("FC"), 1, {{"1", "GEN001", 20}, {"2", "MST001", 7}});
+    Documento(m(), true, QStringLiteral("-0000000001"), QStringLiteral("FC"), 1,
+              {{"1", "GEN001", 20, 2500}, {"2", "MST001", 7, 1200}});
     Documento(m(), false, QStringLiteral("-0000000002"), QStringLiteral("FV"), 1, {{"3", "GEN001", 3}});
+    // Each end weighed its own purchase over the 100 units both had: the master
+    // (100 x 2.000 + 20 x 2.500) / 120, the branch (100 x 2.000 + 10 x 2.300) / 110.
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT CostoVAL FROM costos WHERE CodProducto = 'GEN001'")), QStringLiteral("2083.3333"));
+    EXPECT_EQ(n().scalar(QStringLiteral("SELECT CostoVAL FROM costos WHERE CodProducto = 'GEN001'")), QStringLiteral("2027.2727"));
     const QString entradas = QStringLiteral("1/-0000000001/GEN001/20 2/-0000000001/MST001/7 "
                                             "N2-1/N2-0000000001/GEN001/10 N2-2/N2-0000000001/NTE001/5");
     const QString salidas = QStringLiteral("3/-0000000002/GEN001/3 N2-3/N2-0000000002/GEN001/4 N2-4/N2-0000000003/GEN001/100");
@@ -176,12 +255,117 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     }
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT ANULADO FROM documentossalida WHERE IdDocSal = 'N2-0000000003'")),
               QStringLiteral("-1"));
-    // The branch's warehouse at the master: what its pre-approved documents moved, the annulled
+    // Each end's warehouse at the other: what its pre-approved documents moved, the annulled
     // sale counting nothing.
-    EXPECT_EQ(m().rows(QStringLiteral("SELECT CodProducto, CAST(EntPAP AS SIGNED), CAST(SalPAP AS SIGNED) FROM existencias "
-                                      "WHERE Puesto = 2 AND Mes = '%1' ORDER BY 1")
-                           .arg(mes_)),
-              (QList<QStringList>{{"GEN001", "10", "4"}, {"NTE001", "5", "0"}}));
+    const QString stock = QStringLiteral("SELECT CodProducto, CAST(EntPAP AS SIGNED), CAST(SalPAP AS SIGNED) FROM existencias "
+                                         "WHERE Puesto = %1 AND Mes = '%2' ORDER BY 1");
+    EXPECT_EQ(m().rows(stock.arg(2).arg(mes_)), (QList<QStringList>{{"GEN001", "10", "4"}, {"NTE001", "5", "0"}}));
+    EXPECT_EQ(n().rows(stock.arg(1).arg(mes_)), (QList<QStringList>{{"GEN001", "20", "3"}, {"MST001", "7", "0"}}));
+
+    // The accountant's average costs, the same at both ends: GEN001's purchases weighed in date
+    // order over the company's stock, (100 x 2.000 + 20 x 2.500 + 10 x 2.300) / 130 = 2.100,00;
+    // each end's new product at its own purchase.
+    const QList<QStringList> costos = {{"GEN001", "2100.0000", "S"}, {"MST001", "1200.0000", "S"}, {"NTE001", "800.0000", "S"}};
+    for (telvar::test::RawOdbc* r : {&m(), &n()})
+        EXPECT_EQ(r->rows(QStringLiteral("SELECT CodProducto, CostoVAL, Sinc FROM costos WHERE CodProducto IN ('GEN001', "
+                                         "'MST001', 'NTE001') ORDER BY 1")),
+                  costos);
+    // Nothing left noted: the run that followed the kill delivered everything.
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_documentos")), QStringLiteral("0"));
+}
+
+// The exchange run as the program runs it, in a process of its own that stops at a row given
+// by TELVAR_SINCRO_PARAR ("table:row"), says PARADO and waits to be killed. Only as the child of
+// the test below (TELVAR_SINCRO_HIJO set); skipped in the suite's own run.
+TEST(SincroHijo, IntercambiaHastaSerMatado) {
+    const QString master = qEnvironmentVariable("TELVAR_SINCRO_HIJO");
+    using telvar::test::answers;
+    if (master.isEmpty()) GTEST_SKIP() << "only as the child of TheExchangeProcessKilledMidWay";
+    const QStringList parar = qEnvironmentVariable("TELVAR_SINCRO_PARAR").split(u':');
+    ASSERT_EQ(parar.size(), 2);
+    const auto srv = telvar::test::serverInfo();
+    SesionPrg& ses = Sesion();
+    ses.tipoServidor = QStringLiteral("MASTER");
+    ses.usuario = QStringLiteral("Admin");
+    ses.nivelUsuario = 5;
+    ses.cuentaServidor = srv.user;
+    ses.claveServidor = srv.password;
+    std::unique_ptr<dbaccess::TsrADO> ed = telvar::test::openTsrADO(master);
+    ASSERT_TRUE(ed);
+    ses.fmED = ed.get();
+    cSincro::InstalarReponderar(&documents::Costeo::PonderarIntercambio);
+    answers().answerMessage(vbYes).textContains(QStringLiteral("Enviar y Recibir Cambios"));
+    cSincro s;
+    QString grupo;
+    QObject::connect(&s, &cSincro::InicioGrupo, [&](QString& t, int&) { grupo = t; });
+    QObject::connect(&s, &cSincro::ItemGrupo, [&](int& item) {
+        if (grupo != parar[0] || item != parar[1].toInt()) return;
+        std::fputs("PARADO\n", stdout);
+        std::fflush(stdout);
+        // Killed here: nothing of the run's end (stock, cost, marks) runs.
+        for (int i = 0; i < 600; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::_Exit(3);
+    });
+    s.setEDMASTER(ed.get());
+    ASSERT_TRUE(s.ListarNodos().has_value());
+    s.BuscarCambios(QStringLiteral("CAMBIOS"), 0);
+    ADD_FAILURE() << "the run ended without reaching " << parar.join(u':').toStdString();
+}
+
+// The exchange's own process killed while the branch's sale lines travel, after its purchases
+// and the headers arrived and before the run's end made stock and cost: the next exchange
+// delivers the rest once, and makes both ends' stock and the average cost from all of it.
+TEST_F(SincroSucursalMatada, TheExchangeProcessKilledMidWayLosesAndDoublesNothing) {
+    Documento(n(), true, QStringLiteral("N2-0000000001"), QStringLiteral("FC"), 2, {{"N2-1", "GEN001", 10, 2300}});
+    Documento(n(), false, QStringLiteral("N2-0000000002"), QStringLiteral("FV"), 2, {{"N2-2", "GEN001", 4}});
+    Documento(m(), true, QStringLiteral("-0000000001"), QStringLiteral("FC"), 1, {{"1", "GEN001", 20, 2500}});
+    Documento(m(), false, QStringLiteral("-0000000002"), QStringLiteral("FV"), 1, {{"2", "GEN001", 3}});
+
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TELVAR_SINCRO_HIJO"), db().name());
+    env.insert(QStringLiteral("TELVAR_SINCRO_PARAR"), QStringLiteral("itemssalidas:1"));
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SincroHijo.*")});
+    ASSERT_TRUE(hijo.waitForStarted(10000));
+    QByteArray salida;
+    while (!salida.contains("PARADO") && hijo.state() == QProcess::Running && hijo.waitForReadyRead(60000))
+        salida += hijo.readAll();
+    hijo.kill();
+    hijo.waitForFinished(10000);
+    salida += hijo.readAll();
+    ASSERT_TRUE(salida.contains("PARADO")) << salida.toStdString();
+    // Cut off there: the purchases arrived, the sales' lines did not, nothing was made again.
+    EXPECT_EQ(Lineas(m(), QStringLiteral("itemsentradas"), QStringLiteral("IdEntrada")),
+              QStringLiteral("1/-0000000001/GEN001/20 N2-1/N2-0000000001/GEN001/10"));
+    EXPECT_EQ(Lineas(m(), QStringLiteral("itemssalidas"), QStringLiteral("IdSalida")), QStringLiteral("2/-0000000002/GEN001/3"));
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT CostoVAL FROM costos WHERE CodProducto = 'GEN001'")), QStringLiteral("2027.2727"));
+
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        cSincro s;
+        QStringList tablas;
+        QObject::connect(&s, &cSincro::InicioGrupo, [&](QString& t, int&) { tablas << t; });
+        Correr(s);
+        EXPECT_ALL_ANSWERED();
+        if (vez == 2) EXPECT_EQ(tablas, QStringList());
+    }
+    for (telvar::test::RawOdbc* r : {&m(), &n()}) {
+        EXPECT_EQ(Lineas(*r, QStringLiteral("itemsentradas"), QStringLiteral("IdEntrada")),
+                  QStringLiteral("1/-0000000001/GEN001/20 N2-1/N2-0000000001/GEN001/10"));
+        EXPECT_EQ(Lineas(*r, QStringLiteral("itemssalidas"), QStringLiteral("IdSalida")),
+                  QStringLiteral("2/-0000000002/GEN001/3 N2-2/N2-0000000002/GEN001/4"));
+        EXPECT_EQ(Pendientes(*r), QString());
+        // (100 x 2.000 + 20 x 2.500 + 10 x 2.300) / 130, the sales after both purchases.
+        EXPECT_EQ(r->scalar(QStringLiteral("SELECT CONCAT(CostoVAL, Sinc) FROM costos WHERE CodProducto = 'GEN001'")),
+                  QStringLiteral("2100.0000S"));
+    }
+    const QString stock = QStringLiteral("SELECT CONCAT(CAST(EntPAP AS SIGNED), '/', CAST(SalPAP AS SIGNED)) FROM existencias "
+                                         "WHERE Puesto = %1 AND Mes = '%2' AND CodProducto = 'GEN001'");
+    EXPECT_EQ(m().scalar(stock.arg(2).arg(mes_)), QStringLiteral("10/4"));
+    EXPECT_EQ(n().scalar(stock.arg(1).arg(mes_)), QStringLiteral("20/3"));
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_documentos")), QStringLiteral("0"));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ protected:
         s.fmED = master_.get();
         m().exec(QStringLiteral("DELETE FROM puestos WHERE IdPuesto > 1"));
         m().exec(QStringLiteral("DELETE FROM sincrobd"));
+        m().exec(QStringLiteral("DELETE FROM sincro_documentos"));
         // The branch's keys carry a prefix of its own.
         m().exec(QStringLiteral("UPDATE parametros SET Valor = '' WHERE Variable = 'PREFIJO'"));
         n().exec(QStringLiteral("UPDATE parametros SET Valor = 'N2' WHERE Variable = 'PREFIJO'"));

@@ -1,5 +1,7 @@
 // The change exchange between a master and a node: rows carried both ways and marked on their
 // origin, the gates before a run, the answers to duplicates, cancel and a lost connection.
+#include <QDate>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include "LoopbackServer.h"
@@ -345,6 +347,33 @@ TEST_F(cSincroExchange, ANodeOfAnotherCompanyOrYearOrWithTheMastersPrefixIsRefus
     });
     n().exec(QStringLiteral("UPDATE empresas SET Nit = '%1'").arg(nit));
     EXPECT_ALL_ANSWERED();
+}
+
+// A branch server whose clock runs a day ahead (its sessions' clock, as that server's account
+// sees it) dates its documents in the next day or month: the exchange says so, naming both
+// clocks, and goes on.
+TEST_F(cSincroExchange, ABranchClockADayAheadIsTold) {
+    MapaPruebaAmbos();
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre) VALUES ('N1', 'nodo')"));
+    // An account without the server's administrative rights, whose sessions start a day ahead.
+    const QString cuenta = QStringLiteral("reloj_nodo");
+    n().exec(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'%' IDENTIFIED BY 'Reloj-2026'").arg(cuenta));
+    n().exec(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'%'").arg(nodo().name(), cuenta));
+    n().exec(QStringLiteral("SET GLOBAL init_connect = 'SET timestamp = UNIX_TIMESTAMP() + 86400'"));
+    const auto deshacer = qScopeGuard([&] {
+        n().exec(QStringLiteral("SET GLOBAL init_connect = ''"));
+        n().exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(cuenta));
+    });
+    Sesion().cuentaServidor = cuenta;
+    Sesion().claveServidor = QStringLiteral("Reloj-2026");
+    const QString manana = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    cSincro s;
+    Correr(s, [&] {
+        answers().answerMessage(vbOK).textContains(QStringLiteral("El reloj del servidor del NODO Nodo Norte marca ") + manana);
+    });
+    EXPECT_ALL_ANSWERED();
+    // Told, not refused: the row went.
+    EXPECT_EQ(Estados(m()), (QStringList{"N1:S:N1"}));
 }
 
 TEST_F(cSincroExchange, AnUpdateWithoutItsDestinationRowStaysPendingAndIsReported) {
