@@ -783,6 +783,16 @@ bool TsrADO::DependenciaMes(const QString& Tabla, const QString& MES, QString& C
     return true;
 }
 
+QString TsrADO::MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo) {
+    auto rs = OpenRS(QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre FROM meses WHERE IdMes = (") + expresionMes +
+                     QStringLiteral(") AND (Estado IS NULL OR Estado <> 'A')"));
+    if (!rs || rs->RecordCount() <= 0) return QString();
+    rs->MoveFirst();
+    return QStringLiteral("No es posible ") + accion + QStringLiteral(": el Mes ") + (*rs)[QStringLiteral("Nombre")].Value().toText() +
+           QStringLiteral(" (") + (*rs)[QStringLiteral("IdMes")].Value().toText() + QStringLiteral(") ya esta cerrado ") + motivo +
+           u'.';
+}
+
 // --- scripts ------------------------------------------------------------------------------------
 
 QString TsrADO::ExecuteScript(const QString& FileName, QString& StrScript, bool& FinalizadoOk, bool TodoOnada,

@@ -106,6 +106,11 @@ public:
                         const QString& Default = QString(), const QString& StrBloqueo = QString());
     bool DependenciaMes(const QString& Tabla, const QString& MES, QString& CodigoBloqueo,
                         QString* DescripcionBloqueo = nullptr);
+    // When the month an SQL expression of the program's own gives (a month code, as the
+    // server's closed-month functions return it) is closed: "No es posible " + `accion` +
+    // ": el Mes Marzo (2603) ya esta cerrado " + `motivo` + ".". Empty when it is open, missing
+    // from meses, NULL, or the query fails (a database without those functions).
+    QString MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo);
 
     // --- scripts ---
     QString ExecuteScript(const QString& FileName, QString& StrScript, bool& FinalizadoOk, bool TodoOnada = false,

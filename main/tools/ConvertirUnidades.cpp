@@ -2,6 +2,7 @@
 
 #include "Ask.h"
 #include "GeneralPRGPermisos.h"
+#include "MesCerradoHerramienta.h"
 #include "SqlText.h"
 #include "TsrADO.h"
 
@@ -56,6 +57,13 @@ void ConvertirUnidades::cmdConvertirUnd_Click() {
     if (!codigo || !unidad) return;
     const double piezas = Piezas(*ed, *unidad);
     if (piezas <= 1) return;
+    // A closed month's quantities do not change (the server refuses them): refused before anything.
+    if (DetieneMesCerrado(*ed, QStringLiteral("MesCerradoProducto(") + ado::sqlLiteral(*codigo) + u')',
+                          QStringLiteral("convertir a unidades el producto << ") + *codigo + QStringLiteral(" >>"),
+                          QStringLiteral("y tiene movimientos o existencias del producto"),
+                          QStringLiteral("Las cantidades de un mes cerrado no cambian: convierta el producto en el año siguiente, "
+                                         "o pida al administrador que reabra el mes. No se hizo ningún cambio")))
+        return;
     const QString factor = Variant(piezas).toText();
     if (Ask::msgBox(QString::fromUtf8("Si continúa este producto será convertido a unidades. Las cantidades se multiplicarán por ") +
                         factor + QString::fromUtf8(" y los precios se dividirán entre ") + factor + QStringLiteral("\r\n") +

@@ -6,6 +6,7 @@
 #include "BD_ADO.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
+#include "MesCerradoHerramienta.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "StepRunner.h"
@@ -75,10 +76,16 @@ void EliminarArticulo::cmdEliminarArt_Click() {
         libre = scripts::BD_ADO::EliminarReg(QStringLiteral("productos"), codigo, razon, cn);
     });
     if (!libre) {
-        if (razon == 3 || razon == 4) return Ocultar(codigo, razon);
+        if (razon == 3 || razon == 4) return Ocultar(codigo, scripts::BD_ADO::MensajeEliminar(razon));
         if (razon != 0) Ask::msgBox(scripts::BD_ADO::MensajeEliminar(razon));
         return;
     }
+    // Its quotations, counts and stock rows of a closed month stay (the server refuses them):
+    // refused before anything; the product may still be hidden.
+    const QString cerrado = ed->MesCerrado(QStringLiteral("MesCerradoProducto(") + ado::sqlLiteral(codigo) + u')',
+                                            QStringLiteral("eliminar el artículo << ") + codigo + QStringLiteral(" >>"),
+                                            QStringLiteral("y tiene documentos o existencias del artículo"));
+    if (!cerrado.isEmpty()) return Ocultar(codigo, cerrado);
     if (Ask::msgBox(QStringLiteral("Esta seguro que desea Eliminar el Articulo seleccionado"), vbYesNo,
                     QStringLiteral("Advertencia")) != vbYes)
         return;
@@ -110,8 +117,8 @@ void EliminarArticulo::cmdEliminarArt_Click() {
     Ask::msgBox(QStringLiteral("Proceso cancelado por Roolback"));
 }
 
-void EliminarArticulo::Ocultar(const QString& codigo, int razon) {
-    const int r = Ask::msgBox(scripts::BD_ADO::MensajeEliminar(razon) + kCrLf +
+void EliminarArticulo::Ocultar(const QString& codigo, const QString& motivo) {
+    const int r = Ask::msgBox(motivo + kCrLf +
                                   QStringLiteral("Puede Ocultarlo para que no se vea en ningun Listado") + kCrLf +
                                   QString::fromUtf8("¿Desea Ocultar el Artículo << ") + codigo + QStringLiteral(" >> ?"),
                               vbYesNo, QStringLiteral("Advertencia"));

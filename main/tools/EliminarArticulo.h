@@ -12,7 +12,8 @@ public:
     void cmdEliminarArt_Click();
 
 private:
-    void Ocultar(const QString& codigo, int razon);
+    // Offers to hide the product that cannot go, after the reason (`motivo`) it cannot.
+    void Ocultar(const QString& codigo, const QString& motivo);
     AnfitrionHerramienta& host_;
 };
 

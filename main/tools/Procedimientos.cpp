@@ -180,8 +180,12 @@ void Procedimientos::Triggers() {
 
 void Procedimientos::LlavesExistencias() {
     if (!ed_.BEGIN()) return;
-    const QString sentencias[] = {QStringLiteral("UPDATE existencias SET Llave = CONCAT(Llave, '-X' );"),
-                                  QStringLiteral("UPDATE existencias SET Llave = CONCAT(Puesto, '-', Mes, '-', CodProducto);")};
+    // A closed month's stock rows keep their keys (the server refuses any change of them): the
+    // other months' are rebuilt.
+    const QString abiertos = QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM meses m WHERE m.IdMes = existencias.Mes AND "
+                                            "(m.Estado IS NULL OR m.Estado <> 'A'));");
+    const QString sentencias[] = {QStringLiteral("UPDATE existencias SET Llave = CONCAT(Llave, '-X' )") + abiertos,
+                                  QStringLiteral("UPDATE existencias SET Llave = CONCAT(Puesto, '-', Mes, '-', CodProducto)") + abiertos};
     for (int i = 0; i < 2; ++i) {
         if (!ed_.ExecuteSQL(sentencias[i])) {
             ed_.ROLLBACK();

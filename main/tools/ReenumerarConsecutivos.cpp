@@ -6,6 +6,7 @@
 #include "Ask.h"
 #include "GeneralPRG.h"
 #include "FormatoNumeracion.h"
+#include "MesCerradoHerramienta.h"
 #include "SesionPrg.h"
 #include "SqlHerramientas.h"
 #include "SqlText.h"
@@ -69,17 +70,12 @@ void ReenumerarConsecutivos::mnuReenumerarConsec_Click() {
     if (hay.toLongLong() == 0) return;
     // A closed month's vouchers keep their numbers (the server refuses the change): refused
     // before anything, naming the first such month.
-    auto cerrado = ed_.OpenRS(QStringLiteral("SELECT IFNULL(Mes, IdMes) AS Nombre FROM meses WHERE IdMes = (SELECT MIN(c.Mes) FROM "
-                                             "transacciones c") +
-                              donde + QStringLiteral(" AND c.Mes IN (SELECT IdMes FROM meses WHERE Estado IS NULL OR Estado <> 'A'))"));
-    if (cerrado && cerrado->RecordCount() > 0) {
-        cerrado->MoveFirst();
-        Ask::msgBox(QStringLiteral("No es posible reenumerar el comprobante: el Mes ") + (*cerrado)[QStringLiteral("Nombre")].Value().toText() +
-                        QStringLiteral(" ya esta cerrado y sus comprobantes conservan su número.") + kCrLf +
-                        QStringLiteral("Reenumere en un año con todos sus meses abiertos; no se hizo ningún cambio"),
-                    vbExclamation, QStringLiteral("Mes cerrado"));
+    if (DetieneMesCerrado(ed_,
+                          QStringLiteral("SELECT MIN(c.Mes) FROM transacciones c") + donde +
+                              QStringLiteral(" AND c.Mes IN (SELECT IdMes FROM meses WHERE Estado IS NULL OR Estado <> 'A')"),
+                          QStringLiteral("reenumerar el comprobante"), QStringLiteral("y sus comprobantes conservan su número"),
+                          QStringLiteral("Reenumere en un año con todos sus meses abiertos; no se hizo ningún cambio")))
         return;
-    }
 
     // The copy stays whatever happens next. Its table is made before the transaction, since a
     // CREATE would commit it; its rows are the ones renumbered, written inside it.

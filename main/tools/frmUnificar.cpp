@@ -15,6 +15,7 @@
 #include "ClassFactory.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
+#include "MesCerradoHerramienta.h"
 #include "Principal.h"
 #include "Scripts.h"
 #include "SesionPrg.h"
@@ -41,21 +42,14 @@ QString ListaBusqueda(const QString& tipo) {
 }
 
 // A closed month keeps the codes its rows name (the server refuses the change): the merge is
-// refused before anything runs, saying which month holds the wrong code and what to do. The
-// month is found by the server's function of the closed-month guards; a database without it
-// goes on, its rows still guarded.
+// refused before anything runs. The month is found by the server's function of the
+// closed-month guards; a database without it goes on, its rows still guarded.
 bool MesCerradoLibre(dbaccess::TsrADO& ed, const char* funcion, const QString& errado) {
-    auto rs = ed.OpenRS(QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre FROM meses WHERE IdMes = (SELECT %1(%2))")
-                            .arg(QLatin1String(funcion), dbaccess::TsrADO::Literal(errado)));
-    if (!rs || rs->RecordCount() <= 0) return true;
-    rs->MoveFirst();
-    Ask::msgBox(QStringLiteral("No es posible combinar los códigos: el Mes ") + (*rs)[QStringLiteral("Nombre")].Value().toText() +
-                    QStringLiteral(" (") + (*rs)[QStringLiteral("IdMes")].Value().toText() +
-                    QStringLiteral(") ya esta cerrado y tiene movimientos del código << ") + errado + QStringLiteral(" >>.") +
-                    QStringLiteral("\rLos movimientos de un mes cerrado conservan sus códigos: combínelos en el año siguiente, "
-                                   "o pida al administrador que reabra el mes."),
-                vbExclamation, QStringLiteral("Mes cerrado"));
-    return false;
+    return !DetieneMesCerrado(ed, QLatin1String(funcion) + u'(' + dbaccess::TsrADO::Literal(errado) + u')',
+                              QStringLiteral("combinar los códigos"),
+                              QStringLiteral("y tiene movimientos del código << ") + errado + QStringLiteral(" >>"),
+                              QStringLiteral("Los movimientos de un mes cerrado conservan sus códigos: combínelos en el año "
+                                             "siguiente, o pida al administrador que reabra el mes."));
 }
 
 }  // namespace

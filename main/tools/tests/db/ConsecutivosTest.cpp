@@ -169,7 +169,7 @@ TEST_F(ConsecutivosTest, AClosedYearsVouchersKeepTheirNumbers) {
     ASSERT_FALSE(schema::CierreAnio::CerrarMesesAnioAnterior(*ed, QStringLiteral("2027")).isEmpty());
     Renumerar("RC", "RECIBO DE CAJA");
     answers().answerMessage(vbOK).title(QStringLiteral("Mes cerrado")).textContains(
-        QStringLiteral("el Mes Marzo ya esta cerrado y sus comprobantes conservan su número"));
+        QStringLiteral("el Mes Marzo (2603) ya esta cerrado y sus comprobantes conservan su número"));
     ReenumerarConsecutivos(*ed).mnuReenumerarConsec_Click();
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Numeros(), "T1=5/1,T2=4/2");

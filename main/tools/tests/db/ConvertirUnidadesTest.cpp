@@ -2,6 +2,10 @@
 // statement undoes as a whole.
 #include "HerramientasSuite.h"
 
+#include <QScopeGuard>
+
+#include "CierreAnio.h"
+
 #include "ConvertirUnidades.h"
 
 using namespace telvar;
@@ -67,5 +71,17 @@ TEST_F(ConvertirUnidadesTest, NothingHappensForSinglePiecesARefusalOrANo) {
     permisos.clear();
     answers().answerMessage(vbOK).text(QStringLiteral("Usted no es un usuario autorizado"));
     ConvertirUnidades(host).cmdConvertirUnd_Click();
+    EXPECT_EQ(Producto(), "2.00|120.0000|150.0000|60.0000|CJ");
+}
+
+// On a year "Cerrar Año" closed, a product its months bought keeps its quantities: refused
+// before anything, naming the month.
+TEST_F(ConvertirUnidadesTest, AProductAClosedMonthBoughtIsNotConverted) {
+    const auto reabrir = qScopeGuard([this] { raw().exec("UPDATE meses SET Estado = 'A'"); });
+    ASSERT_TRUE(schema::CierreAnio::CerrarMesesAnioAnterior(*ed, QStringLiteral("2027")).startsWith("Los meses de 2026"));
+    answers().answerMessage(vbOK).title(QStringLiteral("Mes cerrado")).textContains(QString::fromUtf8(
+        "No es posible convertir a unidades el producto << PAP002 >>: el Mes Marzo (2603) ya esta cerrado"));
+    ConvertirUnidades(host).cmdConvertirUnd_Click();
+    EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Producto(), "2.00|120.0000|150.0000|60.0000|CJ");
 }

@@ -2,6 +2,10 @@
 // deleted with its leftovers in one transaction, or nothing at all when its own row stays.
 #include "HerramientasSuite.h"
 
+#include <QScopeGuard>
+
+#include "CierreAnio.h"
+
 #include "EliminarArticulo.h"
 
 using namespace telvar;
@@ -97,4 +101,18 @@ TEST_F(EliminarArticuloTest, GuardsAndRefusals) {
     answers().answerMessage(vbOK).text(QStringLiteral("Este Articulo no se puede Eliminar porque tiene Existencia"));
     EliminarArticulo(host).cmdEliminarArt_Click();
     EXPECT_EQ(q("SELECT CONCAT(COUNT(*), Activo) FROM productos WHERE IdProd = 'GEN003'"), "1-1");
+}
+
+// On a year "Cerrar Año" closed, a quotation of its months keeps the product: refused before
+// anything, naming the month, and the product may be hidden instead.
+TEST_F(EliminarArticuloTest, AQuotationOfAClosedMonthKeepsTheProductWhichMayBeHidden) {
+    Documento("CT", false);
+    const auto reabrir = qScopeGuard([this] { raw().exec("UPDATE meses SET Estado = 'A'"); });
+    ASSERT_TRUE(schema::CierreAnio::CerrarMesesAnioAnterior(*ed, QStringLiteral("2027")).startsWith("Los meses de 2026"));
+    answers().answerMessage(vbYes).title(QStringLiteral("Advertencia")).textContains(QString::fromUtf8(
+        "No es posible eliminar el artículo << GEN003 >>: el Mes Marzo (2603) ya esta cerrado"));
+    EliminarArticulo(host).cmdEliminarArt_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Restos(), "1|1|0|1|1");
+    EXPECT_EQ(q("SELECT Activo FROM productos WHERE IdProd = 'GEN003'"), "0");
 }

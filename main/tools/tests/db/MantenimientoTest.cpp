@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 
 #include "Cifrar.h"
+#include "CierreAnio.h"
 
 #include "EjecutarScript.h"
 #include "MantenimientoDatos.h"
@@ -307,4 +308,18 @@ TEST_F(MantenimientoTest, RootRunsAScriptFileAllOrNothingWithTheSessionYear) {
     EXPECT_EQ(q("SELECT Nombre FROM sucursales WHERE IdSucursal = 1"), "D");
     EXPECT_EQ(ed->CN()->scalar(ajustes), antes);
     raw().exec("UPDATE sucursales SET Nombre = 'Sucursal Principal' WHERE IdSucursal = 1");
+}
+
+// On a year "Cerrar Año" closed, the last purchase date still comes from its purchases: the
+// document's mark is the tool's own, not what the month says.
+TEST_F(MantenimientoTest, ALastPurchaseDateIsTakenFromAClosedYear) {
+    raw().exec("ALTER TABLE documentosentrada DROP COLUMN IF EXISTS ActFechaUC");
+    raw().exec("UPDATE costos SET FechaUC = NULL");
+    Entrada("E1", "FC", "2026-03-05", {"GEN001"});
+    const auto reabrir = qScopeGuard([this] { raw().exec("UPDATE meses SET Estado = 'A'"); });
+    ASSERT_TRUE(schema::CierreAnio::CerrarMesesAnioAnterior(*ed, QStringLiteral("2027")).startsWith("Los meses de 2026"));
+    ActualizarFechaUC(*ed).mnuActFechaUC_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Fechas(), "GEN001=2026-03-05,GEN002=-,PAP001=-");
+    EXPECT_EQ(q("SELECT CONCAT(ActFechaUC, Fecha, Mes) FROM documentosentrada"), "-12026-03-052603");
 }

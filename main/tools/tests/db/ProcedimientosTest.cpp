@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+
+#include "CierreAnio.h"
 
 #include "Procedimientos.h"
 #include "TestSupport.h"
@@ -166,4 +169,19 @@ TEST_F(ProcedimientosTest, PhotoActivationCopiesOnlyTheProductsOwnPhotos) {
     QFile copia(destino.filePath("NEW-2.JPG"));
     ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
     EXPECT_EQ(copia.readAll(), "old-2.JPG");
+}
+
+// On a year "Cerrar Año" closed, the stock keys of its months stay and the other months' are
+// rebuilt, with the procedure's own empty closing message.
+TEST_F(ProcedimientosTest, AClosedYearsStockKeepsItsKeysAndTheNextYearsAreRebuilt) {
+    auto& r = raw();
+    r.exec("DELETE FROM existencias");
+    r.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, Llave) VALUES (1, '2603', 'GEN001', 'vieja'), "
+           "(1, '2701', 'GEN001', 'otra')");
+    const auto reabrir = qScopeGuard([&] { r.exec("UPDATE meses SET Estado = 'A'"); });
+    ASSERT_TRUE(schema::CierreAnio::CerrarMesesAnioAnterior(*ed, QStringLiteral("2027")).startsWith("Los meses de 2026"));
+    Codigo(QStringLiteral("01_015"), Mensaje(QString()));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(Llave ORDER BY Mes) FROM existencias"), "vieja,1-2701-GEN001");
+    EXPECT_FALSE(ed->TransaccionIniciada());
 }
