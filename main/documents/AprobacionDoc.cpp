@@ -58,6 +58,27 @@ int AprobacionDoc::NumeroTipoEmpresa(const QString& tipo) {
 
 QString AprobacionDoc::Llave() const { return ado::sqlLiteral(VrCampoLlave); }
 
+bool AprobacionDoc::MesCerrado(const QString& accion) {
+    // A closed month's documents keep their approval and annulment (the server refuses the
+    // change): refused before a supervisor is asked, naming the month. A container's month is
+    // its date's.
+    const QString tabla = TablaPrincipal.toLower();
+    QString mes;
+    if (tabla == QStringLiteral("contenedores"))
+        mes = QStringLiteral("SELECT MesContenedor(Fecha) FROM contenedores WHERE Salida = ") + Llave();
+    else if (tabla == QStringLiteral("transacciones") || tabla == QStringLiteral("documentosentrada") ||
+             tabla == QStringLiteral("documentossalida"))
+        mes = QStringLiteral("SELECT Mes FROM ") + dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" WHERE ") +
+              dbaccess::TsrADO::Nombre(CampoLlave) + QStringLiteral(" = ") + Llave();
+    const QString texto = mes.isEmpty() ? QString()
+                                        : ED->MesCerrado(mes, accion + QStringLiteral(" el documento ") + VrCampoLlave,
+                                                         QStringLiteral("y sus documentos conservan su estado"));
+    if (texto.isEmpty()) return false;
+    Ask::msgBox(texto + kCRLF + QStringLiteral("Pida al administrador que reabra el mes; no se hizo ningún cambio"), vbExclamation,
+                QStringLiteral("Mes cerrado"));
+    return true;
+}
+
 bool AprobacionDoc::Autorizar(const QString& codigo, const QString& caption, TsrParametros* parametros,
                              const QString& solicitud) {
     QString accion, mensaje = solicitud;
@@ -113,6 +134,7 @@ bool AprobacionDoc::CorrerScript(const QString& id, const QStringList& parametro
 
 void AprobacionDoc::Aprobar() {
     if (!ED) return;
+    if (MesCerrado(QStringLiteral("Aprobar"))) return;
     const QString tabla = TablaPrincipal.toUpper();
     if (TipoDoc.toUpper() == QStringLiteral("CT")) {
         if (!Autorizar(QStringLiteral("12_102"), QStringLiteral("Aprobar Cotizaciones"))) return;
@@ -177,6 +199,7 @@ void AprobacionDoc::Aprobar() {
 
 void AprobacionDoc::Desaprobar() {
     if (!ED) return;
+    if (MesCerrado(QStringLiteral("DesAprobar"))) return;
     QString estado;
     auto cn = Sesion().fmED ? Sesion().fmED->CN() : ED->CN();
     if (GeneralBD::EstadoRegistro(QStringLiteral("SINCRO"), TablaPrincipal, CampoLlave, VrCampoLlave, estado, cn)) {
@@ -224,6 +247,7 @@ void AprobacionDoc::Anular(int indice, int tipoEmpresa) {
         return;
     }
     const bool anular = indice == 0;
+    if (MesCerrado(anular ? QStringLiteral("ANULAR") : QStringLiteral("REVERTIR la anulación de"))) return;
     const QString nombre = dbaccess::TsrADO::Nombre(CampoLlave);
     const QString sql = QStringLiteral("SELECT ") + nombre + Columnas() + kCRLF + QStringLiteral("FROM ") +
                         dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" WHERE ") + nombre +

@@ -57,6 +57,9 @@ private:
                    const QString& solicitud = QString());
     bool CorrerScript(const QString& id, const QStringList& parametros);
     QString Llave() const;
+    // True after the box that says the row's month is closed and what to do; `accion` as the box
+    // names it ("Aprobar").
+    bool MesCerrado(const QString& accion);
     bool AnularConComprobante(bool anular, const QString& entrada);
     // The condition that picks, in `docs` as d, the documents the row annuls with it.
     QString DocumentosDe(const QString& docs, const QString& llave) const;

@@ -16,6 +16,8 @@
 #include "dlgAP.h"
 
 #include <QGroupBox>
+#include <QScopeGuard>
+#include <functional>
 #include <QPushButton>
 
 using namespace telvar;
@@ -147,4 +149,33 @@ TEST_F(AprobacionDocTest, AnnulAsksForAReasonUntilOneIsGivenAndAppendsItToTheNot
     EXPECT_EQ(pedidos.size(), 2);
     EXPECT_EQ(motivos, QStringList{"x"});
     EXPECT_EQ(db().raw().scalar("SELECT IFNULL(Anulado, 0) FROM documentossalida WHERE IdDocSal = 'S1'"), "0");
+}
+
+// A closed year's documents keep their approval and annulment: each action is refused before a
+// supervisor is asked, naming the month, and nothing changes.
+TEST_F(AprobacionDocTest, AClosedMonthsDocumentIsNeitherApprovedNorAnnulled) {
+    auto& raw = db().raw();
+    raw.exec("UPDATE meses SET Estado = 'C' WHERE IdMes LIKE '26%'");
+    const auto reabrir = qScopeGuard([&] { raw.exec("UPDATE meses SET Estado = 'A'"); });
+    const QString estado = "SELECT GROUP_CONCAT(CONCAT(IdDocSal, Aprobado, IFNULL(ANULADO, 0)) ORDER BY IdDocSal) FROM documentossalida";
+    const QString antes = raw.scalar(estado);
+    const struct {
+        const char* llave;
+        const char* accion;
+        std::function<void(AprobacionDoc&)> hacer;
+    } casos[] = {{"S1", "Aprobar", [](AprobacionDoc& a) { a.Aprobar(); }},
+                 {"S2", "DesAprobar", [](AprobacionDoc& a) { a.Desaprobar(); }},
+                 {"S1", "ANULAR", [](AprobacionDoc& a) { a.Anular(0, 2); }}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.accion);
+        auto a = Sobre("documentossalida", "IdDocSal", QString::fromLatin1(c.llave));
+        a.Cargar(2);
+        test::answers().answerMessage(vbOK).title("Mes cerrado").textContains(
+            QStringLiteral("No es posible %1 el documento %2: el Mes Marzo (2603) ya esta cerrado")
+                .arg(QLatin1String(c.accion), QLatin1String(c.llave)));
+        c.hacer(a);
+        EXPECT_ALL_ANSWERED();
+    }
+    EXPECT_TRUE(pedidos.isEmpty()) << pedidos.join(',').toStdString();
+    EXPECT_EQ(raw.scalar(estado), antes);
 }
