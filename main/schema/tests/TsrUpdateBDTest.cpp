@@ -421,6 +421,12 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     const QString guardas = "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
                             "TRIGGER_NAME LIKE 'tri\\_mes\\_%'";
     const QString todas = raw.scalar(guardas);
+    // The guards' triggers and functions as a new company has them.
+    const QString definiciones =
+        "SELECT TRIGGER_NAME, ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
+        "TRIGGER_NAME LIKE 'tri\\_mes\\_%' UNION ALL SELECT ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES "
+        "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME LIKE 'Mes%' ORDER BY 1";
+    const auto nuevas = raw.rows(definiciones);
     for (const auto& t : raw.rows("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
                                   "TRIGGER_NAME LIKE 'tri\\_mes\\_%'"))
         raw.exec("DROP TRIGGER `" + t[0] + "`");
@@ -440,17 +446,23 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     EXPECT_EQ(raw.scalar(guardas), todas);
     EXPECT_THROW(raw.exec("UPDATE transacciones SET Concepto = 'x' WHERE IdTransaccion = 'T-MES'"), telvar::test::OdbcError);
 
-    // A company that had those first guards (a voucher's marks refused, no guard on containers):
-    // the next step lets the marks pass and holds the containers.
+    // A company that had those first guards (a voucher's marks refused; no guard on containers,
+    // on the codes closed months use, nor their functions): the next step brings it to what a new
+    // company has, the marks passing and the containers held.
     raw.exec("DROP TRIGGER tri_mes_transacciones_bu");
     raw.exec("CREATE TRIGGER tri_mes_transacciones_bu BEFORE UPDATE ON transacciones FOR EACH ROW CALL MesAbierto(OLD.Mes)");
-    for (const char* t : {"tri_mes_contenedores_bi", "tri_mes_contenedores_bu", "tri_mes_contenedores_bd"})
+    for (const char* t : {"tri_mes_contenedores_bi", "tri_mes_contenedores_bu", "tri_mes_contenedores_bd", "tri_mes_itemsconte_bi",
+                          "tri_mes_itemsconte_bu", "tri_mes_itemsconte_bd", "tri_mes_productos_bu", "tri_mes_resoluciones_bu",
+                          "tri_mes_resoluciones_bd", "tri_mes_comprobantes_bu", "tri_mes_sucursales_bu"})
         raw.exec(QStringLiteral("DROP TRIGGER ") + t);
+    for (const char* f : {"MesContenedor", "MesCerradoProducto", "MesCerradoTercero", "MesCerradoResolucion",
+                          "MesCerradoComprobante", "MesCerradoSucursal"})
+        raw.exec(QStringLiteral("DROP FUNCTION ") + f);
     raw.exec("DELETE FROM check_update WHERE ID = 47");
     EXPECT_THROW(raw.exec("UPDATE transacciones SET Sinc = 'Z' WHERE IdTransaccion = 'T-MES'"), telvar::test::OdbcError);
     EXPECT_TRUE(nuevo().CheckUpdate(false));
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 47"), "1");
-    EXPECT_EQ(raw.scalar(guardas), todas);
+    EXPECT_EQ(raw.rows(definiciones), nuevas);
     EXPECT_NO_THROW(raw.exec("UPDATE transacciones SET Sinc = 'Z' WHERE IdTransaccion = 'T-MES'"));
     EXPECT_THROW(raw.exec("INSERT INTO contenedores (Salida, Fecha) VALUES ('K-MES', '2026-03-02')"), telvar::test::OdbcError);
 }
