@@ -455,6 +455,20 @@ TEST_F(CierreInterfaceTest, TheDayIsPreApprovedAndRevertedByLevelAndPermission) 
     EXPECT_EQ(db().raw().scalar("SELECT PreAprobado FROM documentossalida WHERE IdDocSal = 'S1'"), "0");
     EXPECT_EQ(pedidos, (QStringList{"12_116", "12_111"}));
 
+    // A closed month is refused before anything runs, naming it and what to do.
+    db().raw().exec("UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'");
+    d.AlternarModo();
+    test::answers()
+        .answerMessage(vbOK)
+        .title("Mes cerrado")
+        .textContains("(2603) ya esta cerrado y sus documentos conservan su estado.\r\nPara trabajar en un mes abierto cambie la fecha "
+                      "(menú Sistema > Cambiar Fecha Temporal)");
+    d.PreAprobar();
+    EXPECT_EQ(db().raw().scalar("SELECT PreAprobado FROM documentossalida WHERE IdDocSal = 'S1'"), "0");
+    db().raw().exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'");
+    d.AlternarModo();
+    pedidos.clear();
+
     permitir = false;
     test::answers().answerMessage(vbOK).text("Acceso no Autorizado");
     d.PreAprobar();
