@@ -1,15 +1,21 @@
-// One import container from its entries to its closing voucher, through the classes its windows
+// One import container from its entries to the month's results, through the classes its windows
 // use: costed and regenerated from the commercial frame, its guides turned into cost-bearing
-// entries from the explorer, each entry costed and approved, then closed. Every figure is
-// checked against an accountant's table.
+// entries from the explorer, each entry costed and approved, the container closed, its goods
+// invoiced to the guides' customers and posted from the day's interface, the day pre-approved and
+// the month's results calculated and closed. Every figure is checked against an accountant's table.
 #include "ContenedorSuite.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include "AccionesComerciales.h"
 #include "AprobacionDoc.h"
+#include "CalculoPyG.h"
 #include "CerrarContenedor.h"
+#include "CierreResultados.h"
 #include "Costeo.h"
+#include "InterfaceDia.h"
 #include "frmContenedor.h"
 
 using namespace telvar;
@@ -61,6 +67,26 @@ const FilaGuia kGuias[] = {
     {"SB3", 1, "EM2-1", "8"}, {"SB3", 2, "EM3-1", "15"},
 };
 
+// The goods' invoice from the foreign supplier, as the accountant books an import purchase (its
+// document posts nothing): 1.073 USD x 3.912,50, to purchases, with the container on its lines.
+const char* const kCompra = "4198112.5000";
+
+// The invoices: each guide's customer buys part of what its guide brought to the container's
+// destination, on credit at 19 % VAT.
+struct FilaVenta {
+    const char* factura;
+    const char* cliente;
+    const char* prod;
+    const char* cant;
+    const char* valor;
+};
+const FilaVenta kVentas[] = {
+    {"FV1", "900000002", "GEN001", "100", "9000"},    {"FV1", "900000002", "GEN002", "120", "30000"},
+    {"FV1", "900000002", "GEN003", "200", "12000"},   {"FV2", "222222222222", "GEN001", "96", "9000"},
+    {"FV2", "222222222222", "PAP001", "300", "6000"}, {"FV2", "222222222222", "PAP002", "60", "9000"},
+    {"FV3", "900000002", "GEN002", "50", "30000"},    {"FV3", "900000002", "GEN001", "300", "9000"},
+};
+
 }  // namespace
 
 class RecorridoContenedorTest : public fixtures::ContenedorSuite<RecorridoContenedorTest> {
@@ -88,27 +114,86 @@ protected:
         Costo(1, "FLETE MARITIMO", "4250000");
         Costo(2, "SEGURO DE CARGA USD 312,40 X 3.912,50", "1222265");
         Costo(3, "AGENCIAMIENTO ADUANERO", "1873450");
-        raw().exec("UPDATE consecutivos SET Consecutivo = 3 WHERE Tabla = 'transacciones'");
-        raw().exec("UPDATE consecutivos SET Consecutivo = 6 WHERE Tabla = 'diario'");
-        raw().exec("UPDATE comprobantes_consec SET ValorActual = 3 WHERE Comprobante = 'GC' AND Sucursal = 1");
+        Costo(4, "FACTURA PROVEEDOR DEL EXTERIOR USD 1.073", kCompra, "620505");
+        raw().exec("UPDATE consecutivos SET Consecutivo = 4 WHERE Tabla = 'transacciones'");
+        raw().exec("UPDATE consecutivos SET Consecutivo = 8 WHERE Tabla = 'diario'");
+        raw().exec("UPDATE comprobantes_consec SET ValorActual = 4 WHERE Comprobante = 'GC' AND Sucursal = 1");
     }
     void TearDown() override {
         Sesion().numTipoEmpresa = 0;
+        Sesion().dialogoParametros = nullptr;
         ContenedorSuite::TearDown();
     }
-    void Costo(int n, const char* concepto, const char* valor) {
+    void Costo(int n, const char* concepto, const char* valor, const char* cuenta = "146501") {
         raw().exec(QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Modulo, "
                                   "Mes, Sucursal, Orden, Ok) VALUES ('%1', 'GC', '%1', '2026-03-05', '%2', 5, '2603', 1, %1, -1)")
                        .arg(n)
                        .arg(QString::fromLatin1(concepto)));
         raw().exec(QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Base, Debito, Credito, Tercero, "
                                   "EsPrincipal, Puesto, Orden, Conte) VALUES "
-                                  "('%1-1', '%1', '146501', '%2', %3, %3, 0, '800000004', -1, 1, %4, 'C1'), "
+                                  "('%1-1', '%1', '%6', '%2', %3, %3, 0, '800000004', -1, 1, %4, 'C1'), "
                                   "('%1-2', '%1', '220505', '%2', 0, 0, %3, '800000004', 0, 1, %5, 'C1')")
                        .arg(n)
                        .arg(QString::fromLatin1(concepto), QString::fromLatin1(valor))
                        .arg(2 * n - 1)
-                       .arg(2 * n));
+                       .arg(2 * n)
+                       .arg(QString::fromLatin1(cuenta)));
+    }
+    // The invoices saved as the sales window leaves them, each a header and its lines.
+    void Facturar() {
+        QString hecha;
+        int orden = 0;
+        for (const auto& v : kVentas) {
+            const QString id = QString::fromLatin1(v.factura);
+            if (id != hecha) {
+                raw().exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, "
+                                          "CodTercero, FormaPago) VALUES ('%1', 'FV', '%2', '2026-03-10', '2603', 1, '%3', 2)")
+                               .arg(id, id.mid(2), QString::fromLatin1(v.cliente)));
+                hecha = id;
+                orden = 0;
+            }
+            ++orden;
+            raw().exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+                                      "VALUES ('%1-%2', '%1', %2, '%3', %4, %5, 0.19)")
+                           .arg(id)
+                           .arg(orden)
+                           .arg(QString::fromLatin1(v.prod), QString::fromLatin1(v.cant), QString::fromLatin1(v.valor)));
+        }
+    }
+    // The day's interface: the day's invoices posted, then the day pre-approved.
+    void Dia() {
+        Sesion().dialogoParametros = [](TsrParametros& p) {
+            if (auto* t = p.Buscar(QStringLiteral("TodoElMes"))) t->setValor(Variant(false));
+            return true;
+        };
+        accounting::InterfaceDia d;
+        answers().answerMessage(vbYes).text(QStringLiteral("Desea Contabilizar Estos Documentos"));
+        answers().answerMessage(vbNo).title(QStringLiteral("Registro de eventos"));
+        d.Contabilizar(1, QStringLiteral("Interface"));
+        answers().answerMessage(vbOK).textContains(QStringLiteral("Se han PreAprobado correctamente"));
+        d.PreAprobar();
+        EXPECT_ALL_ANSWERED();
+    }
+    // "Calcular P y G." then "Cierre de Resultados" of the statement window, on its own lines for
+    // the month; the closing voucher's lines.
+    QString Resultados() {
+        const QString periodo = q("SELECT MIN(IdPeriodo) FROM periodos");
+        const auto lineas = [&]() -> ado::RecordsetPtr {
+            QFile forma(QStringLiteral(":/recursos/FORMS06/C0630.txt"));
+            if (!forma.open(QIODevice::ReadOnly)) return {};
+            QString def = QString::fromUtf8(forma.readAll());
+            def = def.mid(def.indexOf(QStringLiteral("[SECCION2]")));
+            const QString sql = QRegularExpression(QStringLiteral("\\nSQL\\s*=\\s*(.*)\\n")).match(def).captured(1).trimmed();
+            return ed->OpenRS(sql + QStringLiteral(" WHERE p.IdPer = '") + periodo + QStringLiteral("' ORDER BY p.Item"));
+        };
+        answers().answerMessage(vbOK).text(QStringLiteral("Proceso Terminado"));
+        accounting::CalculoPyG::Calcular(*ed, periodo, QString(), lineas);
+        EXPECT_ALL_ANSWERED();
+        answers().answerMessage(vbOK).textContains(QStringLiteral("Busque la transaccion < CR >"));
+        const QString id = accounting::CierreResultados::Ejecutar(*ed, lineas());
+        EXPECT_ALL_ANSWERED();
+        return q("SELECT GROUP_CONCAT(CONCAT_WS(' ', Cuenta, CAST(Debito AS DECIMAL(14,2)), CAST(Credito AS DECIMAL(14,2))) "
+                 "ORDER BY Cuenta) FROM diario WHERE CodTransaccion = '" + id + "'");
     }
     // The guides, each line the boxes of an EM line with its pack, cost and measures.
     void Guias() {
@@ -181,7 +266,7 @@ protected:
     fixtures::HostPrueba host;
 };
 
-TEST_F(RecorridoContenedorTest, CostedTransferredAndClosedTheBooksMatchTheAccountantsTable) {
+TEST_F(RecorridoContenedorTest, CostedTransferredClosedAndInvoicedTheBooksMatchTheAccountantsTable) {
     // Costing from the commercial frame: the expenses as the sample books them, over the volume
     // with its decimals.
     answers().answerMessage(vbYes).title(QStringLiteral("Cubicaje...")).textContains(QStringLiteral("Se liquidará  a:  1838085"));
@@ -254,11 +339,36 @@ TEST_F(RecorridoContenedorTest, CostedTransferredAndClosedTheBooksMatchTheAccoun
                 "transacciones t ON t.IdTransaccion = l.CodTransaccion WHERE t.TipoComprobante = 'CN'"),
               "620548 4250000.0000 0.0000,620548 1222265.0000 0.0000,620548 1873450.0000 0.0000,146501 0.0000 7345715.0000");
     EXPECT_EQ(Saldo("1465"), "0.0000");
-    EXPECT_EQ(Saldo("6205"), kExpensas);
+    EXPECT_EQ(Saldo("620548"), kExpensas);
+    EXPECT_EQ(Saldo("620505"), kCompra);
     // Stock is counted by periods: the entries post nothing to the inventory.
     EXPECT_EQ(Saldo("1435"), "0.0000");
     answers().answerMessage(vbYes).text(QStringLiteral("Desea Cerrar este Contenedor"));
     answers().answerMessage(vbOK).text(QStringLiteral("Este contenedor ya está cerrado"));
     CerrarContenedor(host).cmdCompletarGC_Click();
     EXPECT_ALL_ANSWERED();
+
+    // Invoiced, posted and pre-approved: income 14.304.000, and what is left at the destination.
+    Facturar();
+    Dia();
+    EXPECT_EQ(q("SELECT CONCAT_WS('/', SUM(Credito), COUNT(DISTINCT CodTransaccion)) FROM diario WHERE Cuenta = '413595'"),
+              "14304000.0000/3");
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT(Puesto, ':', CodProducto, ':', CAST(EntPAP - SalPAP AS SIGNED)) ORDER BY Puesto, "
+                "CodProducto) FROM existencias WHERE EntPAP <> SalPAP"),
+              "1:GEN001:104,1:GEN002:30,1:GEN003:60,1:PAP001:100");
+    // The month's results: the stock left at each product's landed average (base + expense) is
+    // the final inventory, 1435 from 0:
+    //   GEN001 104 x 5.239,8584 = 544.945,27   GEN002 30 x 21.082,8473 = 632.485,42
+    //   GEN003  60 x 8.208,4310 = 492.505,86   PAP001 100 x 4.211,8429 = 421.184,29
+    //   total 2.091.120,84. Cost of sales: 0 + purchases 4.198.112,50 + expenses 7.345.715
+    //   - 2.091.120,84 = 9.452.706,66 (the units sold at their averages give 9.452.706,72: the
+    //   landed expense is kept to four decimals a unit). Result 14.304.000 - 9.452.706,66.
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS('/', CodProducto, CostoVAL) ORDER BY CodProducto SEPARATOR ' ') FROM costos "
+                "WHERE CodProducto IN ('GEN001', 'GEN002', 'GEN003', 'PAP001', 'PAP002')"),
+              "GEN001/5239.8584 GEN002/21082.8473 GEN003/8208.4310 PAP001/4211.8429 PAP002/6073.5640");
+    EXPECT_EQ(Resultados(), "143505 2091120.84 0.00,360505 0.00 4851293.34,413595 14304000.00 0.00,620505 0.00 4198112.50,"
+                            "620548 0.00 7345715.00");
+    EXPECT_EQ(Saldo("1465"), "0.0000");
+    EXPECT_EQ(Saldo("6205"), "0.0000");
+    EXPECT_EQ(Saldo("1435"), "2091120.8400");
 }
