@@ -7,6 +7,7 @@
 #include "BD_ADO.h"
 #include "CriteriaText.h"
 #include "Fields.h"
+#include "SentenciasDefinicion.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
@@ -109,8 +110,9 @@ bool TsrImpresora::AbrirOrigen(const reportctl::rptSourceDat& od, const ado::Rec
                 condicion = QStringLiteral(" WHERE ") + campoQuery + QStringLiteral(" = ") +
                             dbaccess::TsrADO::Literal(ValorActual(RS1, pos).cStr()) + QLatin1Char(' ');
             }
-            RsDatos = SesionED().OpenRS(QStringLiteral("SELECT * FROM ") + tabla + QLatin1Char(' ') + condicion +
-                                            QLatin1Char(';'),
+            // The company's table or view, whatever its query calls, only reads.
+            RsDatos = SesionED().OpenRS(dataforms::SentenciasDefinicion::EnLectura(QStringLiteral("SELECT * FROM ") + tabla +
+                                                                                 QLatin1Char(' ') + condicion),
                                         ado::adLockReadOnly, ado::adOpenStatic, false, true);
             if (!RsDatos)
                 Decir(QStringLiteral("Ocurrio un error accediendo al Objeto << ") + tabla + QStringLiteral(" >>"));
