@@ -95,10 +95,16 @@ bool CompanyOptions::takeInstallationPasswords() {
 
 int CompanyOptions::year() const { return fiscalYear > 0 ? fiscalYear : QDate::currentDate().year(); }
 
-bool CompanyDatabase::isValidName(const QString& database) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+bool CompanyDatabase::isValidName(const QString& database) { return nameRefusal(database).isEmpty(); }
+
+QString CompanyDatabase::nameRefusal(const QString& database) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!database.isEmpty() && !re.match(database).hasMatch())
+        return QStringLiteral("El nombre de la Base de Datos [%1] no sirve para una empresa nueva: use solo letras sin tilde, "
+                              "números y \"_\".")
+            .arg(database);
     // Its rights name it escaped ("_" as "\\_"), which must fit too.
-    return re.match(database).hasMatch() && ado::ServerGrants::grantableDatabase(database);
+    return ado::ServerGrants::nameRefusal(database);
 }
 
 QString CompanyDatabase::quoted(const QString& text) { return ado::sqlLiteral(text, ado::SqlQuote::Escaped); }

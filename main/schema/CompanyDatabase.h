@@ -107,6 +107,9 @@ struct CompanyOptions {
 class CompanyDatabase {
 public:
     static bool isValidName(const QString& database);
+    // Why a new company cannot take `database` as its name, in the program's words (empty when
+    // it can): letters without accents, digits and "_", and rights the server can hold on it.
+    static QString nameRefusal(const QString& database);
     static bool exists(StatementRunner& db, const QString& database);
     // Creates the database, loads the schema files and the starter data, and leaves the
     // runner's connection in the new database. A database of that name must not exist.

@@ -382,36 +382,47 @@ TEST_F(CompanyDatabaseTest, NewCompanyToolCreatesOnceWithIfMissing) {
     check.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
 }
 
-// A name whose rights the server cannot hold (its "_" escaped, it passes 64 characters) is
-// refused in Spanish before anything is made: no database, no right of any account on it.
-TEST_F(CompanyDatabaseTest, ANameItsRightsCannotHoldIsRefusedBeforeAnythingIsMade) {
-    QString name = db().name() + QStringLiteral("_");
-    while (name.size() < 64) name += QStringLiteral("_x");
-    name.truncate(64);
-    EXPECT_FALSE(CompanyDatabase::isValidName(name));
+// A name whose rights the server cannot hold (its "_" escaped, it passes 64 characters) or with
+// letters beyond ASCII is refused in Spanish before anything is made: no database, no right of
+// any account on it.
+TEST_F(CompanyDatabaseTest, ANameTheToolDoesNotTakeIsRefusedBeforeAnythingIsMade) {
+    QString largo = db().name() + QStringLiteral("_");
+    while (largo.size() < 64) largo += QStringLiteral("_x");
+    largo.truncate(64);
+    const struct {
+        QString name;
+        const char* says;
+    } cases[] = {{largo, "es demasiado largo"}, {db().name() + QStringLiteral("r7ñ€"), "use solo letras sin tilde"}};
     auto connection = telvar::ado::Connection::create();
     connection->Open(connectionString());
     telvar::ado::AdoRunner runner(*connection);
-    CompanyOptions options;
-    options.database = name;
-    options.starterData = false;
-    options.serverAccounts = true;
-    EXPECT_THROW(CompanyDatabase::create(runner, options), std::invalid_argument);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TELVAR_COMPANY_DB"), name);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/telvar-newcompany"), QStringList{});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    EXPECT_NE(p.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("es demasiado largo"))) << out.toStdString();
     auto& raw = db().raw();
-    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'").arg(name)), "0");
-    for (const char* t : {"db", "tables_priv", "procs_priv"})
-        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.%1 WHERE REPLACE(Db, '\\\\', '') = '%2'").arg(QLatin1String(t), name)),
-                  "0")
-            << t;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_FALSE(CompanyDatabase::isValidName(c.name));
+        EXPECT_TRUE(CompanyDatabase::nameRefusal(c.name).contains(QString::fromUtf8(c.says)));
+        CompanyOptions options;
+        options.database = c.name;
+        options.starterData = false;
+        options.serverAccounts = true;
+        EXPECT_THROW(CompanyDatabase::create(runner, options), std::invalid_argument);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TELVAR_COMPANY_DB"), c.name);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/telvar-newcompany"), QStringList{});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_NE(p.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.says))) << out.toStdString();
+        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'").arg(c.name)),
+                  "0");
+        for (const char* t : {"db", "tables_priv", "procs_priv"})
+            EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.%1 WHERE REPLACE(Db, '\\\\', '') = '%2'")
+                                     .arg(QLatin1String(t), c.name)),
+                      "0")
+                << t;
+    }
 }
 
 // Without passwords in the environment the tool generates them into the installation settings

@@ -17,7 +17,6 @@
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "InstallationSettings.h"
-#include "ServerGrants.h"
 
 using telvar::schema::CompanyDatabase;
 using telvar::schema::CompanyOptions;
@@ -107,13 +106,8 @@ int main(int argc, char* argv[]) {
     options.serverAccounts = !parser.isSet(noAccountsOpt);
     if (parser.isSet(hostOpt)) options.accountHosts = QStringList{parser.value(hostOpt).trimmed()};
     options.starterData = !parser.isSet(emptyOpt);
-    if (const QString rechazo = telvar::ado::ServerGrants::nameRefusal(options.database); !rechazo.isEmpty()) {
+    if (const QString rechazo = CompanyDatabase::nameRefusal(options.database); !rechazo.isEmpty()) {
         err << "telvar-newcompany: " << rechazo << Qt::endl;
-        return 2;
-    }
-    if (!CompanyDatabase::isValidName(options.database)) {
-        err << "telvar-newcompany: invalid database name (letters, digits and _ only): " << options.database
-            << Qt::endl;
         return 2;
     }
 

@@ -235,10 +235,13 @@ TEST_F(Login, AMailProfilesPasswordReachesOnlyItsUser) {
             }
             EXPECT_TRUE(leido.isNull()) << cuenta.toStdString() << ": " << a.toStdString() << " -> " << leido.toStdString();
         }
-        if (cuenta != "jefe")
+        if (cuenta != "jefe") {
             for (const QString& e : escrituras) EXPECT_ANY_THROW(cn->exec(e)) << cuenta.toStdString() << ": " << e.toStdString();
+        }
         // Only ana's level, with ana's password, gets hers.
-        if (cuenta != "Nivel1") EXPECT_TRUE(cn->scalar("SELECT fn_clave_correo('ana', 'clave ana')").isNull()) << cuenta.toStdString();
+        if (cuenta != "Nivel1") {
+            EXPECT_TRUE(cn->scalar("SELECT fn_clave_correo('ana', 'clave ana')").isNull()) << cuenta.toStdString();
+        }
     }
     EXPECT_EQ(raw.rows("SELECT IdPerfil, Servidor, Clave FROM perfiles_correo ORDER BY 1"),
               (QList<QStringList>{{"ana", "smtp.ejemplo.co", Cifrar::CifrarClave("correo ana")},
