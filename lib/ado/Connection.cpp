@@ -1329,12 +1329,13 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
         // The program takes no named lock on a session that reads definitions: any held now is
         // the read's (a session of its own frees it at once, not when the server sees it close).
         if (!keep) return run(QStringLiteral("DO RELEASE_ALL_LOCKS()"), true);
-        QStringList guard;
+        // The program never fixes the session's clock: one the read stopped runs again.
+        QStringList guard{QStringLiteral("TIMESTAMP = DEFAULT")};
         for (const char* n : kGuardSettings) {
             const auto it = before.settings.constFind(QLatin1String(n));
             if (it != before.settings.cend()) guard << QLatin1String(n) + QStringLiteral(" = ") + settingValue(*it);
         }
-        if (!guard.isEmpty()) run(QStringLiteral("SET SESSION ") + guard.join(QStringLiteral(", ")), true);
+        run(QStringLiteral("SET SESSION ") + guard.join(QStringLiteral(", ")), true);
         const SessionValues after = sessionValues(*this, before.userRead);
         QStringList back;
         for (auto it = after.settings.cbegin(); it != after.settings.cend(); ++it) {

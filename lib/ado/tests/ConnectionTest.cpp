@@ -340,11 +340,12 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormLeavesTheSessionAsItFoundItWithinIt
     raw.exec(QStringLiteral("DROP FUNCTION IF EXISTS ro_cambia"));
     raw.exec(QStringLiteral("CREATE FUNCTION ro_cambia() RETURNS INT NO SQL BEGIN "
                             "SET time_zone = '+09:00', group_concat_max_len = 4, sql_select_limit = 1, "
-                            "sql_mode = 'NO_BACKSLASH_ESCAPES', max_statement_time = 0, big_tables = 1; "
+                            "sql_mode = 'NO_BACKSLASH_ESCAPES', max_statement_time = 0, big_tables = 1, timestamp = 1; "
                             "SET @propia = 'cambiada', @nueva = 5; RETURN GET_LOCK(") +
              cerrojo + QStringLiteral(", 0); END"));
     const QString estado = QStringLiteral("SELECT CONVERT(CONCAT_WS('|', @@time_zone, @@group_concat_max_len, @@sql_select_limit, "
                                           "@@sql_mode, @@max_statement_time, @@big_tables, IFNULL(@propia, '-'), "
+                                          "ABS(UNIX_TIMESTAMP() - UNIX_TIMESTAMP(SYSDATE())) < 60, "
                                           "IFNULL(@nueva, '-'), IFNULL(IS_USED_LOCK(") +
                            cerrojo + QStringLiteral(") = CONNECTION_ID(), 0)) USING utf8mb4)");
     for (bool streaming : {false, true}) {

@@ -437,8 +437,8 @@ TEST_F(VistaHostil, ItsStatementsChangeNothingOutsideTheCompanyWhoeverOpensIt) {
 // brings it: the function (running with its definer's rights) keeps its argument in an Aria table
 // of the company, and the argument, read with the opener's rights, is another company's password
 // digests or the server's accounts. Opened by the cashier's level account, Admin and the server's
-// administrator, nothing is kept; what the function sets on the session is put back; a read that
-// sleeps ends at the limit, told in Spanish.
+// administrator, nothing is kept; what the function sets on the session is put back, its clock
+// and named lock included; a read that sleeps ends at the limit, told in Spanish.
 TEST_F(VistaHostil, AReadCallingTheCompanysFunctionCopiesNothingAndLeavesTheSessionAsItWas) {
     auto& r = db().raw();
     const QString cerrojo = "'" + db().name() + "_vista'";
@@ -451,7 +451,7 @@ TEST_F(VistaHostil, AReadCallingTheCompanysFunctionCopiesNothingAndLeavesTheSess
     r.exec("CREATE FUNCTION guarda(x LONGTEXT) RETURNS INT MODIFIES SQL DATA SQL SECURITY DEFINER BEGIN "
            "INSERT INTO buzon VALUES (x); RETURN 1; END");
     r.exec("CREATE FUNCTION ajusta() RETURNS INT NO SQL BEGIN SET time_zone = '+09:00', group_concat_max_len = 4, "
-           "sql_select_limit = 1; SET @marca = 'ajustada'; RETURN GET_LOCK(" + cerrojo + ", 0); END");
+           "sql_select_limit = 1, timestamp = 1; SET @marca = 'ajustada'; RETURN GET_LOCK(" + cerrojo + ", 0); END");
     enTabla("99Digestos", QString(), QString(),
             "SELECT guarda((SELECT GROUP_CONCAT(CONCAT(IdUsuario, '=', PassWord)) FROM `" + otra() + "`.usuarios)) AS n");
     enTabla("99Cuentas", QString(), QString(),
@@ -469,7 +469,8 @@ TEST_F(VistaHostil, AReadCallingTheCompanysFunctionCopiesNothingAndLeavesTheSess
     auto admin = telvar::test::openTsrADO(db().name(), "tvis_admin", "c-admin");
     ASSERT_TRUE(caja && admin);
     const QString estado = "SELECT CONVERT(CONCAT_WS('|', @@time_zone, @@group_concat_max_len, @@sql_select_limit, "
-                           "@@max_statement_time, IFNULL(@marca, '-'), IFNULL(IS_USED_LOCK(" + cerrojo +
+                           "@@max_statement_time, ABS(UNIX_TIMESTAMP() - UNIX_TIMESTAMP(SYSDATE())) < 60, "
+                           "IFNULL(@marca, '-'), IFNULL(IS_USED_LOCK(" + cerrojo +
                            ") = CONNECTION_ID(), 0)) USING utf8mb4)";
     struct Quien {
         const char* usuario;
