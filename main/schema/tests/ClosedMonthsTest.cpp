@@ -179,9 +179,10 @@ TEST_F(ClosedMonths, TheLevelAccountsWriteNoClosedMonthOfAnyCompany) {
                 } catch (const OdbcError& e) {
                     // Only an administrator writes the months, and level 0 only records; the rest
                     // is the month's own refusal.
-                    if (!s.contains(QStringLiteral(".meses")) && QLatin1String(account) != QLatin1String("Nivel0"))
+                    if (!s.contains(QStringLiteral(".meses")) && QLatin1String(account) != QLatin1String("Nivel0")) {
                         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("ya esta cerrado")))
                             << account << ": " << s.toStdString() << ": " << e.what();
+                    }
                 }
             }
     }
