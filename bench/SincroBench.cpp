@@ -45,7 +45,16 @@ int main(int argc, char** argv) {
     const QString m = QStringLiteral("bench_sinc_master"), n = QStringLiteral("bench_sinc_nodo");
     auto master = BaseNueva(m, "sincro_bench");
     auto nodo = BaseNueva(n, "sincro_bench");
-    for (auto* ed : {master.get(), nodo.get()}) Ejecutar(*ed, QString::fromLatin1(kTabla));
+    for (auto* ed : {master.get(), nodo.get()}) {
+        Ejecutar(*ed, QString::fromLatin1(kTabla));
+        // What the exchange reads before any row moves: the same company and year at both ends,
+        // and a prefix of the node's own.
+        Ejecutar(*ed, QStringLiteral("CREATE TABLE empresas (Empresa varchar(2) PRIMARY KEY, Nit varchar(20), NombreEmpresa varchar(60))"));
+        Ejecutar(*ed, QStringLiteral("INSERT INTO empresas VALUES ('01', '900123456', 'EMPRESA DE PRUEBA')"));
+        Ejecutar(*ed, QStringLiteral("CREATE TABLE parametros (Variable varchar(40) PRIMARY KEY, Valor varchar(100))"));
+        Ejecutar(*ed, QStringLiteral("INSERT INTO parametros VALUES ('MesInicial', '2601'), ('PREFIJO', '%1')")
+                          .arg(ed == nodo.get() ? QStringLiteral("N2") : QString()));
+    }
     Ejecutar(*master, QStringLiteral("CREATE TABLE puestos (IdPuesto int PRIMARY KEY, Nombre varchar(60), IP_Nodo varchar(60), "
                                      "NombreBD varchar(64))"));
     Ejecutar(*master, QStringLiteral("INSERT INTO puestos VALUES (2, 'Nodo', '%1', '%2')").arg(Env("TELVAR_DB_HOST"), n));
@@ -62,9 +71,13 @@ int main(int argc, char** argv) {
         for (auto* ed : {master.get(), nodo.get()}) Ejecutar(*ed, QStringLiteral("TRUNCATE t20"));
         Llenar(*nodo, 1, kFilas);
     };
+    // Both sides leave at the master the node's rows, every column of them (the marks aside).
+    const QString suma = QStringLiteral(
+        "SELECT CONCAT(COUNT(*), '/', BIT_XOR(CRC32(CONCAT_WS('|', Codigo, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, "
+        "c12, c13, c14, c15, c16, c17)))) FROM t20");
     const auto llegaron = [&](double t) {
-        if (Valor(*master, QStringLiteral("SELECT COUNT(*) FROM t20")).toInt() != kFilas) {
-            std::fprintf(stderr, "the master did not receive every row\n");
+        if (Valor(*master, suma) != Valor(*nodo, suma)) {
+            std::fprintf(stderr, "the master did not receive every row as the node has it\n");
             std::exit(1);
         }
         return t;
@@ -81,7 +94,7 @@ int main(int argc, char** argv) {
         pendientes();
         return llegaron(Tubo(n, m, QStringLiteral("t20"), {QStringLiteral("--where=Sinc IN ('N','M') OR Sinc = 'Z'")}));
     });
-    cambios.comprobado = true;  // llegaron ends the run unless the master holds every row
+    cambios.comprobado = true;  // llegaron ends the run unless the master holds the node's rows
     Informar(QStringLiteral("exchange of %1 rows node->master, BuscarCambios").arg(kFilas), QStringLiteral("mariadb-dump | mariadb"),
              cambios, 5.0);
 

@@ -274,6 +274,48 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_documentos")), QStringLiteral("0"));
 }
 
+// Conflicts on the company's own tables: the same customer created at both ends with other data,
+// and a sale edited at both ends after it travelled. The node's change is applied (it is the
+// newer: the master's was typed before the exchange began), and the question and the summary
+// name the table and the record replaced.
+TEST_F(SincroSucursal, ACustomerCreatedAtBothEndsAndASaleEditedAtBothNameTheRecordReplaced) {
+    Documento(n(), false, QStringLiteral("N2-0000000001"), QStringLiteral("FV"), 2, {{"N2-1", "GEN001", 4}});
+    {
+        cSincro s;
+        Correr(s);
+        EXPECT_ALL_ANSWERED();
+    }
+    ASSERT_EQ(m().scalar(QStringLiteral("SELECT Sinc FROM documentossalida WHERE IdDocSal = 'N2-0000000001'")), QStringLiteral("S"));
+    m().exec(QStringLiteral("INSERT INTO terceros (IdTercero, Nombre, Apellido, Ciudad) VALUES ('900555111', 'FERRETERIA', 'CENTRO', 'CALI')"));
+    m().exec(QStringLiteral("INSERT INTO clientes (IdCliente, Cupo) VALUES ('900555111', 500000)"));
+    n().exec(QStringLiteral("INSERT INTO terceros (IdTercero, Nombre, Apellido, Ciudad) VALUES ('900555111', 'FERRETERIA', 'NORTE', 'PALMIRA')"));
+    n().exec(QStringLiteral("INSERT INTO clientes (IdCliente, Cupo) VALUES ('900555111', 800000)"));
+    m().exec(QStringLiteral("UPDATE documentossalida SET Nota = 'revisada en el maestro' WHERE IdDocSal = 'N2-0000000001'"));
+    n().exec(QStringLiteral("UPDATE documentossalida SET Nota = 'entregada en la sucursal' WHERE IdDocSal = 'N2-0000000001'"));
+    {
+        cSincro s;
+        Correr(s, [] {
+            for (const char* tabla : {"terceros", "clientes"})
+                answers()
+                    .answerMessage(vbYes)
+                    .textContains(QStringLiteral("Tabla << %1 >>, registro << 900555111 >>: el otro lado ya tiene un registro distinto")
+                                      .arg(QLatin1String(tabla)));
+            answers().answerMessage(vbOK).textContains(
+                QStringLiteral("1 registros de << documentossalida >> se cambiaron en ambos lados; quedó el cambio del NODO y se "
+                               "reemplazó el del otro lado:\r\nN2-0000000001"));
+        });
+        EXPECT_ALL_ANSWERED();
+    }
+    for (telvar::test::RawOdbc* r : {&m(), &n()}) {
+        EXPECT_EQ(r->scalar(QStringLiteral("SELECT CONCAT_WS('|', t.Apellido, t.Ciudad, CAST(c.Cupo AS SIGNED)) FROM terceros t "
+                                           "JOIN clientes c ON c.IdCliente = t.IdTercero WHERE t.IdTercero = '900555111'")),
+                  QStringLiteral("NORTE|PALMIRA|800000"));
+        EXPECT_EQ(r->scalar(QStringLiteral("SELECT Nota FROM documentossalida WHERE IdDocSal = 'N2-0000000001'")),
+                  QStringLiteral("entregada en la sucursal"));
+        EXPECT_EQ(Pendientes(*r), QString());
+    }
+}
+
 // The exchange run as the program runs it, in a process of its own that stops at a row given
 // by TELVAR_SINCRO_PARAR ("table:row"), says PARADO and waits to be killed. Only as the child of
 // the test below (TELVAR_SINCRO_HIJO set); skipped in the suite's own run.
