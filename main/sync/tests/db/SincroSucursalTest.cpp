@@ -1,8 +1,10 @@
 // A master and a branch on two servers exchanging, over the company's own map, what both typed
-// while cut off: each document and line once at both ends, the master's own documents whole,
-// products without barcode, each end's stock at the other, the average cost weighed over both
-// ends' purchases as an accountant does, and the branch's server killed half-way without
-// anything lost or doubled.
+// while cut off (purchases and discounted sales in their windows, each end signed in its own
+// block): each document and line once at both ends, the master's own documents whole, products
+// without barcode, each end's stock at the other, the average cost weighed over both ends'
+// purchases as an accountant does, conflicts named, and the branch's server or the exchange's
+// own process killed half-way without anything lost or doubled.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,8 +13,16 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "BotonesStandard.h"
+#include "CellTyping.h"
 #include "CompanyDatabase.h"
 #include "Costeo.h"
+#include "EntornoTsrADO.h"
+#include "FormsList.h"
+#include "GeneralPRGPermisos.h"
+#include "cAplicacion.h"
+#include "cFormulario.h"
+#include "frmDocumentosES.h"
 #include "TsrVistas.h"
 #include "VbDate.h"
 #include "LoopbackServer.h"
@@ -79,8 +89,20 @@ protected:
         ASSERT_TRUE(edNodo_);
         // As the program installs it with the document windows.
         cSincro::InstalarReponderar(&documents::Costeo::PonderarIntercambio);
+        documents::frmDocumentosES::Registrar();
+        Sesion().objAplicacion = &app_;
+        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
+        // The supervisor lets the offer to review a purchase's sale prices pass.
+        GeneralPRG::InstalarAutorizar([](const QString& c, const QString&, int, const QString&, QString&, QString&,
+                                         const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) {
+            return c != QStringLiteral("03_200");
+        });
     }
     void TearDown() override {
+        GeneralPRG::InstalarAutorizar({});
+        engine::BotonesStandard::InstalarEstadoMes({});
+        appdef::Sesion().EntornoDatos = nullptr;
+        appdef::Sesion().FormsRS = nullptr;
         cSincro::InstalarReponderar({});
         // The costing left the program's views on this test's connections.
         dataforms::NuevaVistasAPP();
@@ -124,6 +146,76 @@ protected:
         int cant;
         int valor = 3000;  // a unit
     };
+
+    // The user signed in at one end on `dia`: the session's connection, workstation, branch,
+    // register and key prefix there, as the sign-in leaves them.
+    void Extremo(bool enNodo, const QString& dia) {
+        dbaccess::TsrADO* ed = enNodo ? edNodo_.get() : master_.get();
+        SesionPrg& s = Sesion();
+        s.fmED = ed;
+        s.puesto = s.caja = s.sucursal = enNodo ? 2 : 1;
+        s.centroCostos = enNodo ? 20 : 10;
+        s.prefijo = enNodo ? QStringLiteral("N2") : QString();
+        s.regimen = QStringLiteral("COMUN");
+        s.tipoEmpresa = QStringLiteral("COMERCIAL");
+        s.mesACT = mes_;
+        const QDate d = QDate::fromString(dia, QStringLiteral("yyyy-MM-dd"));
+        s.fechaProg = VbDate::dateSerial(d.year(), d.month(), d.day());
+        appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+        dataforms::NuevaVistasAPP();
+    }
+    // A document typed in its starter window at the session's end: New, a click into the lines,
+    // each line typed in the grid (product, quantity, unit value, discount per cent) and left,
+    // then Guardar, the questions of its save answered as the clerk does. Its key.
+    QString Teclear(const QString& form, const QString& item, const QList<Linea>& lineas, const QString& descuento,
+                    const std::function<void()>& alGuardar) {
+        telvar::test::FormRow fila = telvar::test::formRow(form, item, form);
+        fila.addS = fila.editS = fila.delS = -1;
+        appdef::Sesion().FormsRS = telvar::test::formsList({fila});
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->CN = Sesion().fmED->CN();
+        if (!f->CargarConf(form, QString())) {
+            ADD_FAILURE() << "form " << form.toStdString() << " not loaded";
+            return {};
+        }
+        app_.FormLoad = f;
+        documents::frmDocumentosES w;
+        EXPECT_FALSE(w.Cancelado());
+        w.resize(1000, 700);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        grid::Rejilla* g = w.Rejilla()->Grid();
+        EXPECT_TRUE(telvar::test::clickButton(w, QStringLiteral("Nuevo registro")));
+        telvar::test::clickCell(*g, g->model()->index(g->Rows() - 2, 3));
+        EXPECT_EQ(QApplication::focusWidget(), g);
+        for (const Linea& l : lineas) {
+            EXPECT_TRUE(telvar::test::TeclearLinea(*g, g->Rows() - 1,
+                                           {{4, l.producto}, {5, QString::number(l.cant)}, {7, QString::number(l.valor)}, {9, descuento}}))
+                << l.producto.toStdString();
+            EXPECT_TRUE(telvar::test::DejarFila(*g)) << l.producto.toStdString();
+        }
+        alGuardar();
+        EXPECT_TRUE(telvar::test::clickButton(w, QStringLiteral("Guardar")));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_FALSE(w.Botones()->EsNuevo() || w.Botones()->EsEditado());
+        return w.Botones()->IdRS.toText();
+    }
+    // A purchase typed at one end, costed by weighted average as its save offers, then pre-approved.
+    QString Compra(bool enNodo, const QList<Linea>& lineas) {
+        Extremo(enNodo, fecha_);
+        const QString id = Teclear(QStringLiteral("C0201"), QStringLiteral("02.1.01"), lineas, QString(), [] {
+            answers().answerInput(QStringLiteral("si")).text(QStringLiteral("¿Desea ponderar costos ahora? Si / No "));
+        });
+        (enNodo ? n() : m()).exec(QStringLiteral("UPDATE documentosentrada SET PreAprobado = -1 WHERE IdDocEnt = '%1'").arg(id));
+        return id;
+    }
+    // A sale invoice typed at one end two days later, each line with the discount, pre-approved.
+    QString Venta(bool enNodo, const QList<Linea>& lineas, const QString& descuento) {
+        Extremo(enNodo, ventas_);
+        const QString id = Teclear(QStringLiteral("C0302"), QStringLiteral("03.1.02"), lineas, descuento, [] {});
+        (enNodo ? n() : m()).exec(QStringLiteral("UPDATE documentossalida SET PreAprobado = -1 WHERE IdDocSal = '%1'").arg(id));
+        return id;
+    }
     // A document of workstation `puesto` with its lines: a sale pre-approved on the 12th, a
     // purchase on the 10th costed at its end, then pre-approved.
     void Documento(telvar::test::RawOdbc& r, bool entrada, const QString& id, const QString& tipo, int puesto,
@@ -166,7 +258,7 @@ protected:
 
     static QString Lineas(telvar::test::RawOdbc& r, const QString& tabla, const QString& llave) {
         return r.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(%2, '/', DocRelacionado, '/', CodProducto, '/', "
-                                       "CAST(Cant AS SIGNED)) ORDER BY %2 SEPARATOR ' ') FROM %1 WHERE DocRelacionado LIKE '%-000000000_'")
+                                       "CAST(Cant AS SIGNED)) ORDER BY %2 SEPARATOR ' ') FROM %1 WHERE DocRelacionado REGEXP '[0-9]{10}$'")
                             .arg(tabla, llave));
     }
     QString Pendientes(telvar::test::RawOdbc& r) {
@@ -178,36 +270,39 @@ protected:
 
     QString mes_, fecha_, ventas_;
     std::unique_ptr<dbaccess::TsrADO> edNodo_;
+    appdef::cAplicacion app_;
 };
 
 class SincroSucursal : public SucursalSuite<SincroSucursal> {};
 class SincroSucursalMatada : public SucursalSuite<SincroSucursalMatada> {};
+class SincroSucursalConflicto : public SucursalSuite<SincroSucursalConflicto> {};
 
 TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranchServerKilledHalfWay) {
     // Two copies of the starter: nothing pending at either end before anyone types.
     EXPECT_EQ(Pendientes(m()), QString());
     EXPECT_EQ(Pendientes(n()), QString());
 
-    // The branch (prefix N2, workstation 2): a new product, a purchase, a sale and an annulled
-    // sale; its lines carry its prefix.
+    // The branch (prefix N2, workstation 2, register 2) types a new product, a purchase and a sale
+    // with 10 % off; an annulled sale; its keys and its lines' carry its prefix.
     Producto(n(), QStringLiteral("NTE001"), QStringLiteral("PRODUCTO NORTE"));
-    Documento(n(), true, QStringLiteral("N2-0000000001"), QStringLiteral("FC"), 2,
-              {{"N2-1", "GEN001", 10, 2300}, {"N2-2", "NTE001", 5, 800}});
-    Documento(n(), false, QStringLiteral("N2-0000000002"), QStringLiteral("FV"), 2, {{"N2-3", "GEN001", 4}});
-    Documento(n(), false, QStringLiteral("N2-0000000003"), QStringLiteral("FV"), 2, {{"N2-4", "GEN001", 100}}, true);
-    // The master (no prefix, workstation 1): its own product, purchase and sale, with the
+    const QString compraN = Compra(true, {{"", "GEN001", 10, 2300}, {"", "NTE001", 5, 800}});
+    const QString ventaN = Venta(true, {{"", "GEN001", 4, 3000}}, QStringLiteral("10"));
+    Documento(n(), false, QStringLiteral("N2-0000000009"), QStringLiteral("FV"), 2, {{"N2-9", "GEN001", 100}}, true);
+    // The master (no prefix, workstation 1) types its own product, purchase and sale, with the
     // counters' first numbers, the same as the branch's.
     Producto(m(), QStringLiteral("MST001"), QStringLiteral("PRODUCTO MAESTRO"));
-    Documento(m(), true, QStringLiteral("-0000000001"), QStringLiteral("FC"), 1,
-              {{"1", "GEN001", 20, 2500}, {"2", "MST001", 7, 1200}});
-    Documento(m(), false, QStringLiteral("-0000000002"), QStringLiteral("FV"), 1, {{"3", "GEN001", 3}});
-    // Each end weighed its own purchase over the 100 units both had: the master
-    // (100 x 2.000 + 20 x 2.500) / 120, the branch (100 x 2.000 + 10 x 2.300) / 110.
-    EXPECT_EQ(m().scalar(QStringLiteral("SELECT CostoVAL FROM costos WHERE CodProducto = 'GEN001'")), QStringLiteral("2083.3333"));
-    EXPECT_EQ(n().scalar(QStringLiteral("SELECT CostoVAL FROM costos WHERE CodProducto = 'GEN001'")), QStringLiteral("2027.2727"));
-    const QString entradas = QStringLiteral("1/-0000000001/GEN001/20 2/-0000000001/MST001/7 "
+    const QString compraM = Compra(false, {{"", "GEN001", 20, 2500}, {"", "MST001", 7, 1200}});
+    const QString ventaM = Venta(false, {{"", "GEN001", 3, 3000}}, QStringLiteral("5"));
+    // Each end weighed its own purchase over the 100 units both had, net of its VAT (19 %, kept
+    // apart): the master (100 x 2.000 + 20 x 2.500) / 120, the branch (100 x 2.000 + 10 x 2.300) / 110.
+    const QString costo = QStringLiteral("SELECT CONCAT_WS('|', CostoBase, Impuesto) FROM costos WHERE CodProducto = 'GEN001'");
+    EXPECT_EQ(m().scalar(costo), QStringLiteral("2083.3333|79.1667"));
+    EXPECT_EQ(n().scalar(costo), QStringLiteral("2027.2727|39.7273"));
+    EXPECT_EQ(QStringList({compraN, ventaN, compraM, ventaM}),
+              QStringList({"N2-0000000001", "N2-0000000002", "0000000001", "0000000002"}));
+    const QString entradas = QStringLiteral("1/0000000001/GEN001/20 2/0000000001/MST001/7 "
                                             "N2-1/N2-0000000001/GEN001/10 N2-2/N2-0000000001/NTE001/5");
-    const QString salidas = QStringLiteral("3/-0000000002/GEN001/3 N2-3/N2-0000000002/GEN001/4 N2-4/N2-0000000003/GEN001/100");
+    const QString salidas = QStringLiteral("1/0000000002/GEN001/3 N2-1/N2-0000000002/GEN001/4 N2-9/N2-0000000009/GEN001/100");
 
     // The branch's server dies while the branch's purchase lines travel; restarted, the
     // exchange is run again.
@@ -253,7 +348,7 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
                   QStringLiteral("2"));
         EXPECT_EQ(Pendientes(*r), QString());
     }
-    EXPECT_EQ(m().scalar(QStringLiteral("SELECT ANULADO FROM documentossalida WHERE IdDocSal = 'N2-0000000003'")),
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT ANULADO FROM documentossalida WHERE IdDocSal = 'N2-0000000009'")),
               QStringLiteral("-1"));
     // Each end's warehouse at the other: what its pre-approved documents moved, the annulled
     // sale counting nothing.
@@ -263,11 +358,13 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     EXPECT_EQ(n().rows(stock.arg(1).arg(mes_)), (QList<QStringList>{{"GEN001", "20", "3"}, {"MST001", "7", "0"}}));
 
     // The accountant's average costs, the same at both ends: GEN001's purchases weighed in date
-    // order over the company's stock, (100 x 2.000 + 20 x 2.500 + 10 x 2.300) / 130 = 2.100,00;
-    // each end's new product at its own purchase.
-    const QList<QStringList> costos = {{"GEN001", "2100.0000", "S"}, {"MST001", "1200.0000", "S"}, {"NTE001", "800.0000", "S"}};
+    // order over the company's stock, (100 x 2.000 + 20 x 2.500 + 10 x 2.300) / 130 = 2.100,00,
+    // and their VAT apart, (20 x 475 + 10 x 437) / 130 = 106,69; each end's new product at its
+    // own purchase.
+    const QList<QStringList> costos = {
+        {"GEN001", "2100.0000", "106.6923", "S"}, {"MST001", "1200.0000", "0.0000", "S"}, {"NTE001", "800.0000", "0.0000", "S"}};
     for (telvar::test::RawOdbc* r : {&m(), &n()})
-        EXPECT_EQ(r->rows(QStringLiteral("SELECT CodProducto, CostoVAL, Sinc FROM costos WHERE CodProducto IN ('GEN001', "
+        EXPECT_EQ(r->rows(QStringLiteral("SELECT CodProducto, CostoBase, Impuesto, Sinc FROM costos WHERE CodProducto IN ('GEN001', "
                                          "'MST001', 'NTE001') ORDER BY 1")),
                   costos);
     // Nothing left noted: the run that followed the kill delivered everything.
@@ -278,7 +375,7 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
 // and a sale edited at both ends after it travelled. The node's change is applied (it is the
 // newer: the master's was typed before the exchange began), and the question and the summary
 // name the table and the record replaced.
-TEST_F(SincroSucursal, ACustomerCreatedAtBothEndsAndASaleEditedAtBothNameTheRecordReplaced) {
+TEST_F(SincroSucursalConflicto, ACustomerCreatedAtBothEndsAndASaleEditedAtBothNameTheRecordReplaced) {
     Documento(n(), false, QStringLiteral("N2-0000000001"), QStringLiteral("FV"), 2, {{"N2-1", "GEN001", 4}});
     {
         cSincro s;
