@@ -348,6 +348,19 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
                   QStringLiteral("2"));
         EXPECT_EQ(Pendientes(*r), QString());
     }
+    // Each typed document whole at both ends, its totals as typed: the purchases 20 x 2.500 (VAT
+    // 19 %) + 7 x 1.200 (none) and 10 x 2.300 (19 %) + 5 x 800; the sales 3 x 3.000 less 5 % and
+    // 4 x 3.000 less 10 %, VAT 19 %.
+    const QString totales = QStringLiteral(
+        "SELECT IdDocEnt, CAST(SubTotal AS DECIMAL(14,2)), CAST(IVA AS DECIMAL(14,2)), CAST(TotalDoc AS DECIMAL(14,2)) "
+        "FROM documentosentrada WHERE IdDocEnt IN ('%1', '%2') UNION ALL "
+        "SELECT IdDocSal, CAST(SubTotal AS DECIMAL(14,2)), CAST(IVA AS DECIMAL(14,2)), CAST(TotalDoc AS DECIMAL(14,2)) "
+        "FROM documentossalida WHERE IdDocSal IN ('%3', '%4') ORDER BY 1").arg(compraM, compraN, ventaM, ventaN);
+    const QList<QStringList> documentos = {{"0000000001", "58400.00", "9500.00", "67900.00"},
+                                           {"0000000002", "8550.00", "1624.50", "10174.50"},
+                                           {"N2-0000000001", "27000.00", "4370.00", "31370.00"},
+                                           {"N2-0000000002", "10800.00", "2052.00", "12852.00"}};
+    for (telvar::test::RawOdbc* r : {&m(), &n()}) EXPECT_EQ(r->rows(totales), documentos);
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT ANULADO FROM documentossalida WHERE IdDocSal = 'N2-0000000009'")),
               QStringLiteral("-1"));
     // Each end's warehouse at the other: what its pre-approved documents moved, the annulled
