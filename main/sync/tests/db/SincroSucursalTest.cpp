@@ -4,6 +4,7 @@
 // without barcode, each end's stock at the other, the average cost weighed over both ends'
 // purchases as an accountant does, conflicts named, and the branch's server or the exchange's
 // own process killed half-way without anything lost or doubled.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QProcess>
@@ -168,7 +169,8 @@ protected:
     // each line typed in the grid (product, quantity, unit value, discount per cent) and left,
     // then Guardar, the questions of its save answered as the clerk does. Its key.
     QString Teclear(const QString& form, const QString& item, const QList<Linea>& lineas, const QString& descuento,
-                    const std::function<void()>& alGuardar) {
+                    const std::function<void()>& alGuardar, const QList<std::pair<QString, QString>>& cabecera = {},
+                    const std::function<void(documents::frmDocumentosES&)>& despues = {}) {
         telvar::test::FormRow fila = telvar::test::formRow(form, item, form);
         fila.addS = fila.editS = fila.delS = -1;
         appdef::Sesion().FormsRS = telvar::test::formsList({fila});
@@ -186,6 +188,7 @@ protected:
         QApplication::setActiveWindow(&w);
         grid::Rejilla* g = w.Rejilla()->Grid();
         EXPECT_TRUE(telvar::test::clickButton(w, QStringLiteral("Nuevo registro")));
+        for (const auto& [campo, texto] : cabecera) EXPECT_TRUE(telvar::test::TeclearCampo(w, campo, texto)) << campo.toStdString();
         telvar::test::clickCell(*g, g->model()->index(g->Rows() - 2, 3));
         EXPECT_EQ(QApplication::focusWidget(), g);
         for (const Linea& l : lineas) {
@@ -198,6 +201,7 @@ protected:
         EXPECT_TRUE(telvar::test::clickButton(w, QStringLiteral("Guardar")));
         EXPECT_ALL_ANSWERED();
         EXPECT_FALSE(w.Botones()->EsNuevo() || w.Botones()->EsEditado());
+        if (despues) despues(w);
         return w.Botones()->IdRS.toText();
     }
     // A purchase typed at one end, costed by weighted average as its save offers, then pre-approved.
@@ -208,6 +212,20 @@ protected:
         });
         (enNodo ? n() : m()).exec(QStringLiteral("UPDATE documentosentrada SET PreAprobado = -1 WHERE IdDocEnt = '%1'").arg(id));
         return id;
+    }
+    // An exit transfer typed at one end two days later to the warehouse named, carried out from
+    // its panel ("Efectuar Traslado"); the exit and the entry it made.
+    QPair<QString, QString> Traslado(bool enNodo, const QString& destino, const QList<Linea>& lineas) {
+        Extremo(enNodo, ventas_);
+        const QString ts = Teclear(QStringLiteral("C0110"), QStringLiteral("01.1.04"), lineas, QString(), [] {},
+                                   {{QStringLiteral("Destino"), destino}}, [](documents::frmDocumentosES& w) {
+                                       QAbstractButton* et = w.BotonOpcion(QStringLiteral("CmdET"));
+                                       ASSERT_TRUE(et && et->isEnabled());
+                                       et->click();
+                                       EXPECT_ALL_ANSWERED();
+                                       EXPECT_EQ(et->text(), QStringLiteral("Traslado Efectuado"));
+                                   });
+        return {ts, (enNodo ? n() : m()).scalar(QStringLiteral("SELECT IdDocEnt FROM traslados WHERE IdDocSal = '%1'").arg(ts))};
     }
     // A sale invoice typed at one end two days later, each line with the discount, pre-approved.
     QString Venta(bool enNodo, const QList<Linea>& lineas, const QString& descuento) {
@@ -287,6 +305,10 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     Producto(n(), QStringLiteral("NTE001"), QStringLiteral("PRODUCTO NORTE"));
     const QString compraN = Compra(true, {{"", "GEN001", 10, 2300}, {"", "NTE001", 5, 800}});
     const QString ventaN = Venta(true, {{"", "GEN001", 4, 3000}}, QStringLiteral("10"));
+    // Its exit transfer to the master's second warehouse, carried out: its entry is the master's.
+    const auto [tsN, teN] = Traslado(true, QStringLiteral("BODEGA CENTRAL"), {{"", "GEN001", 2, 2000}});
+    n().exec(QStringLiteral("UPDATE documentossalida SET PreAprobado = -1 WHERE IdDocSal = '%1'").arg(tsN));
+    n().exec(QStringLiteral("UPDATE documentosentrada SET PreAprobado = -1 WHERE IdDocEnt = '%1'").arg(teN));
     Documento(n(), false, QStringLiteral("N2-0000000009"), QStringLiteral("FV"), 2, {{"N2-9", "GEN001", 100}}, true);
     // The master (no prefix, workstation 1) types its own product, purchase and sale, with the
     // counters' first numbers, the same as the branch's.
@@ -300,9 +322,10 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     EXPECT_EQ(n().scalar(costo), QStringLiteral("2027.2727|39.7273"));
     EXPECT_EQ(QStringList({compraN, ventaN, compraM, ventaM}),
               QStringList({"N2-0000000001", "N2-0000000002", "0000000001", "0000000002"}));
-    const QString entradas = QStringLiteral("1/0000000001/GEN001/20 2/0000000001/MST001/7 "
+    const QString entradas = QStringLiteral("1/0000000001/GEN001/20 2/0000000001/MST001/7 N2-0000000004-3/N2-0000000004/GEN001/2 "
                                             "N2-1/N2-0000000001/GEN001/10 N2-2/N2-0000000001/NTE001/5");
-    const QString salidas = QStringLiteral("1/0000000002/GEN001/3 N2-1/N2-0000000002/GEN001/4 N2-9/N2-0000000009/GEN001/100");
+    const QString salidas = QStringLiteral("1/0000000002/GEN001/3 N2-1/N2-0000000002/GEN001/4 N2-2/N2-0000000003/GEN001/2 "
+                                           "N2-9/N2-0000000009/GEN001/100");
 
     // The branch's server dies while the branch's purchase lines travel; restarted, the
     // exchange is run again.
@@ -367,7 +390,9 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     // sale counting nothing.
     const QString stock = QStringLiteral("SELECT CodProducto, CAST(EntPAP AS SIGNED), CAST(SalPAP AS SIGNED) FROM existencias "
                                          "WHERE Puesto = %1 AND Mes = '%2' ORDER BY 1");
-    EXPECT_EQ(m().rows(stock.arg(2).arg(mes_)), (QList<QStringList>{{"GEN001", "10", "4"}, {"NTE001", "5", "0"}}));
+    EXPECT_EQ(m().rows(stock.arg(2).arg(mes_)), (QList<QStringList>{{"GEN001", "10", "6"}, {"NTE001", "5", "0"}}));
+    // The branch's transfer to the master's second warehouse: out of the branch's, into that one.
+    EXPECT_EQ(m().rows(stock.arg(5).arg(mes_)), (QList<QStringList>{{"GEN001", "2", "0"}}));
     EXPECT_EQ(n().rows(stock.arg(1).arg(mes_)), (QList<QStringList>{{"GEN001", "20", "3"}, {"MST001", "7", "0"}}));
 
     // The accountant's average costs, the same at both ends: GEN001's purchases weighed in date
