@@ -274,6 +274,21 @@ protected:
         EXPECT_FALSE(s.Procesando);
     }
 
+    // The exchange run twice: the second finds nothing left to send.
+    void DosVeces() {
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(vez);
+            cSincro s;
+            QStringList tablas;
+            QObject::connect(&s, &cSincro::InicioGrupo, [&](QString& t, int&) { tablas << t; });
+            Correr(s);
+            EXPECT_ALL_ANSWERED();
+            if (vez == 2) {
+                EXPECT_EQ(tablas, QStringList());
+            }
+        }
+    }
+
     static QString Lineas(telvar::test::RawOdbc& r, const QString& tabla, const QString& llave) {
         return r.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(%2, '/', DocRelacionado, '/', CodProducto, '/', "
                                        "CAST(Cant AS SIGNED)) ORDER BY %2 SEPARATOR ' ') FROM %1 WHERE DocRelacionado REGEXP '[0-9]{10}$'")
@@ -348,17 +363,7 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     }
     telvar::test::nodeServer();  // started again on the same data
     nodo().reconnect();
-    for (int vez = 1; vez <= 2; ++vez) {
-        SCOPED_TRACE(vez);
-        cSincro s;
-        QStringList tablas;
-        QObject::connect(&s, &cSincro::InicioGrupo, [&](QString& t, int&) { tablas << t; });
-        Correr(s);
-        EXPECT_ALL_ANSWERED();
-        if (vez == 2) {
-            EXPECT_EQ(tablas, QStringList());  // nothing left to send
-        }
-    }
+    DosVeces();
 
     // Every document and line once at both ends; the master's own whole.
     for (telvar::test::RawOdbc* r : {&m(), &n()}) {
@@ -519,15 +524,7 @@ TEST_F(SincroSucursalMatada, TheExchangeProcessKilledMidWayLosesAndDoublesNothin
     EXPECT_EQ(Lineas(m(), QStringLiteral("itemssalidas"), QStringLiteral("IdSalida")), QStringLiteral("2/-0000000002/GEN001/3"));
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT CostoVAL FROM costos WHERE CodProducto = 'GEN001'")), QStringLiteral("2027.2727"));
 
-    for (int vez = 1; vez <= 2; ++vez) {
-        SCOPED_TRACE(vez);
-        cSincro s;
-        QStringList tablas;
-        QObject::connect(&s, &cSincro::InicioGrupo, [&](QString& t, int&) { tablas << t; });
-        Correr(s);
-        EXPECT_ALL_ANSWERED();
-        if (vez == 2) EXPECT_EQ(tablas, QStringList());
-    }
+    DosVeces();
     for (telvar::test::RawOdbc* r : {&m(), &n()}) {
         EXPECT_EQ(Lineas(*r, QStringLiteral("itemsentradas"), QStringLiteral("IdEntrada")),
                   QStringLiteral("1/-0000000001/GEN001/20 N2-1/N2-0000000001/GEN001/10"));
