@@ -181,6 +181,22 @@ bool cSincro::RevisarNodo(const QString& nombre) {
                     vbExclamation);
         return false;
     }
+    // A month closed at one end takes no voucher or document of it from the other: the server
+    // would refuse them row by row, half-way through the run.
+    for (const bool haciaMaster : {true, false}) {
+        TsrADO& origen = haciaMaster ? *edNodo_ : *edMaster_;
+        TsrADO& destino = haciaMaster ? *edMaster_ : *edNodo_;
+        const QString aqui = haciaMaster ? QStringLiteral("MASTER") : QStringLiteral("NODO");
+        const QString alla = haciaMaster ? QStringLiteral("NODO") : QStringLiteral("MASTER");
+        const QString cerrado = destino.MesCerrado(MesesPendientes(origen), QStringLiteral("Sincronizar con el NODO ") + nombre,
+                                                   QStringLiteral("en el ") + aqui + QStringLiteral(" y el ") + alla +
+                                                       QStringLiteral(" tiene comprobantes o documentos de ese mes por enviar"));
+        if (cerrado.isEmpty()) continue;
+        Ask::msgBox(cerrado + kCRLF + QStringLiteral("No se intercambió ningún registro: pida al administrador que reabra ese mes en el ") +
+                        aqui + QStringLiteral(", sincronice y vuelva a cerrarlo."),
+                    vbExclamation, QStringLiteral("Mes cerrado"));
+        return false;
+    }
     // A node's documents take its own clock's date: one far from the master's files them in
     // another day or month.
     if (master.reloj.isValid() && nodo.reloj.isValid() && qAbs(master.reloj.secsTo(nodo.reloj)) > 3600) {
@@ -192,6 +208,23 @@ bool cSincro::RevisarNodo(const QString& nombre) {
                     vbExclamation);
     }
     return true;
+}
+
+// An expression for the first closed month, at the database that reads it, among the months of
+// the vouchers and documents `origen` has pending (read here, passed as literals).
+QString cSincro::MesesPendientes(TsrADO& origen) {
+    ado::RecordsetPtr rs = origen.OpenRS(QStringLiteral(
+        "SELECT Mes FROM transacciones WHERE Sinc IN ('N', 'M') UNION SELECT Mes FROM documentosentrada WHERE Sinc IN ('N', 'M') "
+        "UNION SELECT Mes FROM documentossalida WHERE Sinc IN ('N', 'M')"));
+    QStringList meses;
+    if (rs && rs->RecordCount() > 0)
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+            const QString mes = rs->Fields().Item(0).Value().toText().trimmed();
+            if (!mes.isEmpty()) meses << ado::sqlLiteral(mes);
+        }
+    if (meses.isEmpty()) return QStringLiteral("NULL");
+    return QStringLiteral("SELECT MIN(IdMes) FROM meses WHERE IdMes IN (") + meses.join(QStringLiteral(", ")) +
+           QStringLiteral(") AND (Estado IS NULL OR Estado <> 'A')");
 }
 
 void cSincro::TotalesDiferidos(bool diferir) {

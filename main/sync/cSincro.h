@@ -78,6 +78,7 @@ private:
     // Whether the node's database is the master's company and year, with a key prefix of its
     // own; false (told, naming both) when no row may move. A clock far from the master's is told.
     bool RevisarNodo(const QString& nombre);
+    static QString MesesPendientes(dbaccess::TsrADO& origen);
     // What follows a row whose destination statement failed.
     enum class Desenlace { Marcar, Pendiente, Parar };
     // `pendientes` takes the row's key and why when it is left pending without a question.

@@ -349,6 +349,37 @@ TEST_F(cSincroExchange, ANodeOfAnotherCompanyOrYearOrWithTheMastersPrefixIsRefus
     EXPECT_ALL_ANSWERED();
 }
 
+// A voucher pending at one end in a month closed at the other would be refused row by row
+// half-way: the run is refused before anything moves, naming the month and the end to reopen.
+TEST_F(cSincroExchange, AMonthClosedAtOneEndWhileTheOtherHasItsVouchersPendingIsRefusedBeforeAnything) {
+    MapaPruebaAmbos();
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre) VALUES ('N1', 'nodo')"));
+    const QString mes = m().scalar(QStringLiteral("SELECT LEFT(Valor, 2) FROM parametros WHERE Variable = 'MesInicial'")) +
+                        QStringLiteral("03");
+    for (const bool enNodo : {true, false}) {
+        SCOPED_TRACE(enNodo ? "pending at the node" : "pending at the master");
+        telvar::test::RawOdbc& origen = enNodo ? n() : m();
+        telvar::test::RawOdbc& destino = enNodo ? m() : n();
+        origen.exec(QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) "
+                                   "VALUES ('X-1', 'CC', 1, '20%1-03-10', '%2', 1, 0)")
+                        .arg(mes.left(2), mes));
+        destino.exec(QStringLiteral("UPDATE meses SET Estado = 'C' WHERE IdMes = '%1'").arg(mes));
+        cSincro s;
+        Correr(s, [&] {
+            answers().answerMessage(vbOK).title(QStringLiteral("Mes cerrado")).textContains(
+                QStringLiteral("(%1) ya esta cerrado en el %2 y el %3 tiene comprobantes o documentos de ese mes por enviar.\r\n"
+                               "No se intercambió ningún registro: pida al administrador que reabra ese mes en el %2")
+                    .arg(mes, enNodo ? QStringLiteral("MASTER") : QStringLiteral("NODO"),
+                         enNodo ? QStringLiteral("NODO") : QStringLiteral("MASTER")));
+        });
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(Estados(n()), (QStringList{"N1:N:"}));
+        EXPECT_EQ(destino.scalar(QStringLiteral("SELECT COUNT(*) FROM transacciones WHERE IdTransaccion = 'X-1'")), QStringLiteral("0"));
+        destino.exec(QStringLiteral("UPDATE meses SET Estado = 'A' WHERE IdMes = '%1'").arg(mes));
+        origen.exec(QStringLiteral("DELETE FROM transacciones WHERE IdTransaccion = 'X-1'"));
+    }
+}
+
 // A branch server whose clock runs a day ahead (its sessions' clock, as that server's account
 // sees it) dates its documents in the next day or month: the exchange says so, naming both
 // clocks, and goes on.
