@@ -359,6 +359,18 @@ void DialogoCajas::FiltrarNumero(int Index, int& KeyAscii) {
     KeyAscii = 0;
 }
 
+std::optional<Currency> DialogoCajas::NumeroGuardar(int i) {
+    QLineEdit* t = txtCampo_.value(i);
+    if (!t) return std::nullopt;
+    const auto n = NumeroCaja(t->text());
+    if (n || t->text().trimmed().isEmpty()) return n;
+    const QLabel* l = lblCampo_.value(clase_ == Clase::TS ? i - 1 : i);
+    Ask::msgBox(GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), t->text(), l ? l->text() : t->objectName()),
+                vbOKOnly | vbExclamation);
+    t->setFocus();
+    return std::nullopt;
+}
+
 void DialogoCajas::Calculadora(int Index) {
     if (!EnModo()) return;
     QLineEdit* t = txtCampo_[Index];

@@ -101,6 +101,9 @@ protected:
     // The delete of the current line of `tabla` by `llave`, then the line now shown looked up and
     // refreshed.
     bool EliminarLinea(const QString& tabla, const QString& llave);
+    // Box `i` as a number for the save; nullopt stops it. Empty: silently. A text that is no
+    // number ("dos"): told naming the box as its label shows it, and the focus goes back there.
+    std::optional<Currency> NumeroGuardar(int i);
 
     bool Ocupado = false;
 

@@ -140,10 +140,8 @@ void FrmItemsPC::txtCampo_LostFocus(int Index) {
 
 bool FrmItemsPC::Guardar() {
     if (!CnDoc || !Sesion().fmED) return false;
-    const auto q = NumeroCaja(txtCampo(1)->text());
-    const auto v = NumeroCaja(txtCampo(2)->text());
-    const auto u = NumeroCaja(txtCampo(3)->text());
-    if (!q || !v || !u) return false;
+    std::optional<Currency> q, v, u;
+    if (!(q = NumeroGuardar(1)) || !(v = NumeroGuardar(2)) || !(u = NumeroGuardar(3))) return false;
     items::LineasSalida lineas(*Sesion().fmED, *CnDoc, Llave.toText());
     lineas.noGuardado = QStringLiteral("Ocurrió un error el Registro no se guardo");
     const items::LineaSalida linea{txtCodigo()->text(), *q, *v, std::nullopt, *u};

@@ -194,10 +194,11 @@ bool FrmItemsTS::Guardar() {
     const bool exisNeg = items::Verdadero(Variant(scripts::BD_ADO::BuscarValor(QStringLiteral("Puestos"), QStringLiteral("IdPuesto"),
                                                                                puesto, QStringLiteral("PerExNe"), QStringLiteral("'"),
                                                                                Variant(QString()))));
-    // An empty box or one that is no number: the save stops without a word.
-    const auto q = NumeroCaja(txtCampo(1)->text());
-    const auto p = NumeroCaja(txtCampo(2)->text());
-    if (!q || !p) return false;
+    // An empty box stops the save without a word; a word in it is told.
+    const auto q = NumeroGuardar(1);
+    if (!q) return false;
+    const auto p = NumeroGuardar(2);
+    if (!p) return false;
     const bool fila = RsPrimary && !RsPrimary->isEOF() && !RsPrimary->isBOF();
     items::ReglasTS reglas;
     reglas.exisLocal = ExisLoc;

@@ -45,8 +45,11 @@
 #include "frmDocumentosES.h"
 #include "items/FrmItemsCT.h"
 #include "items/FrmItemsFV.h"
+#include "incoming/FrmItemsDC.h"
 #include "incoming/FrmItemsDE.h"
 #include "outgoing/FrmItemsCC.h"
+#include "outgoing/FrmItemsPC.h"
+#include "outgoing/FrmItemsTS.h"
 
 using namespace telvar;
 using namespace telvar::documents;
@@ -271,9 +274,13 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogStoresTheNumbersTypedInItsBoxes) {
 // A word typed as a line's quantity, in each item dialog: refused once naming the field as Enter
 // leaves the box, or as Guardar saves, whatever follows it (the purchase's received quantity
 // computes from it); the focus back in the box, nothing written, and the dialog goes on: Cancel, a
-// new line, Close.
+// new line, Close. A return's line is that of the sale returned.
 TEST_F(FrmItemsTest, AWordAsTheQuantityIsRefusedAndTheDialogGoesOn) {
     SinDocumentos();
+    db().raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+                    "VALUES ('V1', 'FV', '7', CURDATE(), '2601', '900000002')");
+    db().raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+                    "VALUES ('V1-1', 'V1', 1, 'GEN001', 5, 3500, 0.19)");
     GeneralPRG::InstalarAutorizar([](auto&&...) { return true; });
     const auto fin = qScopeGuard([] { GeneralPRG::InstalarAutorizar({}); });
     using Abrir = std::function<std::unique_ptr<DialogoItems>(frmDocumentosES*)>;
@@ -281,26 +288,34 @@ TEST_F(FrmItemsTest, AWordAsTheQuantityIsRefusedAndTheDialogGoesOn) {
         const char* forma;
         const char* item;
         Abrir abrir;
+        const char* codigo = "GEN001";
+        const char* campo = "Cant";  // as the refusal names it
     };
     const Caso casos[] = {
         {"C0201", "02.1.01", [&](frmDocumentosES* w) { return Dialogo<incoming::FrmItemsDE>(w); }},
         {"C0113", "01.1.06", [&](frmDocumentosES* w) { return Dialogo<incoming::FrmItemsDE>(w); }},
+        {"C0312", "03.1.09", [&](frmDocumentosES* w) { return Dialogo<incoming::FrmItemsDC>(w); }, "V1-1"},
         {"C0306", "03.1.06", [&](frmDocumentosES* w) { return Dialogo<FrmItemsCT>(w); }},
         {"C0307", "03.1.07", [&](frmDocumentosES* w) { return Dialogo<FrmItemsDS>(w, "RM"); }},
         {"C0308", "03.1.08", [&](frmDocumentosES* w) { return Dialogo<FrmItemsFV>(w, "TV"); }},
         {"C0313", "03.1.22", [&](frmDocumentosES* w) { return Dialogo<outgoing::FrmItemsCC>(w); }},
-    };
-    const auto lineas = [&] {
-        return db().raw().scalar("SELECT (SELECT COUNT(*) FROM itemsentradas) + (SELECT COUNT(*) FROM itemssalidas)");
+        {"C0110", "01.1.04", [&](frmDocumentosES* w) { return Dialogo<outgoing::FrmItemsTS>(w); }, "GEN001", "Cant."},
+        {"C0309", "03.1.21", [&](frmDocumentosES* w) { return Dialogo<outgoing::FrmItemsPC>(w); }, "GEN001", "Cant."},
     };
     for (const Caso& c : casos) {
         for (const char* palabra : {"dos", "tres"}) {
             SCOPED_TRACE(std::string(c.forma) + " " + palabra);
-            auto d = c.abrir(Documento(c.forma, c.item));
+            frmDocumentosES* w = Documento(c.forma, c.item);
+            const QString llave = w->Botones()->Llave().toText();
+            const auto lineas = [&] {
+                return db().raw().scalar("SELECT (SELECT COUNT(*) FROM itemsentradas WHERE DocRelacionado = '" + llave +
+                                         "') + (SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + llave + "')");
+            };
+            auto d = c.abrir(w);
             auto* codigo = d->findChild<QLineEdit*>(QStringLiteral("txtCodigo"));
             ASSERT_TRUE(codigo);
             Pulsar(*d, 4);
-            test::TeclearCampo(*codigo, QStringLiteral("GEN001"));
+            test::TeclearCampo(*codigo, QString::fromLatin1(c.codigo));
             QTest::keyClick(codigo, Qt::Key_Return);
             QApplication::processEvents();
             QLineEdit* cantidad = d->findChild<QLineEdit*>(QStringLiteral("txtCampo1"));
@@ -308,8 +323,8 @@ TEST_F(FrmItemsTest, AWordAsTheQuantityIsRefusedAndTheDialogGoesOn) {
                 if (k->TsrCmp() && k->TsrCmp()->Nombre.compare(u"Cant", Qt::CaseInsensitive) == 0) cantidad = k->txtCampo();
             ASSERT_TRUE(cantidad);
             test::TeclearCampo(*cantidad, QString::fromLatin1(palabra));
-            answers().answerMessage(vbOK).text(
-                QStringLiteral("El valor << %1 >> del campo Cant no es un numero valido").arg(QString::fromLatin1(palabra)));
+            answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1 >> del campo %2 no es un numero valido")
+                                                   .arg(QString::fromLatin1(palabra), QString::fromLatin1(c.campo)));
             // Enter leaves the box (refused there), or the user clicks Guardar (refused by the save).
             test::TeclaEnFoco(*d, Qt::Key_Return);
             if (!answers().allConsumed()) Pulsar(*d, 7);
@@ -326,6 +341,46 @@ TEST_F(FrmItemsTest, AWordAsTheQuantityIsRefusedAndTheDialogGoesOn) {
             EXPECT_TRUE(Pulsar(*d, 8));
             EXPECT_EQ(lineas(), "0");
         }
+    }
+}
+
+// The quotation dialogs' "Descuento %" box takes per cents by the one rule: "10" and "0,1" typed
+// there are both 10 %, each line stored with 0,1.
+TEST_F(FrmItemsTest, TenAndPointOneTypedInTheDiscountBoxAreTenPerCent) {
+    using Abrir = std::function<std::unique_ptr<DialogoItems>(frmDocumentosES*)>;
+    const struct {
+        const char* forma;
+        const char* item;
+        Abrir abrir;
+    } casos[] = {{"C0306", "03.1.06", [&](frmDocumentosES* w) { return Dialogo<FrmItemsCT>(w); }},
+                 {"C0313", "03.1.22", [&](frmDocumentosES* w) { return Dialogo<outgoing::FrmItemsCC>(w); }}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.forma);
+        SinDocumentos();
+        frmDocumentosES* w = Documento(c.forma, c.item);
+        auto d = c.abrir(w);
+        const auto caja = [&](const char* nombre) -> QLineEdit* {
+            for (auto* k : d->findChildren<dataforms::TsrCampo*>())
+                if (k->TsrCmp() && k->TsrCmp()->Nombre.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0) return k->txtCampo();
+            return nullptr;
+        };
+        for (const char* tecleado : {"10", "0,1"}) {
+            SCOPED_TRACE(tecleado);
+            ASSERT_TRUE(Pulsar(*d, 4));
+            auto* codigo = d->findChild<QLineEdit*>(QStringLiteral("txtCodigo"));
+            ASSERT_TRUE(codigo);
+            test::TeclearCampo(*codigo, QStringLiteral("GEN001"));
+            QTest::keyClick(codigo, Qt::Key_Return);
+            QApplication::processEvents();
+            ASSERT_TRUE(caja("Cant") && caja("ValorUnit") && caja("DtoDir"));
+            test::TeclearCampo(*caja("Cant"), QStringLiteral("1"));
+            test::TeclearCampo(*caja("ValorUnit"), QStringLiteral("3500"));
+            test::TeclearCampo(*caja("DtoDir"), QString::fromLatin1(tecleado));
+            ASSERT_TRUE(Pulsar(*d, 7));
+            EXPECT_ALL_ANSWERED();
+            EXPECT_FALSE(d->Agregando);
+        }
+        EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(DtoDir * 1e0 ORDER BY Orden) FROM itemssalidas"), "0.1,0.1");
     }
 }
 
