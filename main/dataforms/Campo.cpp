@@ -1,5 +1,8 @@
 #include "Campo.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include "DlgNota.h"
 #include "FrmListaValores.h"
 #include "TsrKeyCodes.h"
@@ -258,6 +261,16 @@ void Campo::FocoCambiado(QWidget* antes, QWidget* ahora) {
     validando_ = algunoValidando_ = true;
     bool cancelar = false;
     Atrapar(QStringLiteral("Validate"), [&] { emit Validate(cancelar); });
+    // A click on a control that takes no focus (a toolbar button) gives it to the window's frame,
+    // which takes it back while the focus change is under way: the box gets it back afterwards,
+    // and nothing checks itself again on the way.
+    if (cancelar && QApplication::focusWidget() == ahora && ahora->isAncestorOf(this)) {
+        QTimer::singleShot(0, this, [this, caja = QPointer<QWidget>(antes)] {
+            if (caja) caja->setFocus(Qt::OtherFocusReason);
+            validando_ = algunoValidando_ = false;
+        });
+        return;
+    }
     if (cancelar && QApplication::focusWidget() == ahora) antes->setFocus(Qt::OtherFocusReason);
     validando_ = algunoValidando_ = false;
 }

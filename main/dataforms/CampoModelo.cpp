@@ -413,7 +413,8 @@ void CampoModelo::FijarTexto(const Variant& v) {
             if (reglas_.logicoPorPalabras || (f != QLatin1String("SI/NO") && f != QLatin1String("S/N")))
                 A().MarcarCasilla(cierto);
         } else if (tipo_ == QLatin1String("NUMERO")) {
-            valor_ = Vacio(v) ? Variant(0) : v;
+            sinNumero_ = Vacio(v);
+            valor_ = sinNumero_ ? Variant(0) : v;
             const auto d = ComoDecimal(valor_);
             if (!d) {
                 Mostrar(valor_.toText());
@@ -459,6 +460,7 @@ void CampoModelo::CambioCaja() {
     if (MovPrivado) return;
     if (NuevoEditado) HuboCambios = true;
     ValidacionPendiente = false;
+    sinNumero_ = false;
     const QString t = ColapsarBlancos(A().TextoCaja().trimmed());
     valor_ = Variant(t);
     // Text the field wrote itself "as typed" (a lookup's answer) is not the user's.
@@ -524,7 +526,8 @@ void CampoModelo::EntraCaja() {
             else
                 Mostrar(valor_.toText());
             MovPrivado = false;
-            if (FormaGenerar.toUpper() == QLatin1String("GENERAR") && A().TextoCaja().isEmpty()) GenerarValor();
+            // A number box without a value shows 0: it is as empty as a blank text box.
+            if (FormaGenerar.toUpper() == QLatin1String("GENERAR") && (A().TextoCaja().isEmpty() || sinNumero_)) GenerarValor();
         } catch (...) {
             MovPrivado = false;
             throw;
@@ -863,6 +866,7 @@ void CampoModelo::GenerarValor() {
     const QString sql = NormalizarSQL(origenSQL_);
     if (sql.isEmpty()) return;
     const QString valor = GeneralBD::EjecutarSQL(sql, conexion_);
+    sinNumero_ = false;
     if (reglas_.generadoComoInterno) EscribirInterno(valor);
     else Mostrar(valor);
 }

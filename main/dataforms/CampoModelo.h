@@ -238,6 +238,7 @@ private:
     Variant valor_;
     QString textoPropio_;  // what the field itself last wrote into the box
     bool tecleado_ = false;  // valor_ came from the user's keys, not from FijarTexto
+    bool sinNumero_ = false;  // a number field given no value: its box shows the 0 it stands for
 
     int idxCampo_ = 0;
     QString tipoOrigen_;

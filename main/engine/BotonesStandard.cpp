@@ -1215,7 +1215,7 @@ bool BotonesStandard::GuardarRegistro() {
     if (!RevisarCodigoProducto()) return false;
 
     QMap<int, CampoGuardar> defs;
-    for (const auto& c : m.Campos()) defs[c->Index] = CampoGuardar{c->Nombre, c->Tipo(), c->ValorPred, c->FormaGenerar};
+    for (const auto& c : m.Campos()) defs[c->Index] = CampoGuardar{c->Nombre, c->Tipo(), c->ValorPred, c->FormaGenerar, c->Titulo};
     ScriptGuardar a;
     a.esNuevo = esNuevo_;
     a.consecutivoManual = ConsecutivoManual;
@@ -1519,13 +1519,15 @@ void BotonesStandard::Nuevo() {
                 c->setTexto(Variant(pred.toUpper() == u"NULL" ? QString() : pred));
             }
         }
-        if (PrimerEnfoque >= 0 && PrimerEnfoque < CantPrin()) Prin(PrimerEnfoque)->SetFocus();
     }
     // The totals shown are the new record's, not those of the record shown before it.
     if (campoSubT_)
         for (int k = 0; k < campoSubT_->Count(); ++k) campoSubT_->Item(k)->setTexto(Variant(0));
     Enlazar();
     ModoBotones(QStringLiteral("EDICION"));
+    // The first field is entered once the record is being edited: what it does on entering (a
+    // "GENERAR" field's value) happens as for any field entered.
+    if (CantPrin() > 0 && PrimerEnfoque >= 0 && PrimerEnfoque < CantPrin()) Prin(PrimerEnfoque)->SetFocus();
 }
 
 void BotonesStandard::BotonEditar() {

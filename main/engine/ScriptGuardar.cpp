@@ -176,7 +176,8 @@ std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, 
         const bool tecleado = fuente.tecleado && fuente.tecleado(i) && valor == texto();
         const auto v = GeneralPRG::ValorTipo(tipo, valor, tecleado);
         if (!v) {
-            error = GeneralPRG::MensajeValorTipo(tipo, valor, d ? d->Nombre : fila.NomCampo);
+            const QString visto = d && !d->Titulo.trimmed().isEmpty() ? d->Titulo.trimmed() : d ? d->Nombre : fila.NomCampo;
+            error = GeneralPRG::MensajeValorTipo(tipo, valor, visto);
             return std::nullopt;
         }
         return tipo == u"FECHA" ? ado::sqlLiteral(*v) : *v;

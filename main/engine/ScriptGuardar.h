@@ -31,7 +31,7 @@ struct FuenteGuardar {
     std::function<bool(int)> tecleado;            // field control i holds what the user typed
     std::function<std::optional<QString>(int)> columna;  // stored value of data-set column i; nullopt when null
     std::function<long long(const QString&)> consecutivo;  // next counter number of a table
-    // Field definition i: its FormaGenerar, ValorPred, Tipo and Nombre.
+    // Field definition i: its FormaGenerar, ValorPred, Tipo, Nombre and Titulo.
     std::function<const class CampoGuardar*(int)> campo;
 };
 
@@ -42,6 +42,7 @@ public:
     QString Tipo;
     QString ValorPred;
     QString FormaGenerar;
+    QString Titulo;  // as the window shows the field; refusals name it so
 };
 
 class ScriptGuardar {

@@ -357,6 +357,53 @@ TEST_F(BarridoMenu, AWarehouseOfAMissingBranchIsRefusedNamingTheBranch) {
     db().raw().exec("DELETE FROM sucursales WHERE IdSucursal = 3");
 }
 
+// A new warehouse as the user makes it: its number box offers the next free number (never a
+// silent 0); a word typed in a number box is refused naming the box as it shows, with nothing
+// stored, and the window goes on to save the warehouse once the box holds a number.
+TEST_F(BarridoMenu, ANewWarehouseTakesTheNextNumberAndAWordInANumberBoxIsRefused) {
+    principal->show();
+    QApplication::setActiveWindow(principal.get());
+    QApplication::processEvents();
+    // The day's tip that greets the user, accepted: the user's clicks reach the window.
+    if (QWidget* tip = QApplication::activeModalWidget(); tip && tip->objectName() == QLatin1String("frmTip"))
+        ASSERT_TRUE(test::clickButton(*tip, QStringLiteral("Aceptar")));
+    auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Bodegas")));
+    ASSERT_TRUE(w);
+    QApplication::setActiveWindow(w->window());
+    const QString siguiente = QString::number(db().raw().scalar("SELECT MAX(IdPuesto) + 1 FROM puestos").toInt());
+    const QString antes = db().raw().scalar("SELECT COUNT(*) FROM puestos");
+    ASSERT_TRUE(test::clickButton(*w, QStringLiteral("Nuevo registro")));
+    const auto caja = [&](const char* nombre) -> QLineEdit* {
+        for (dataforms::Campo* c : w->Campos())
+            if (c->NombreCampo == QLatin1String(nombre)) return c->CajaTexto();
+        return nullptr;
+    };
+    ASSERT_TRUE(caja("IdPuesto") && caja("CentroCostos") && caja("Direccion"));
+    EXPECT_EQ(caja("IdPuesto")->text(), siguiente);
+    ASSERT_TRUE(test::TeclearCampo(*w, QStringLiteral("Nombre"), QStringLiteral("BODEGA SUR")));
+    ASSERT_TRUE(test::TeclearCampo(*w, QStringLiteral("CentroCostos"), QStringLiteral("dos")));
+    answers().answerMessage(vbOK).text(QStringLiteral("En este campo debe digitar un Número"));
+    QTest::mouseClick(caja("Direccion"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(QApplication::focusWidget(), caja("CentroCostos"));
+    // Guardar, a button that takes no focus: the box refuses once more as it is left, the save
+    // refuses naming it, and the focus comes back to it.
+    answers().answerMessage(vbOK).text(QStringLiteral("En este campo debe digitar un Número"));
+    answers().answerMessage(vbOK).text(QStringLiteral("El valor << dos >> del campo Centro de costos no es un numero valido"));
+    ASSERT_TRUE(test::clickButton(*w, QStringLiteral("Guardar")));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(QApplication::focusWidget(), caja("CentroCostos"));
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM puestos"), antes);
+    ASSERT_TRUE(test::TeclearCampo(*w, QStringLiteral("CentroCostos"), QStringLiteral("10")));
+    ASSERT_TRUE(test::clickButton(*w, QStringLiteral("Guardar")));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT_WS('|', Nombre, CentroCostos) FROM puestos WHERE IdPuesto = " + siguiente),
+              "BODEGA SUR|10");
+    closeWindows();
+    db().raw().exec("DELETE FROM puestos WHERE IdPuesto = " + siguiente);
+}
+
 // Backing out of the document type the counter asks first opens nothing, and the status bar
 // says so rather than reporting a failed load; the item then opens as before.
 TEST_F(BarridoMenu, BackingOutOfTheCountersFirstPickSaysSoAndTheItemOpensAgain) {
