@@ -1,7 +1,10 @@
 #include "LectorPdf.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <poppler-qt6.h>
 
 namespace telvar::test {
@@ -80,6 +83,25 @@ QString LectorPdf::unir(const QList<Palabra>& fila) {
     QStringList l;
     for (const Palabra& w : fila) l << w.texto;
     return l.join(u' ');
+}
+
+qint64 LectorPdf::centavos(QString monto) {
+    static const QRegularExpression forma(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
+    if (!forma.match(monto).hasMatch()) return -1;
+    monto.remove(u'.').replace(u',', u'.');
+    return std::llround(monto.toDouble() * 100);
+}
+
+CifrasVenta LectorPdf::cifrasVenta(const QStringList& filas) {
+    CifrasVenta c;
+    for (const QString& fila : filas) {
+        const QString f = fila.simplified();
+        const std::pair<const char*, qint64*> banda[] = {{"Subtotal: ", &c.subtotal}, {"Iva: ", &c.iva}, {"Total: ", &c.total}};
+        for (const auto& [titulo, valor] : banda)
+            if (f.startsWith(QLatin1String(titulo))) *valor = centavos(f.mid(qsizetype(strlen(titulo))));
+        if (f.contains(u'%')) c.netos << centavos(f.section(u' ', -1));
+    }
+    return c;
 }
 
 QImage LectorPdf::imagen(int pagina, double dpi) const {

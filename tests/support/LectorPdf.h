@@ -9,6 +9,14 @@
 
 namespace telvar::test {
 
+// The figures a printed sale shows, in cents: its band ("Subtotal: ", "Iva: ", "Total: "; -1
+// when missing) and the net that ends each item row (the rows with a discount per cent; -1 for
+// one that ends with no amount).
+struct CifrasVenta {
+    qint64 subtotal = -1, iva = -1, total = -1;
+    QList<qint64> netos;
+};
+
 struct Palabra {
     QString texto;
     double x = 0;      // left edge
@@ -39,6 +47,10 @@ public:
     // left to right.
     QList<QList<Palabra>> filas(int pagina) const;
     static QString unir(const QList<Palabra>& fila);
+    // A printed amount ("10.800,00", "-3,50") in cents; -1 when the text is not one.
+    static qint64 centavos(QString monto);
+    // The figures of the sale printed on these rows (each as unir gives it).
+    static CifrasVenta cifrasVenta(const QStringList& filas);
     // The page drawn at the given resolution.
     QImage imagen(int pagina, double dpi) const;
     // On a page drawn at 144 dpi (10 twips a pixel): dark anywhere in the 3 x 3 pixels around

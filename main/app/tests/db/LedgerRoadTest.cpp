@@ -3,10 +3,11 @@
 // entered in its item dialog is saved with its totals, approved, and posted from the day's
 // interface; its voucher balances to the invoice total and the journal book prints it; an exit
 // transfer to the second warehouse is carried out from its panel. As the cashier: an approved
-// quotation becomes an invoice printed to PDF.
+// quotation becomes an invoice or a ticket printed to PDF, each page what the sale holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 
 #include <QApplication>
 #include <QDir>
@@ -148,6 +149,27 @@ protected:
         EXPECT_ALL_ANSWERED();
     }
     QString Valor(const QString& sql) { return Base::db().raw().scalar(sql); }
+    // The last page printed shows sale `id` as stored, to the cent: its subtotal, VAT and total,
+    // and item rows whose nets add up to the subtotal.
+    void PaginaComoLaVenta(const QString& id) {
+        ASSERT_FALSE(impresoras->archivos().isEmpty());
+        test::LectorPdf pdf(impresoras->archivos().last());
+        QStringList filas;
+        for (int p = 1; p <= pdf.paginas(); ++p)
+            for (const auto& f : pdf.filas(p)) filas << test::LectorPdf::unir(f).simplified();
+        const std::string pagina = filas.join(u'\n').toStdString();
+        const QStringList guardado =
+            Valor("SELECT CONCAT_WS('|', ROUND(SubTotal * 100), ROUND(IVA * 100), ROUND(TotalDoc * 100)) FROM documentossalida "
+                  "WHERE IdDocSal = '" + id + "'").split(u'|');
+        ASSERT_EQ(guardado.size(), 3) << id.toStdString();
+        const test::CifrasVenta cifras = test::LectorPdf::cifrasVenta(filas);
+        EXPECT_EQ(cifras.subtotal, guardado[0].toLongLong()) << pagina;
+        EXPECT_EQ(cifras.iva, guardado[1].toLongLong()) << pagina;
+        EXPECT_EQ(cifras.total, guardado[2].toLongLong()) << pagina;
+        EXPECT_EQ(cifras.subtotal + cifras.iva, cifras.total) << pagina;
+        EXPECT_FALSE(cifras.netos.isEmpty() || cifras.netos.contains(-1)) << pagina;
+        EXPECT_EQ(std::accumulate(cifras.netos.cbegin(), cifras.netos.cend(), qint64(0)), cifras.subtotal) << pagina;
+    }
 
     QTemporaryDir salida;
     std::unique_ptr<reports::testing::ImpresorasPrueba> impresoras;
@@ -442,6 +464,52 @@ TEST_F(LedgerRoadTest, ADiscountTypedInTheSalesInvoiceGridIsTakenOffItsTotals) {
               "9250.0000|1757.5000|11007.5000");
 }
 
+// "10" and "0,1" typed as a line's discount in the sales invoice grid are both 10 %, kept as 0,1:
+// in an older company, whose column had no per-cent format until the administrator's sign-in
+// brought it up to date, as in a new one.
+TEST_F(LedgerRoadTest, TenAndPointOneTypedAsTheDiscountAreTenPerCentInOlderAndNewCompanies) {
+    for (const bool antigua : {true, false}) {
+        SCOPED_TRACE(antigua ? "older" : "new");
+        if (antigua) {
+            db().raw().exec("UPDATE campos SET Titulo = 'Descuento', Formato = NULL, Ancho = 800 "
+                            "WHERE Tabla = 'itemssalidas' AND Campo = 'DtoDir'");
+            db().raw().exec("DELETE FROM check_update WHERE ID = 52");
+            ASSERT_TRUE(menu->RevisarEsquema()) << answers().report().toStdString();
+        }
+        auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
+        ASSERT_TRUE(venta);
+        ASSERT_NO_FATAL_FAILURE(NuevoConLineas(*venta));
+        const QString id = venta->Botones()->IdRS.toText();
+        grid::Rejilla* g = venta->Rejilla()->Grid();
+        EXPECT_EQ(g->model()->headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Descuento %"));
+        ASSERT_TRUE(test::TeclearLinea(*g, 1, {{4, "GEN001"}, {5, "1"}, {7, "1000"}, {9, "10"}}));
+        ASSERT_TRUE(test::TeclearLinea(*g, 2, {{4, "GEN002"}, {5, "1"}, {7, "1000"}, {9, "0,1"}}));
+        answers().answerMessage(vbNo).text(QStringLiteral("Desea Contabilizar este Documento"));
+        ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Guardar")));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(Valor("SELECT GROUP_CONCAT(DtoDir * 1e0 ORDER BY Orden) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"),
+                  "0.1,0.1");
+        closeWindows();
+    }
+}
+
+// A customer return, a document type the starter gives no report: its window's "Imprimir" says so
+// in one line, opens no printer dialog and prints nothing; the window goes on.
+TEST_F(LedgerRoadTest, ACustomerReturnsImprimirSaysItHasNoReport) {
+    db().raw().exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+                    "VALUES ('DC9', 'DC', '0000009', '2026-03-10', '2603', '900000002')");
+    auto* devolucion = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Devoluciones de clientes")));
+    ASSERT_TRUE(devolucion);
+    const qsizetype paginas = impresoras->archivos().size();
+    answers().answerMessage(vbOK).text(QStringLiteral("El formulario << Devoluciones de clientes >> no tiene un reporte para imprimir"));
+    ASSERT_TRUE(Pulsar(*devolucion, QStringLiteral("Imprimir")));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(impresoras->archivos().size(), paginas);
+    EXPECT_TRUE(Pulsar(*devolucion, QStringLiteral("Nuevo registro")));
+    EXPECT_TRUE(devolucion->Botones()->EsNuevo());
+    EXPECT_TRUE(Pulsar(*devolucion, QStringLiteral("Cancelar")));
+}
+
 // An invoice typed in its grid with line discounts, 4 x 3.000 less 10 % and 3 x 1.234 less 5 %
 // at 19 %, printed with the window's own button: the page shows each line's discount and net
 // value, the discounts, and the subtotal, VAT, total and words the invoice holds, to the cent.
@@ -652,39 +720,53 @@ public:
     }
 };
 
-TEST_F(CajeroRoadTest, AnApprovedQuotationBecomesAnInvoicePrintedToPdf) {
+// An approved quotation with line discounts and cents (4 x 3.000 less 10 %, 3 x 1.234 less 5 %
+// and twice 1 x 10,125, at 19 %): F11 makes an invoice, F10 a ticket, each printed at once on
+// the workstation's printer; the page names the sale and shows it as stored, to the cent.
+TEST_F(CajeroRoadTest, AnApprovedQuotationBecomesAnInvoiceOrATicketPrintedToTheCent) {
     auto& raw = db().raw();
-    raw.exec("INSERT INTO documentos (IdDocumento, Tabla) VALUES ('Q1', 'documentossalida')");
-    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago, "
-             "Aprobado) VALUES ('Q1', 'CT', '41', '2026-03-10', '2603', 1, '900000002', 1, -1)");
-    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
-             "('Q1-1', 'Q1', 'GEN001', 2, 3500, 0, 0.19, 1)");
-    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN001', 10, 0)");
-    auto* gen = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Generar ventas de cotizaciones")));
-    ASSERT_TRUE(gen);
-    ASSERT_TRUE(gen->FraGenerarOS());
-    EXPECT_FALSE(gen->FraGenerarOS()->isHidden());
-    QLineEdit* caja = gen->TxtNumeroCT();
-    ASSERT_TRUE(caja);
-    test::TeclearCampo(*caja, QStringLiteral("41"));
-    QTest::keyClick(caja, Qt::Key_Return);
-    ASSERT_EQ(gen->Botones()->IdRS.toText(), "Q1");
-    // F11: an invoice, printed at once on the workstation's printer.
-    answers().answerMessage(vbYes).title(QStringLiteral("Imprimir Factura"));
-    answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
-    QTest::keyClick(caja, Qt::Key_F11);
-    EXPECT_ALL_ANSWERED();
-    const QString venta = Valor("SELECT IdDocOS FROM documentossalida WHERE IdDocSal = 'Q1'");
-    ASSERT_FALSE(venta.isEmpty());
-    const QString numero = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + venta + "'");
-    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', TipoDocumento, DocumentoOrigen) FROM documentossalida WHERE IdDocSal = '" + venta + "'"),
-              "FV|Q1");
-    ASSERT_FALSE(impresoras->archivos().isEmpty());
-    test::LectorPdf pdf(impresoras->archivos().last());
-    QString texto;
-    for (int p = 1; p <= pdf.paginas(); ++p) texto += pdf.texto(p) + u'\n';
-    for (const QString& w : {QStringLiteral("Factura No."), numero, QStringLiteral("GEN001")})
-        EXPECT_TRUE(texto.contains(w)) << w.toStdString() << "\n" << texto.toStdString();
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN001', 10, 0), "
+             "(1, '2603', 'GEN002', 10, 0), (1, '2603', 'PAP001', 10, 0)");
+    const struct {
+        const char* cotizacion;
+        const char* numero;
+        Qt::Key tecla;
+        const char* pregunta;
+        const char* tipo;
+        const char* titulo;  // what the page calls the sale
+    } casos[] = {{"Q1", "41", Qt::Key_F11, "Imprimir Factura", "FV", "Factura No."},
+                 {"Q2", "42", Qt::Key_F10, "Imprimir Tiquete", "TV", "Tiquete No."}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        const QString q = QString::fromLatin1(c.cotizacion);
+        raw.exec("INSERT INTO documentos (IdDocumento, Tabla) VALUES ('" + q + "', 'documentossalida')");
+        raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago, "
+                 "Aprobado) VALUES ('" + q + "', 'CT', '" + QString::fromLatin1(c.numero) + "', '2026-03-10', '2603', 1, '900000002', 1, -1)");
+        raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
+                 "('" + q + "-1', '" + q + "', 'GEN001', 4, 3000, 0.10, 0.19, 1), ('" + q + "-2', '" + q + "', 'GEN002', 3, 1234, 0.05, 0.19, 2), "
+                 "('" + q + "-3', '" + q + "', 'PAP001', 1, 10.125, 0, 0.19, 3), ('" + q + "-4', '" + q + "', 'PAP001', 1, 10.125, 0, 0.19, 4)");
+        auto* gen = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Generar ventas de cotizaciones")));
+        ASSERT_TRUE(gen);
+        QLineEdit* caja = gen->TxtNumeroCT();
+        ASSERT_TRUE(caja);
+        test::TeclearCampo(*caja, QString::fromLatin1(c.numero));
+        QTest::keyClick(caja, Qt::Key_Return);
+        ASSERT_EQ(gen->Botones()->IdRS.toText(), q);
+        answers().answerMessage(vbYes).title(QString::fromLatin1(c.pregunta));
+        answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
+        QTest::keyClick(caja, c.tecla);
+        EXPECT_ALL_ANSWERED();
+        const QString venta = Valor("SELECT IdDocOS FROM documentossalida WHERE IdDocSal = '" + q + "'");
+        ASSERT_FALSE(venta.isEmpty());
+        EXPECT_EQ(Valor("SELECT CONCAT_WS('|', TipoDocumento, DocumentoOrigen) FROM documentossalida WHERE IdDocSal = '" + venta + "'"),
+                  QString::fromLatin1(c.tipo) + u'|' + q);
+        ASSERT_FALSE(impresoras->archivos().isEmpty());
+        const QString texto = test::LectorPdf(impresoras->archivos().last()).textoCompleto();
+        const QString numero = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + venta + "'");
+        for (const QString& w : {QString::fromLatin1(c.titulo), numero}) EXPECT_TRUE(texto.contains(w)) << w.toStdString() << "\n" << texto.toStdString();
+        PaginaComoLaVenta(venta);
+        closeWindows();
+    }
 }
 
 
@@ -708,7 +790,7 @@ TEST_F(CajeroRoadTest, TheCashierSellsAtTheCounterAndInvoicesTheApprovedQuotatio
     const auto volver = qScopeGuard([d = Sesion().dialogoParametros] { Sesion().dialogoParametros = d; });
     Sesion().dialogoParametros = [](TsrParametros& p) {
         if (TsrParametro* c = p.Buscar(QStringLiteral("CodigoCliente"))) c->setValor(Variant(QStringLiteral("222222222222")));
-        if (TsrParametro* c = p.Buscar(QStringLiteral("Cant"))) c->setValor(Variant(2));
+        if (TsrParametro* c = p.Buscar(QStringLiteral("Cant"))) c->setValor(Variant(QStringLiteral("1,11")));
         return true;
     };
     mostrador->BarraH1()->EnviarClick(1);
@@ -720,7 +802,12 @@ TEST_F(CajeroRoadTest, TheCashierSellsAtTheCounterAndInvoicesTheApprovedQuotatio
     QTest::keyClick(codigo, Qt::Key_Return);
     QTest::keyClick(codigo, Qt::Key_F3);
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(Valor("SELECT CONCAT(CodProducto, '|', Cant) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"), "GEN001|2.00");
+    EXPECT_EQ(Valor("SELECT CONCAT(CodProducto, '|', Cant) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"), "GEN001|1.11");
+    // The quotation printed from the counter: 1,11 x 3.500 and its VAT, to the cent.
+    answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
+    mostrador->BarraH1_Click(QStringLiteral("BHIMPRIMIR"));
+    EXPECT_ALL_ANSWERED();
+    PaginaComoLaVenta(id);
     // Ctrl+F5: the approval dialog, "Aprobar".
     EnDialogo<documents::dlgAP>([](documents::dlgAP& d) {
         answers().answerMessage(vbOK).text(QStringLiteral("El documento se ha Aprobado correctamente"));
@@ -741,13 +828,18 @@ TEST_F(CajeroRoadTest, TheCashierSellsAtTheCounterAndInvoicesTheApprovedQuotatio
     test::TeclearCampo(*caja, numero);
     QTest::keyClick(caja, Qt::Key_Return);
     ASSERT_EQ(gen->Botones()->IdRS.toText(), id);
-    answers().answerMessage(vbNo).title(QStringLiteral("Imprimir Factura"));
+    answers().answerMessage(vbYes).title(QStringLiteral("Imprimir Factura"));
+    answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
     QTest::keyClick(caja, Qt::Key_F11);
     EXPECT_ALL_ANSWERED();
     const QString venta = Valor("SELECT IdDocOS FROM documentossalida WHERE IdDocSal = '" + id + "'");
     ASSERT_FALSE(venta.isEmpty());
     EXPECT_EQ(Valor("SELECT CONCAT_WS('|', TipoDocumento, DocumentoOrigen) FROM documentossalida WHERE IdDocSal = '" + venta + "'"),
               "FV|" + id);
+    // The invoice holds and prints what the quotation did.
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = '" + venta + "'"),
+              Valor("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = '" + id + "'"));
+    PaginaComoLaVenta(venta);
 }
 
 // Copying from a second database, as the starter's rights and parameters leave it: the cashier's

@@ -2,10 +2,9 @@
 // named view keyed by the window's IdDocSal, its resolution lines), a variant kept in the reports
 // table (written into "TMP" and printed from there), and the page header of header style 3 by
 // the document type's `Mostrar`, with the repair of databases that still call it `Mstrar`.
-#include <cmath>
+#include <numeric>
 
 #include <QDir>
-#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -116,14 +115,6 @@ TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsItsSubtotalsWithoutAnError
     }
 }
 
-// A printed amount ("10.800,00") in cents; -1 when the text is not one.
-qint64 Centavos(QString t) {
-    static const QRegularExpression monto(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
-    if (!monto.match(t).hasMatch()) return -1;
-    t.remove(u'.').replace(u',', u'.');
-    return std::llround(t.toDouble() * 100);
-}
-
 // A document with line discounts and VAT, its totals kept by the program's own triggers as its
 // windows leave them: 4 x 3.000 less 10 %, 3 x 1.234 less 5 % and twice 1 x 10,125, all at
 // 19 %. Every starter document report prints the cents the document holds: its lines' nets add
@@ -161,26 +152,15 @@ TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsTheCentsTheDocumentHoldsAn
         for (QString& f : filas) f = f.simplified();
         const std::string pagina = filas.join(u'\n').toStdString();
         for (const QString& esperada : c.filas) EXPECT_TRUE(filas.contains(esperada)) << esperada.toStdString() << "\n" << pagina;
-        // The band says what the document holds, to the cent.
-        QHash<QString, qint64> banda;
-        for (const QString& f : filas)
-            for (const char* titulo : {"Subtotal: ", "Iva: ", "Total: "})
-                if (f.startsWith(QLatin1String(titulo))) banda[QString::fromLatin1(titulo)] = Centavos(f.mid(qsizetype(strlen(titulo))));
-        EXPECT_EQ(banda.value(QStringLiteral("Subtotal: ")), 1433716) << pagina;
-        EXPECT_EQ(banda.value(QStringLiteral("Iva: ")), 272406) << pagina;
-        EXPECT_EQ(banda.value(QStringLiteral("Total: ")), 1706122) << pagina;
-        // The item rows (those with a discount per cent) end with their nets, which add up.
-        qint64 lineas = 0;
-        int n = 0;
-        for (const QString& f : filas) {
-            if (!f.contains(u'%')) continue;
-            const qint64 neto = Centavos(f.section(u' ', -1));
-            ASSERT_GE(neto, 0) << f.toStdString();
-            lineas += neto;
-            ++n;
-        }
-        EXPECT_EQ(n, 4) << pagina;
-        EXPECT_EQ(lineas, banda.value(QStringLiteral("Subtotal: "))) << pagina;
+        // The band says what the document holds, to the cent; the item rows end with their
+        // nets, which add up to it.
+        const test::CifrasVenta cifras = LectorPdf::cifrasVenta(filas);
+        EXPECT_EQ(cifras.subtotal, 1433716) << pagina;
+        EXPECT_EQ(cifras.iva, 272406) << pagina;
+        EXPECT_EQ(cifras.total, 1706122) << pagina;
+        ASSERT_EQ(cifras.netos.size(), 4) << pagina;
+        EXPECT_FALSE(cifras.netos.contains(-1)) << pagina;
+        EXPECT_EQ(std::accumulate(cifras.netos.cbegin(), cifras.netos.cend(), qint64(0)), cifras.subtotal) << pagina;
         EXPECT_TRUE(filas.join(u' ').contains(palabras) || c.filas == tiquete) << pagina;
         EXPECT_ALL_ANSWERED();
     }
