@@ -16,6 +16,7 @@
 #include "items/DialogoItems.h"
 #include "DropDatabase.h"
 #include "GeneralPRG.h"
+#include "MantenimientoDatos.h"
 #include "MesContable.h"
 #include "OpenTsrADO.h"
 #include "SesionMarzo.h"
@@ -378,14 +379,6 @@ TEST_F(LibrosAnioTest, AYearClosedWithATicketNotYetDeliveredOpensWithTheStockIts
                        "meses m ON m.IdMes = d.Mes JOIN " + n + "transacciones t ON t.IdTransaccion = d.Transaccion "
                        "WHERE d.IdDocSal = 'TV-1'"),
               (Filas{{"2700", "IN", "BALANCE INICIAL"}}));
-    // "Documentos Sin Contabilizar" of the new year, by the statement it runs: nothing posted last
-    // year is listed.
-    EXPECT_EQ(raw.rows("SELECT d.IdDocSal FROM ((" + n + "comprobantes c JOIN " + n + "documentossalida d ON c.IdComprobante = "
-                       "d.TipoDocumento) JOIN " + n + "itemssalidas i ON IdDOcSal = DocRelacionado) LEFT JOIN " + n +
-                       "transacciones t ON d.Transaccion = t.IdTransaccion WHERE c.Interface AND d.Fecha < '2027/01/15' "
-                       "AND ISNULL(t.IdTransaccion) GROUP BY DocRelacionado"),
-              Filas{});
-
     // The new year: its opening month closed, then in January the ticket delivered from its
     // window; January's close takes what was left out of the stock carried.
     auto edNueva = test::openTsrADO(nueva());
@@ -406,6 +399,12 @@ TEST_F(LibrosAnioTest, AYearClosedWithATicketNotYetDeliveredOpensWithTheStockIts
     shell::RegistrarFechaSesion(&fecha);
     ASSERT_TRUE(shell::CargarParametros());
     fecha.FechaSesion(QString(), s.fechaProg);
+    // Herramientas > Mantenimiento > "Documentos Sin Contabilizar" in the new year: nothing posted
+    // last year is listed, the carried ticket neither.
+    s.nivelUsuario = 5;
+    test::answers().answerMessage(vbOK).text(QStringLiteral("No hay documentos sin contabilizar antes de la fecha de la sesión"));
+    tools::DocumentosSinContabilizar(*edNueva).mnuContabDSC_Click();
+    EXPECT_ALL_ANSWERED();
     s.sucursal = 1;
     s.puesto = 1;
     s.mesACT = QStringLiteral("2700");
