@@ -21,6 +21,7 @@
 #include "ListaPrecios.h"
 #include "ManejadoresHerramientas.h"
 #include "VentanasApp.h"
+#include "AdaptadoresTsrADO.h"
 #include "RegistrarComms.h"
 #include "RegistrarDocumentos.h"
 #include "RegistrarSincro.h"
@@ -78,6 +79,7 @@ void InstalarVentanasPrograma() {
     containers::frmFacturacionEsp::Registrar();
     containers::RegistrarManejadoresContenedor();
     tools::RegistrarHerramientas();
+    scripts::RegistrarConsola();
     sync::RegistrarVentanasSincro();
     accounting::RegistrarVentanasContabilidad();
     accounting::RegistrarManejadoresContabilidad();

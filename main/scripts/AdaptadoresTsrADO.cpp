@@ -1,6 +1,9 @@
 #include "AdaptadoresTsrADO.h"
 
 #include "BD_ADO.h"
+#include "ClassFactory.h"
+#include "SesionPrg.h"
+#include "frmClienteSQL.h"
 #include "FilaRecordset.h"
 #include "Field.h"
 #include "Fields.h"
@@ -55,7 +58,24 @@ void CopiarVariablesSesion(dbaccess::TsrADO& sesion, ado::Connection& destino) {
     destino.Execute(QStringLiteral("SET ") + fijar.join(QStringLiteral(", ")));
 }
 
+// The console window with the connection it works through, which lives as long as it.
+struct ConexionDeConsola {
+    explicit ConexionDeConsola(dbaccess::TsrADO& ed) : conexion(ed) {}
+    ConexionConsolaTsrADO conexion;
+};
+class ConsolaSesion : private ConexionDeConsola, public frmClienteSQL {
+public:
+    explicit ConsolaSesion(dbaccess::TsrADO& ed) : ConexionDeConsola(ed), frmClienteSQL(conexion) {}
+};
+
 }  // namespace
+
+void RegistrarConsola() {
+    ClassFactory::registerClass<QWidget>(QStringLiteral("frmClienteSQL"), []() -> std::unique_ptr<QWidget> {
+        if (!Sesion().fmED) throw VbError(91, QStringLiteral("La consola SQL trabaja sobre la sesión: ingrese primero"));
+        return std::make_unique<ConsolaSesion>(*Sesion().fmED);
+    });
+}
 
 bool ConexionConsolaTsrADO::ExecuteSQL(const QString& sql, long long& filasAfectadas) {
     QString s = sql;

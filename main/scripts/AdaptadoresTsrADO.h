@@ -19,6 +19,10 @@ private:
     dbaccess::TsrADO& ed_;
 };
 
+// Registers the SQL console "frmClienteSQL" (root's Sistema > "Editor SQL") on the session's
+// connection object.
+void RegistrarConsola();
+
 // "SHOW CREATE TABLE" through the connection object (read-only, static, reconnecting). What it
 // reads replaces the kept text of LectorDefinicionGuardada: whoever reads a table afresh (the
 // schema's upgrade before it alters one) leaves no older text kept.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -44,6 +45,7 @@
 #include "SesionPrg.h"
 #include "VentanasContabilidad.h"
 #include "VersionApp.h"
+#include "Workbook.h"
 #include "button/TsrButton.h"
 #include "cContenedor.h"
 #include "frmContenedor.h"
@@ -182,6 +184,11 @@ protected:
         QuestionSeam::install(usuario);
         QStringList direcciones;
         Cifrar::InstalarAbridorArchivos([&](const QString& r) { direcciones << r; });
+        // A workbook left open for the user is shown by the program's opener: recorded, not run.
+        xl::Application::setOpener([&](const QString& r) {
+            direcciones << r;
+            return true;
+        });
         QStringList modales;
         QTimer cerrar;
         cerrar.setInterval(10);
@@ -229,6 +236,10 @@ protected:
                                   direcciones.size() > abiertas || windows() != hijas || nuevaVentana ||
                                   principal->Barra()->TextoPanel(1) != QStringLiteral("-");
                 if (!dijo) mudos << a->objectName() + QStringLiteral(" \"") + a->text() + u'"';
+                // "Not available in this version" opens nothing either.
+                for (qsizetype k = preguntas; k < usuario->preguntas.size(); ++k)
+                    if (usuario->preguntas[k].contains(QStringLiteral("no está disponible en esta versión")))
+                        mudos << a->objectName() + QStringLiteral(": ") + usuario->preguntas[k];
                 // Switches go back; the session's month and date stay the fixture's.
                 if (a->isCheckable() && a->isChecked()) a->trigger();
                 usuario->cerrando = true;
@@ -245,6 +256,7 @@ protected:
             if (a->menu() && a->isVisible()) recorrer(a->menu());
         cerrar.stop();
         Cifrar::InstalarAbridorArchivos({});
+        xl::Application::setOpener({});
         QuestionSeam::install(guion);
         return mudos;
     }
@@ -309,6 +321,14 @@ TEST_F(BarridoMenu, EveryItemOfTheMainMenusSaysWhatItDid) {
     EXPECT_EQ(ItemsSinRespuesta(), QStringList()) << "items that did nothing";
 }
 
+// Root's menus: the items only root is given open what they name too.
+TEST_F(BarridoMenu, EveryItemOfRootsMenusSaysWhatItDid) {
+    Sesion().usuario = QStringLiteral("root");
+    for (const char* menu : {"MnuSoporte", "mnuAct(0)"})
+        if (QAction* a = principal->Menu(QString::fromLatin1(menu))) a->setVisible(true);
+    EXPECT_EQ(ItemsSinRespuesta(), QStringList()) << "items that did nothing";
+}
+
 // The cashier's session: the menu window's items and the main window's menus as Caja sees them.
 class BarridoMenuCaja : public Barrido<BarridoMenuCaja> {
 public:
@@ -355,6 +375,33 @@ TEST_F(BarridoMenu, AWarehouseOfAMissingBranchIsRefusedNamingTheBranch) {
     db().raw().exec("DELETE FROM puestos WHERE IdPuesto = 9");
     db().raw().exec("DELETE FROM centroscostos WHERE IdCenCos = 30");
     db().raw().exec("DELETE FROM sucursales WHERE IdSucursal = 3");
+}
+
+// Root's Sistema > "Editor SQL" opens the console on the session; its "Abrir Script..." runs a
+// file that sees the session's working month and date as the session's own statements do.
+TEST_F(BarridoMenu, RootsSqlConsoleRunsAScriptThatSeesTheSessionsMonthAndDate) {
+    principal->show();
+    Sesion().usuario = QStringLiteral("root");
+    principal->EjecutarMenu(QStringLiteral("mnuEditorSQL"));
+    QApplication::processEvents();
+    ASSERT_EQ(windows(), QStringList{QStringLiteral("Edito SQL")});
+    QWidget* consola = nullptr;
+    for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == QStringLiteral("frmClienteSQL")) consola = sub->widget();
+    ASSERT_TRUE(consola);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("mes.sql")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("UPDATE tiposcliente SET TipoCliente = CONCAT(@MesACT, ' ', @FechaProg) WHERE IdTipoCliente = 1;\r\n");
+    f.close();
+    answers().answerOpenFile(f.fileName()).title(QStringLiteral("Abrir Script"));
+    answers().answerMessage(vbOK).title(QStringLiteral("Abrir Script")).text(QStringLiteral("Sentencias Ejecutadas: 1"));
+    ASSERT_TRUE(test::clickButton(*consola, QStringLiteral("Abrir Script...")));
+    EXPECT_ALL_ANSWERED();
+    const QString sesion = Sesion().fmED->OpenRS(QStringLiteral("SELECT CONCAT(@MesACT, ' ', @FechaProg)"))->Fields()[0].Value().toText();
+    EXPECT_EQ(sesion, QStringLiteral("2603 2026/03/10"));
+    EXPECT_EQ(db().raw().scalar("SELECT TipoCliente FROM tiposcliente WHERE IdTipoCliente = 1"), sesion);
+    closeWindows();
 }
 
 // A new warehouse as the user makes it: its number box offers the next free number (never a
