@@ -404,6 +404,23 @@ TEST_F(BarridoMenu, RootsSqlConsoleRunsAScriptThatSeesTheSessionsMonthAndDate) {
     closeWindows();
 }
 
+// Inventario > Articulos names an article's VAT by its tariff: the code beside the tariff's name.
+TEST_F(BarridoMenu, ArticulosNamesTheVatTariffOfTheArticleShown) {
+    auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Articulos")));
+    ASSERT_TRUE(w);
+    QString codigo, tarifa;
+    for (dataforms::Campo* c : w->Campos()) {
+        if (c->NombreCampo == QStringLiteral("IdProd")) codigo = c->CajaTexto()->text();
+        if (c->NombreCampo != QStringLiteral("IVA")) continue;
+        EXPECT_EQ(c->Titulo(), QStringLiteral("Tarifa IVA"));
+        tarifa = c->Descrip();
+    }
+    ASSERT_FALSE(codigo.isEmpty());
+    EXPECT_EQ(tarifa, db().raw().scalar("SELECT t.Descripcion FROM productos p JOIN tarifas t ON t.IdTar = p.IVA WHERE p.IdProd = '" +
+                                        codigo + "'"));
+    EXPECT_TRUE(tarifa.contains(u'%')) << tarifa.toStdString();
+}
+
 // A new warehouse as the user makes it: its number box offers the next free number (never a
 // silent 0); a word typed in a number box is refused naming the box as it shows, with nothing
 // stored, and the window goes on to save the warehouse once the box holds a number.
