@@ -663,19 +663,10 @@ void DialogoItems::ConectarCampos(const QList<dataforms::TsrCampo*>& campos, int
         connect(c, &dataforms::ControlCampo::PerdioEnfoque, this, [this, c, i](Qt::FocusReason razon) {
             // The fields the focus passes on its way to and back from a refused one are not checked.
             if (validando_ || esperaFoco_ || !isVisible() || HaciaDescarte(razon)) return;
-            validando_ = true;
-            bool quedarse = false;
-            StepRunner::guardEvent(QStringLiteral("Campos_Validate"), [&] {
+            ComprobarAlSalir(c, [&] {
                 // A word in a number field stops here: the fields after it compute from it.
-                quedarse = ((Agregando || Editando) && QApplication::focusWidget() != botones_.value(7) && NumeroRechazado(c)) ||
-                           Campos_Validate(i);
-            });
-            validando_ = false;
-            if (!quedarse) return;
-            esperaFoco_ = true;
-            QTimer::singleShot(0, c, [this, c] {
-                c->SetFocus();
-                esperaFoco_ = false;
+                return ((Agregando || Editando) && QApplication::focusWidget() != botones_.value(7) && NumeroRechazado(c)) ||
+                       Campos_Validate(i);
             });
         });
     }
@@ -697,9 +688,13 @@ void DialogoItems::PalabraAlSalir(dataforms::TsrCampo* c, Qt::FocusReason razon,
                                   const QWidget* cerrar) {
     if (VolviendoAlRechazado() || !isVisible() || !(Agregando || Editando)) return;
     if (HaciaDescarte(razon, cancelar, cerrar) || (guardar && QApplication::focusWidget() == guardar)) return;
+    ComprobarAlSalir(c, [&] { return NumeroRechazado(c); });
+}
+
+void DialogoItems::ComprobarAlSalir(dataforms::TsrCampo* c, const std::function<bool()>& rechaza) {
     validando_ = true;
     bool quedarse = false;
-    StepRunner::guardEvent(QStringLiteral("Campos_Validate"), [&] { quedarse = NumeroRechazado(c); });
+    StepRunner::guardEvent(QStringLiteral("Campos_Validate"), [&] { quedarse = rechaza(); });
     validando_ = false;
     if (!quedarse) return;
     esperaFoco_ = true;

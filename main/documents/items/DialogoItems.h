@@ -291,6 +291,9 @@ protected:
     // on `cancelar` or `cerrar` (they drop the line).
     void PalabraAlSalir(dataforms::TsrCampo* c, Qt::FocusReason razon, const QWidget* guardar, const QWidget* cancelar,
                         const QWidget* cerrar);
+    // Box `c`'s check on leaving it, under the error trap; refused, it gets the focus back once
+    // the event is over.
+    void ComprobarAlSalir(dataforms::TsrCampo* c, const std::function<bool()>& rechaza);
     // A refused field is being checked or getting its focus back: the fields the focus passes on
     // the way compute nothing.
     bool VolviendoAlRechazado() const { return validando_ || esperaFoco_; }
