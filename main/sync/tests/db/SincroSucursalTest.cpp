@@ -2,8 +2,9 @@
 // while cut off (purchases and discounted sales in their windows, each end signed in its own
 // block): each document and line once at both ends, the master's own documents whole, products
 // without barcode, each end's stock at the other, the average cost weighed over both ends'
-// purchases as an accountant does, conflicts named, and the branch's server or the exchange's
-// own process killed half-way without anything lost or doubled.
+// purchases as an accountant does, each end's days posted and the master's books its own plus
+// the branch's, conflicts named, and the branch's server or the exchange's own process killed
+// half-way without anything lost or doubled.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "GeneralPRGPermisos.h"
+#include "InterfaceDia.h"
 #include "cAplicacion.h"
 #include "cFormulario.h"
 #include "frmDocumentosES.h"
@@ -56,7 +58,9 @@ protected:
         // README's statements for a second branch, at both ends, and the branch's own.
         const QString anio = QStringLiteral("20") +
                              m().scalar(QStringLiteral("SELECT LEFT(Valor, 2) FROM parametros WHERE Variable = 'MesInicial'"));
-        m().exec(QStringLiteral("DELETE FROM puestos WHERE IdPuesto > 1"));
+        // The master keeps its second warehouse, where the branch's transfer goes.
+        m().exec(QStringLiteral("INSERT INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa, Direccion, CuentaCajaPref, "
+                                "IP_Nodo) VALUES (5, 'BODEGA CENTRAL', 1, 10, '01', 'CALLE 2 # 2-02', '110505', 'LOCAL')"));
         Ambos(QStringLiteral("INSERT INTO sucursales (IdSucursal, Nombre, Prefijo, Formato, Empresa) VALUES "
                              "(2, 'SUCURSAL NORTE', '2', '000000', '01')"));
         Ambos(QStringLiteral("INSERT INTO centroscostos (IdCenCos, Nombre, Sucursal) VALUES (20, 'Norte', 2)"));
@@ -204,6 +208,33 @@ protected:
         if (despues) despues(w);
         return w.Botones()->IdRS.toText();
     }
+    // "Interface Contable" at one end on each day: the entries, then the exits, posted as its two
+    // buttons post them, the list answered yes and its log not shown.
+    void Contabilizar(bool enNodo, const QStringList& dias) {
+        for (const QString& dia : dias) {
+            Extremo(enNodo, dia);
+            accounting::InterfaceDia d;
+            d.CargarRejilla = [](ado::RecordsetPtr& rs) {
+                if (!rs || rs->RecordCount() == 0) {
+                    answers().answerMessage(vbOK).textContains(QStringLiteral("No hay documentos para Contabilizar"));
+                    return;
+                }
+                answers().answerMessage(vbYes).text(QStringLiteral("Desea Contabilizar Estos Documentos"));
+                answers().answerMessage(vbNo).title(QStringLiteral("Registro de eventos"));
+            };
+            for (int grupo : {0, 1}) d.Contabilizar(grupo, QStringLiteral("Interface"));
+            EXPECT_ALL_ANSWERED();
+        }
+    }
+    // The books by account: debits and credits in cents.
+    using Libro = QMap<QString, QPair<qint64, qint64>>;
+    static Libro Libros(telvar::test::RawOdbc& r) {
+        Libro l;
+        for (const QStringList& f : r.rows(QStringLiteral("SELECT Cuenta, CAST(SUM(Debito) * 100 AS SIGNED), "
+                                                          "CAST(SUM(Credito) * 100 AS SIGNED) FROM diario GROUP BY Cuenta")))
+            l[f[0]] = {f[1].toLongLong(), f[2].toLongLong()};
+        return l;
+    }
     // A purchase typed at one end, costed by weighted average as its save offers, then pre-approved.
     QString Compra(bool enNodo, const QList<Linea>& lineas) {
         Extremo(enNodo, fecha_);
@@ -341,6 +372,13 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
                                             "N2-1/N2-0000000001/GEN001/10 N2-2/N2-0000000001/NTE001/5");
     const QString salidas = QStringLiteral("1/0000000002/GEN001/3 N2-1/N2-0000000002/GEN001/4 N2-2/N2-0000000003/GEN001/2 "
                                            "N2-9/N2-0000000009/GEN001/100");
+    // Each end posts its days in "Interface Contable" while still cut off; its books read then.
+    const Libro inicial = Libros(m());
+    Contabilizar(true, {fecha_, ventas_});
+    Contabilizar(false, {fecha_, ventas_});
+    const Libro propios = Libros(m()), sucursal = Libros(n());
+    ASSERT_NE(propios, inicial);
+    ASSERT_NE(sucursal, inicial);
 
     // The branch's server dies while the branch's purchase lines travel; restarted, the
     // exchange is run again.
@@ -412,6 +450,24 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
                   costos);
     // Nothing left noted: the run that followed the kill delivered everything.
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_documentos")), QStringLiteral("0"));
+
+    // The master's books, account by account, its own plus what the branch posted.
+    Libro suma = propios;
+    for (auto it = sucursal.cbegin(); it != sucursal.cend(); ++it) {
+        const auto base = inicial.value(it.key());
+        suma[it.key()].first += it.value().first - base.first;
+        suma[it.key()].second += it.value().second - base.second;
+    }
+    EXPECT_EQ(Libros(m()), suma);
+    // The transfer's entry came with it; the master posts it on its day. The branch sent the two
+    // units out of its stock into goods in transit, the master takes them back into its stock.
+    Contabilizar(false, {ventas_});
+    const QList<QStringList> traslado = {{"1", "143505", "4000.00", "0.00"}, {"1", "146505", "0.00", "4000.00"},
+                                         {"2", "143505", "0.00", "4000.00"}, {"2", "146505", "4000.00", "0.00"}};
+    EXPECT_EQ(m().rows(QStringLiteral("SELECT t.Sucursal, d.Cuenta, CAST(SUM(d.Debito) AS DECIMAL(14,2)), CAST(SUM(d.Credito) AS "
+                                      "DECIMAL(14,2)) FROM diario d JOIN transacciones t ON t.IdTransaccion = d.CodTransaccion "
+                                      "WHERE t.TipoComprobante IN ('TS', 'TE') GROUP BY t.Sucursal, d.Cuenta ORDER BY 1, 2")),
+              traslado);
 }
 
 // Conflicts on the company's own tables: the same customer created at both ends with other data,
