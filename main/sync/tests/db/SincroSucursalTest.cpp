@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "AprobacionDoc.h"
 #include "BotonesStandard.h"
 #include "CellTyping.h"
 #include "CompanyDatabase.h"
@@ -99,7 +100,9 @@ protected:
         engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
         // The supervisor lets the offer to review a purchase's sale prices pass.
         GeneralPRG::InstalarAutorizar([](const QString& c, const QString&, int, const QString&, QString&, QString&,
-                                         const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) {
+                                         const QString&, QString&, TsrParametros* p, ado::RecordsetPtr*) {
+            if (p)
+                if (auto* motivo = p->Buscar(QStringLiteral("Motivo"))) motivo->setValor(Variant(QStringLiteral("error de digitacion")));
             return c != QStringLiteral("03_200");
         });
     }
@@ -258,25 +261,37 @@ protected:
                                    });
         return {ts, (enNodo ? n() : m()).scalar(QStringLiteral("SELECT IdDocEnt FROM traslados WHERE IdDocSal = '%1'").arg(ts))};
     }
-    // A sale invoice typed at one end two days later, each line with the discount, pre-approved.
-    QString Venta(bool enNodo, const QList<Linea>& lineas, const QString& descuento) {
+    // A sale invoice typed at one end two days later, each line with the discount, pre-approved;
+    // or, `anular`, annulled as typed from the approval dialog ("ANULAR", the supervisor giving
+    // the reason).
+    QString Venta(bool enNodo, const QList<Linea>& lineas, const QString& descuento, bool anular = false) {
         Extremo(enNodo, ventas_);
         const QString id = Teclear(QStringLiteral("C0302"), QStringLiteral("03.1.02"), lineas, descuento, [] {});
-        (enNodo ? n() : m()).exec(QStringLiteral("UPDATE documentossalida SET PreAprobado = -1 WHERE IdDocSal = '%1'").arg(id));
+        if (anular) {
+            documents::AprobacionDoc ap;
+            ap.ED = Sesion().fmED;
+            ap.TablaPrincipal = QStringLiteral("documentossalida");
+            ap.CampoLlave = QStringLiteral("IdDocSal");
+            ap.VrCampoLlave = id;
+            answers().answerMessage(vbOK).text(QStringLiteral("Este documento ha sido << ANULADO >>"));
+            ap.Anular(0, 2);
+            EXPECT_ALL_ANSWERED();
+        } else {
+            (enNodo ? n() : m()).exec(QStringLiteral("UPDATE documentossalida SET PreAprobado = -1 WHERE IdDocSal = '%1'").arg(id));
+        }
         return id;
     }
     // A document of workstation `puesto` with its lines: a sale pre-approved on the 12th, a
     // purchase on the 10th costed at its end, then pre-approved.
     void Documento(telvar::test::RawOdbc& r, bool entrada, const QString& id, const QString& tipo, int puesto,
-                   const QList<Linea>& lineas, bool anulado = false) {
+                   const QList<Linea>& lineas) {
         const QString docs = entrada ? QStringLiteral("documentosentrada") : QStringLiteral("documentossalida");
         const QString llave = entrada ? QStringLiteral("IdDocEnt") : QStringLiteral("IdDocSal");
-        r.exec(QStringLiteral("INSERT INTO %1 (%2, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, PreAprobado, ANULADO) "
-                              "VALUES ('%3', '%4', '%3', '%5', '%6', %7, %8, %9)")
+        r.exec(QStringLiteral("INSERT INTO %1 (%2, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, PreAprobado) "
+                              "VALUES ('%3', '%4', '%3', '%5', '%6', %7, %8)")
                    .arg(docs, llave, id, tipo, entrada ? fecha_ : ventas_, mes_)
                    .arg(puesto)
-                   .arg(entrada ? 0 : -1)
-                   .arg(anulado ? -1 : 0));
+                   .arg(entrada ? 0 : -1));
         // A sale invoice of the branch names the branch register's resolution.
         if (!entrada && puesto == 2)
             r.exec(QStringLiteral("UPDATE documentossalida SET Resolucion = '18760000000003' WHERE IdDocSal = '%1'").arg(id));
@@ -355,7 +370,7 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     const auto [tsN, teN] = Traslado(true, QStringLiteral("BODEGA CENTRAL"), {{"", "GEN001", 2, 2000}});
     n().exec(QStringLiteral("UPDATE documentossalida SET PreAprobado = -1 WHERE IdDocSal = '%1'").arg(tsN));
     n().exec(QStringLiteral("UPDATE documentosentrada SET PreAprobado = -1 WHERE IdDocEnt = '%1'").arg(teN));
-    Documento(n(), false, QStringLiteral("N2-0000000009"), QStringLiteral("FV"), 2, {{"N2-9", "GEN001", 100}}, true);
+    const QString anuladaN = Venta(true, {{"", "GEN001", 1, 3000}}, QString(), true);
     // The master (no prefix, workstation 1) types its own product, purchase and sale, with the
     // counters' first numbers, the same as the branch's.
     Producto(m(), QStringLiteral("MST001"), QStringLiteral("PRODUCTO MAESTRO"));
@@ -371,7 +386,7 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     const QString entradas = QStringLiteral("1/0000000001/GEN001/20 2/0000000001/MST001/7 N2-0000000004-3/N2-0000000004/GEN001/2 "
                                             "N2-1/N2-0000000001/GEN001/10 N2-2/N2-0000000001/NTE001/5");
     const QString salidas = QStringLiteral("1/0000000002/GEN001/3 N2-1/N2-0000000002/GEN001/4 N2-2/N2-0000000003/GEN001/2 "
-                                           "N2-9/N2-0000000009/GEN001/100");
+                                           "N2-3/N2-0000000005/GEN001/1");
     // Each end posts its days in "Interface Contable" while still cut off; its books read then.
     const Libro inicial = Libros(m());
     Contabilizar(true, {fecha_, ventas_});
@@ -427,7 +442,7 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
                                            {"N2-0000000001", "27000.00", "4370.00", "31370.00"},
                                            {"N2-0000000002", "10800.00", "2052.00", "12852.00"}};
     for (telvar::test::RawOdbc* r : {&m(), &n()}) EXPECT_EQ(r->rows(totales), documentos);
-    EXPECT_EQ(m().scalar(QStringLiteral("SELECT ANULADO FROM documentossalida WHERE IdDocSal = 'N2-0000000009'")),
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT ANULADO FROM documentossalida WHERE IdDocSal = '%1'").arg(anuladaN)),
               QStringLiteral("-1"));
     // Each end's warehouse at the other: what its pre-approved documents moved, the annulled
     // sale counting nothing.
