@@ -429,8 +429,9 @@ TEST_F(BarridoMenu, ANewWarehouseTakesTheNextNumberAndAWordInANumberBoxIsRefused
     QApplication::setActiveWindow(principal.get());
     QApplication::processEvents();
     // The day's tip that greets the user, accepted: the user's clicks reach the window.
-    if (QWidget* tip = QApplication::activeModalWidget(); tip && tip->objectName() == QLatin1String("frmTip"))
+    if (QWidget* tip = QApplication::activeModalWidget(); tip && tip->objectName() == QLatin1String("frmTip")) {
         ASSERT_TRUE(test::clickButton(*tip, QStringLiteral("Aceptar")));
+    }
     auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Bodegas")));
     ASSERT_TRUE(w);
     QApplication::setActiveWindow(w->window());
