@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 #include "AprobacionDoc.h"
@@ -30,6 +31,7 @@
 #include "TsrVistas.h"
 #include "VbDate.h"
 #include "LoopbackServer.h"
+#include "MesContable.h"
 #include "Question.h"
 #include "SincroSuite.h"
 #include "cSincro.h"
@@ -93,6 +95,7 @@ protected:
                   .arg(mes_.left(2) + QStringLiteral("02")));
         edNodo_ = telvar::test::openTsrADO(nodo().name(), telvar::test::nodeServer().info());
         ASSERT_TRUE(edNodo_);
+        contableN_.emplace(n(), *edNodo_);
         // As the program installs it with the document windows.
         cSincro::InstalarReponderar(&documents::Costeo::PonderarIntercambio);
         documents::frmDocumentosES::Registrar();
@@ -114,6 +117,7 @@ protected:
         cSincro::InstalarReponderar({});
         // The costing left the program's views on this test's connections.
         dataforms::NuevaVistasAPP();
+        contableN_.reset();
         edNodo_.reset();
         SincroSuite<Derived>::TearDown();
     }
@@ -161,6 +165,8 @@ protected:
         dbaccess::TsrADO* ed = enNodo ? edNodo_.get() : master_.get();
         SesionPrg& s = Sesion();
         s.fmED = ed;
+        // The accounting windows' typing leaves its own program object.
+        s.objAplicacion = &app_;
         s.puesto = s.caja = s.sucursal = enNodo ? 2 : 1;
         s.centroCostos = enNodo ? 20 : 10;
         s.prefijo = enNodo ? QStringLiteral("N2") : QString();
@@ -349,6 +355,8 @@ protected:
 
     QString mes_, fecha_, ventas_;
     std::unique_ptr<dbaccess::TsrADO> edNodo_;
+    // The branch's windows of the accounting module, typed as the month's tests type them.
+    std::optional<accounting::testing::MesContable> contableN_;
     appdef::cAplicacion app_;
 };
 
@@ -371,6 +379,13 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     n().exec(QStringLiteral("UPDATE documentossalida SET PreAprobado = -1 WHERE IdDocSal = '%1'").arg(tsN));
     n().exec(QStringLiteral("UPDATE documentosentrada SET PreAprobado = -1 WHERE IdDocEnt = '%1'").arg(teN));
     const QString anuladaN = Venta(true, {{"", "GEN001", 1, 3000}}, QString(), true);
+    // A cash expense typed in "Comprobantes" at the branch.
+    Extremo(true, ventas_);
+    const QString gastoN = contableN_->ComprobanteVentana(
+        QStringLiteral("CE"), QStringLiteral("ASEO NORTE"),
+        {{"519530", "900000002", "15000", "0", ""}, {"110505", "900000002", "0", "15000", ""}});
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(gastoN.startsWith(u"N2-")) << gastoN.toStdString();
     // The master (no prefix, workstation 1) types its own product, purchase and sale, with the
     // counters' first numbers, the same as the branch's.
     Producto(m(), QStringLiteral("MST001"), QStringLiteral("PRODUCTO MAESTRO"));
@@ -444,6 +459,13 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     for (telvar::test::RawOdbc* r : {&m(), &n()}) EXPECT_EQ(r->rows(totales), documentos);
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT ANULADO FROM documentossalida WHERE IdDocSal = '%1'").arg(anuladaN)),
               QStringLiteral("-1"));
+    // The branch's voucher once at both ends, its lines whole.
+    const QString gasto = QStringLiteral("SELECT t.TipoComprobante, d.Cuenta, CAST(d.Debito AS DECIMAL(14,2)), "
+                                         "CAST(d.Credito AS DECIMAL(14,2)) FROM transacciones t JOIN diario d ON "
+                                         "d.CodTransaccion = t.IdTransaccion WHERE t.IdTransaccion = '%1' ORDER BY 2")
+                              .arg(gastoN);
+    const QList<QStringList> lineasGasto = {{"CE", "110505", "0.00", "15000.00"}, {"CE", "519530", "15000.00", "0.00"}};
+    for (telvar::test::RawOdbc* r : {&m(), &n()}) EXPECT_EQ(r->rows(gasto), lineasGasto);
     // Each end's warehouse at the other: what its pre-approved documents moved, the annulled
     // sale counting nothing.
     const QString stock = QStringLiteral("SELECT CodProducto, CAST(EntPAP AS SIGNED), CAST(SalPAP AS SIGNED) FROM existencias "
