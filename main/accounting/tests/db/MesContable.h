@@ -316,6 +316,22 @@ public:
         return raw_.scalar(QStringLiteral("SELECT IFNULL(MAX(IdDocEnt), '') FROM traslados WHERE IdDocSal = '%1'")
                                .arg(w->Botones()->IdRS.toText()));
     }
+    // A record of a master window of the menu ("Articulos", "Clientes"): New, each box (named
+    // by its field) typed over, then the window's Save; false when it stayed in edition.
+    bool MaestroVentana(const QString& codigo, std::initializer_list<std::pair<QString, QString>> campos) {
+        PrepararVentanas();
+        auto w = Abrir(codigo);
+        auto* v = qobject_cast<forms::VentanaDatos*>(w.get());
+        if (!v || v->Cancelado()) return false;
+        Mostrar(*v);
+        if (!Pulsar(*v, QStringLiteral("Nuevo registro"))) return false;
+        for (const auto& [campo, texto] : campos)
+            if (!telvar::test::TeclearCampo(*v, campo, texto)) {
+                ADD_FAILURE() << "no box " << campo.toStdString() << " on " << codigo.toStdString();
+                return false;
+            }
+        return Pulsar(*v, QStringLiteral("Guardar")) && !v->Botones->EsNuevo() && !v->Botones->EsEditado();
+    }
     // A voucher typed in "Comprobantes": its type, then each line (account, third party, debit,
     // credit, the entry it settles) typed in the grid; leaving it flags it balanced. Its key.
     QString ComprobanteVentana(const QString& tipo, const QString& concepto,
@@ -478,6 +494,8 @@ private:
         f->CN = ed_.CN();
         if (!f->CargarConf(codigo, ruta)) return {};
         app_.FormLoad = f;
+        // Another helper's windows may have signed their own program object in since.
+        Sesion().objAplicacion = &app_;
         return ClassFactory::create<QWidget>(f->FormPrg);
     }
     // The Items button clicked on `w` and `pasos` done in the dialog it opens; then the document

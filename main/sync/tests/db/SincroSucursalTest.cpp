@@ -96,6 +96,7 @@ protected:
         edNodo_ = telvar::test::openTsrADO(nodo().name(), telvar::test::nodeServer().info());
         ASSERT_TRUE(edNodo_);
         contableN_.emplace(n(), *edNodo_);
+        contableM_.emplace(m(), *master_);
         // As the program installs it with the document windows.
         cSincro::InstalarReponderar(&documents::Costeo::PonderarIntercambio);
         documents::frmDocumentosES::Registrar();
@@ -118,6 +119,7 @@ protected:
         // The costing left the program's views on this test's connections.
         dataforms::NuevaVistasAPP();
         contableN_.reset();
+        contableM_.reset();
         edNodo_.reset();
         SincroSuite<Derived>::TearDown();
     }
@@ -355,8 +357,8 @@ protected:
 
     QString mes_, fecha_, ventas_;
     std::unique_ptr<dbaccess::TsrADO> edNodo_;
-    // The branch's windows of the accounting module, typed as the month's tests type them.
-    std::optional<accounting::testing::MesContable> contableN_;
+    // Each end's menu windows, typed as the month's accounting tests type them.
+    std::optional<accounting::testing::MesContable> contableN_, contableM_;
     appdef::cAplicacion app_;
 };
 
@@ -371,7 +373,14 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
 
     // The branch (prefix N2, workstation 2, register 2) types a new product, a purchase and a sale
     // with 10 % off; an annulled sale; its keys and its lines' carry its prefix.
-    Producto(n(), QStringLiteral("NTE001"), QStringLiteral("PRODUCTO NORTE"));
+    // Its new product, without barcode, typed in "Articulos" (its cost and price rows as the save makes them).
+    Extremo(true, fecha_);
+    EXPECT_TRUE(contableN_->MaestroVentana(QStringLiteral("C0105"), {{"IdProd", "NTE001"},
+                                                                     {"NomProd", "PRODUCTO NORTE"},
+                                                                     {"Marca", "GENERICA"},
+                                                                     {"Categoria", "GEN"},
+                                                                     {"UndComercial", "UND"}}));
+    EXPECT_ALL_ANSWERED();
     const QString compraN = Compra(true, {{"", "GEN001", 10, 2300}, {"", "NTE001", 5, 800}});
     const QString ventaN = Venta(true, {{"", "GEN001", 4, 3000}}, QStringLiteral("10"));
     // Its exit transfer to the master's second warehouse, carried out: its entry is the master's.
@@ -389,6 +398,13 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     // The master (no prefix, workstation 1) types its own product, purchase and sale, with the
     // counters' first numbers, the same as the branch's.
     Producto(m(), QStringLiteral("MST001"), QStringLiteral("PRODUCTO MAESTRO"));
+    // And a new customer typed in "Clientes".
+    Extremo(false, fecha_);
+    EXPECT_TRUE(contableM_->MaestroVentana(QStringLiteral("C0301"), {{"IdTercero", "79555123"},
+                                                                     {"Nombre", "CARLOS"},
+                                                                     {"Apellido", "ROJAS"},
+                                                                     {"Direccion", "CALLE 9 # 4-10"}}));
+    EXPECT_ALL_ANSWERED();
     const QString compraM = Compra(false, {{"", "GEN001", 20, 2500}, {"", "MST001", 7, 1200}});
     const QString ventaM = Venta(false, {{"", "GEN001", 3, 3000}}, QStringLiteral("5"));
     // Each end weighed its own purchase over the 100 units both had, net of its VAT (19 %, kept
@@ -442,6 +458,9 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
                   QStringLiteral("MST001,NTE001"));
         EXPECT_EQ(r->scalar(QStringLiteral("SELECT COUNT(*) FROM costos WHERE CodProducto IN ('MST001', 'NTE001')")),
                   QStringLiteral("2"));
+        EXPECT_EQ(r->scalar(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), t.Nombre, t.Apellido, COUNT(c.IdCliente)) FROM terceros t "
+                                           "LEFT JOIN clientes c ON c.IdCliente = t.IdTercero WHERE t.IdTercero = '79555123'")),
+                  QStringLiteral("1|CARLOS|ROJAS|1"));
         EXPECT_EQ(Pendientes(*r), QString());
     }
     // Each typed document whole at both ends, its totals as typed: the purchases 20 x 2.500 (VAT
