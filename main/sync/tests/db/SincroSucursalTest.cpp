@@ -1,6 +1,6 @@
 // A master and a branch on two servers exchanging, over the company's own map, what both typed
-// while cut off (purchases and discounted sales in their windows, each end signed in its own
-// block): each document and line once at both ends, the master's own documents whole, products
+// while cut off (purchases, discounted sales, a voucher, a new product and a new customer in
+// their windows, each end signed in its own block): each document and line once at both ends, the master's own documents whole, products
 // without barcode, each end's stock at the other, the average cost weighed over both ends'
 // purchases as an accountant does, each end's days posted and the master's books its own plus
 // the branch's, conflicts named, and the branch's server or the exchange's own process killed
