@@ -793,6 +793,14 @@ QString TsrADO::MesCerrado(const QString& expresionMes, const QString& accion, c
            u'.';
 }
 
+bool TsrADO::DetieneMesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo,
+                               const QString& queHacer) {
+    const QString texto = MesCerrado(expresionMes, accion, motivo);
+    if (texto.isEmpty()) return false;
+    Ask::msgBox(texto + QStringLiteral("\r\n") + queHacer, vbExclamation, QStringLiteral("Mes cerrado"));
+    return true;
+}
+
 // --- scripts ------------------------------------------------------------------------------------
 
 QString TsrADO::ExecuteScript(const QString& FileName, QString& StrScript, bool& FinalizadoOk, bool TodoOnada,

@@ -111,6 +111,9 @@ public:
     // ": el Mes Marzo (2603) ya esta cerrado " + `motivo` + ".". Empty when it is open, missing
     // from meses, NULL, or the query fails (a database without those functions).
     QString MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo);
+    // True when that month is closed, after a box "Mes cerrado" with MesCerrado's text and a
+    // line with `queHacer`: a process that would change its rows stops before anything runs.
+    bool DetieneMesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo, const QString& queHacer);
 
     // --- scripts ---
     QString ExecuteScript(const QString& FileName, QString& StrScript, bool& FinalizadoOk, bool TodoOnada = false,

@@ -128,17 +128,12 @@ void InterfaceDia::PreAprobar() {
     const QString accion = revertir ? QStringLiteral("Revertir PreAprobado") : QStringLiteral("PreAprobar");
     const QString hecho = revertir ? QStringLiteral("Revertido PreAprobado") : QStringLiteral("PreAprobado");
     // The server refuses a closed month's documents one by one; said before anything runs.
-    if (ses.fmED) {
-        const QString cerrado = ses.fmED->MesCerrado(ado::sqlLiteral(MesCodigo(FechaSesion())),
-                                                     accion + QStringLiteral(" los documentos del dia ") + fecha,
-                                                     QStringLiteral("y sus documentos conservan su estado"));
-        if (!cerrado.isEmpty()) {
-            Ask::msgBox(cerrado + QStringLiteral("\r\nPara trabajar en un mes abierto cambie la fecha (menú Sistema > Cambiar Fecha "
-                                                 "Temporal); no se hizo ningún cambio."),
-                        vbExclamation, QStringLiteral("Mes cerrado"));
-            return;
-        }
-    }
+    if (ses.fmED &&
+        ses.fmED->DetieneMesCerrado(ado::sqlLiteral(MesCodigo(FechaSesion())), accion + QStringLiteral(" los documentos del dia ") + fecha,
+                                    QStringLiteral("y sus documentos conservan su estado"),
+                                    QStringLiteral("Para trabajar en un mes abierto cambie la fecha (menú Sistema > Cambiar Fecha "
+                                                   "Temporal); no se hizo ningún cambio.")))
+        return;
     auto s = scripts::Scripts::Global().IdScr(QStringLiteral("AprobarDia"), QStringLiteral("RES"));
     bool fin = false;
     if (s) {

@@ -70,13 +70,9 @@ bool AprobacionDoc::MesCerrado(const QString& accion) {
              tabla == QStringLiteral("documentossalida"))
         mes = QStringLiteral("SELECT Mes FROM ") + dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" WHERE ") +
               dbaccess::TsrADO::Nombre(CampoLlave) + QStringLiteral(" = ") + Llave();
-    const QString texto = mes.isEmpty() ? QString()
-                                        : ED->MesCerrado(mes, accion + QStringLiteral(" el documento ") + VrCampoLlave,
-                                                         QStringLiteral("y sus documentos conservan su estado"));
-    if (texto.isEmpty()) return false;
-    Ask::msgBox(texto + kCRLF + QStringLiteral("Pida al administrador que reabra el mes; no se hizo ningún cambio"), vbExclamation,
-                QStringLiteral("Mes cerrado"));
-    return true;
+    return !mes.isEmpty() && ED->DetieneMesCerrado(mes, accion + QStringLiteral(" el documento ") + VrCampoLlave,
+                                                   QStringLiteral("y sus documentos conservan su estado"),
+                                                   QStringLiteral("Pida al administrador que reabra el mes; no se hizo ningún cambio"));
 }
 
 bool AprobacionDoc::Autorizar(const QString& codigo, const QString& caption, TsrParametros* parametros,

@@ -188,14 +188,12 @@ bool cSincro::RevisarNodo(const QString& nombre) {
         TsrADO& destino = haciaMaster ? *edMaster_ : *edNodo_;
         const QString aqui = haciaMaster ? QStringLiteral("MASTER") : QStringLiteral("NODO");
         const QString alla = haciaMaster ? QStringLiteral("NODO") : QStringLiteral("MASTER");
-        const QString cerrado = destino.MesCerrado(MesesPendientes(origen), QStringLiteral("Sincronizar con el NODO ") + nombre,
-                                                   QStringLiteral("en el ") + aqui + QStringLiteral(" y el ") + alla +
-                                                       QStringLiteral(" tiene comprobantes o documentos de ese mes por enviar"));
-        if (cerrado.isEmpty()) continue;
-        Ask::msgBox(cerrado + kCRLF + QStringLiteral("No se intercambió ningún registro: pida al administrador que reabra ese mes en el ") +
-                        aqui + QStringLiteral(", sincronice y vuelva a cerrarlo."),
-                    vbExclamation, QStringLiteral("Mes cerrado"));
-        return false;
+        if (destino.DetieneMesCerrado(MesesPendientes(origen), QStringLiteral("Sincronizar con el NODO ") + nombre,
+                                      QStringLiteral("en el ") + aqui + QStringLiteral(" y el ") + alla +
+                                          QStringLiteral(" tiene comprobantes o documentos de ese mes por enviar"),
+                                      QStringLiteral("No se intercambió ningún registro: pida al administrador que reabra ese mes en el ") +
+                                          aqui + QStringLiteral(", sincronice y vuelva a cerrarlo.")))
+            return false;
     }
     // A node's documents take its own clock's date: one far from the master's files them in
     // another day or month.

@@ -2,7 +2,6 @@
 
 #include "Ask.h"
 #include "GeneralPRGPermisos.h"
-#include "MesCerradoHerramienta.h"
 #include "SqlText.h"
 #include "TsrADO.h"
 
@@ -58,7 +57,7 @@ void ConvertirUnidades::cmdConvertirUnd_Click() {
     const double piezas = Piezas(*ed, *unidad);
     if (piezas <= 1) return;
     // A closed month's quantities do not change (the server refuses them): refused before anything.
-    if (DetieneMesCerrado(*ed, QStringLiteral("MesCerradoProducto(") + ado::sqlLiteral(*codigo) + u')',
+    if (ed->DetieneMesCerrado(QStringLiteral("MesCerradoProducto(") + ado::sqlLiteral(*codigo) + u')',
                           QStringLiteral("convertir a unidades el producto << ") + *codigo + QStringLiteral(" >>"),
                           QStringLiteral("y tiene movimientos o existencias del producto"),
                           QStringLiteral("Las cantidades de un mes cerrado no cambian: convierta el producto en el año siguiente, "

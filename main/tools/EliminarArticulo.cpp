@@ -6,7 +6,6 @@
 #include "BD_ADO.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
-#include "MesCerradoHerramienta.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "StepRunner.h"

@@ -6,7 +6,6 @@
 #include "Ask.h"
 #include "GeneralPRG.h"
 #include "FormatoNumeracion.h"
-#include "MesCerradoHerramienta.h"
 #include "SesionPrg.h"
 #include "SqlHerramientas.h"
 #include "SqlText.h"
@@ -70,7 +69,7 @@ void ReenumerarConsecutivos::mnuReenumerarConsec_Click() {
     if (hay.toLongLong() == 0) return;
     // A closed month's vouchers keep their numbers (the server refuses the change): refused
     // before anything, naming the first such month.
-    if (DetieneMesCerrado(ed_,
+    if (ed_.DetieneMesCerrado(
                           QStringLiteral("SELECT MIN(c.Mes) FROM transacciones c") + donde +
                               QStringLiteral(" AND c.Mes IN (SELECT IdMes FROM meses WHERE Estado IS NULL OR Estado <> 'A')"),
                           QStringLiteral("reenumerar el comprobante"), QStringLiteral("y sus comprobantes conservan su número"),

@@ -15,7 +15,6 @@
 #include "ClassFactory.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
-#include "MesCerradoHerramienta.h"
 #include "Principal.h"
 #include "Scripts.h"
 #include "SesionPrg.h"
@@ -45,7 +44,7 @@ QString ListaBusqueda(const QString& tipo) {
 // refused before anything runs. The month is found by the server's function of the
 // closed-month guards; a database without it goes on, its rows still guarded.
 bool MesCerradoLibre(dbaccess::TsrADO& ed, const char* funcion, const QString& errado) {
-    return !DetieneMesCerrado(ed, QLatin1String(funcion) + u'(' + dbaccess::TsrADO::Literal(errado) + u')',
+    return !ed.DetieneMesCerrado(QLatin1String(funcion) + u'(' + dbaccess::TsrADO::Literal(errado) + u')',
                               QStringLiteral("combinar los códigos"),
                               QStringLiteral("y tiene movimientos del código << ") + errado + QStringLiteral(" >>"),
                               QStringLiteral("Los movimientos de un mes cerrado conservan sus códigos: combínelos en el año "
