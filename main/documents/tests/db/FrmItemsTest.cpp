@@ -20,6 +20,7 @@
 #include "BarraEstado.h"
 #include "BotonesStandard.h"
 #include "BtnsItems.h"
+#include "CellTyping.h"
 #include "GeneralPRGPermisos.h"
 #include "ClassFactory.h"
 #include "DialogoItemsSuite.h"
@@ -29,10 +30,13 @@
 #include "GeneralBDDatos.h"
 #include "OpenTsrADO.h"
 #include "PtyPair.h"
+#include "Rejilla.h"
+#include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
 #include "SerialComm.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
+#include "SqlText.h"
 #include "TsrADO.h"
 #include "TsrCampo.h"
 #include "TsrParametros.h"
@@ -381,6 +385,33 @@ TEST_F(FrmItemsTest, TenAndPointOneTypedInTheDiscountBoxAreTenPerCent) {
             EXPECT_FALSE(d->Agregando);
         }
         EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(DtoDir * 1e0 ORDER BY Orden) FROM itemssalidas"), "0.1,0.1");
+    }
+}
+
+// The sales windows' grids keep the lines typed into them, each with its own key, and read the
+// discount by the one rule: "5" is 5 %, "0,1" and "10" are 10 %.
+TEST_F(FrmItemsTest, TheSalesGridsSaveTheirLinesWithTheDiscountInPerCent) {
+    for (const auto& [forma, item] : {std::pair{"C0308", "03.1.08"}, std::pair{"C0307", "03.1.07"}, std::pair{"C0306", "03.1.06"},
+                                      std::pair{"C0313", "03.1.22"}}) {
+        SCOPED_TRACE(forma);
+        frmDocumentosES* w = Documento(forma, item);
+        w->resize(1000, 700);
+        w->show();
+        QApplication::setActiveWindow(w);
+        grid::Rejilla* rejilla = w->Rejilla()->Grid();
+        test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
+        ASSERT_EQ(QApplication::focusWidget(), rejilla);
+        EXPECT_EQ(rejilla->TextMatrix(0, 6), "Descuento %");
+        for (const auto& [codigo, tecleado] : {std::pair{"GEN001", "5"}, std::pair{"GEN002", "0,1"}, std::pair{"GEN003", "10"}}) {
+            SCOPED_TRACE(tecleado);
+            ASSERT_TRUE(test::TeclearLinea(*rejilla, rejilla->Rows() - 1, {{1, codigo}, {4, "2"}, {5, "1000"}, {6, tecleado}}));
+            ASSERT_TRUE(test::DejarFila(*rejilla)) << answers().report().toStdString();
+        }
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(db().raw().scalar("SELECT CONCAT(GROUP_CONCAT(CONCAT_WS(':', CodProducto, DtoDir * 1e0) ORDER BY Orden), '|', "
+                                    "COUNT(DISTINCT NULLIF(IdSalida, ''))) FROM itemssalidas WHERE DocRelacionado = " +
+                                    ado::sqlLiteral(w->Botones()->Llave().toText())),
+                  "GEN001:0.05,GEN002:0.1,GEN003:0.1|3");
     }
 }
 
