@@ -188,7 +188,14 @@ void FrmItemsDE::BuscarLista(bool porCodigo) {
 bool FrmItemsDE::Guardar() {
     if (!SecCfg || !FrmPadre) return false;
     // A typed number that does not fit the regional pattern is refused, never written as another.
-    if (!items::NumerosTecleados(Campos())) return false;
+    const auto tecleados = items::NumerosTecleados(Campos());
+    if (!tecleados) return false;
+    // The supplier's line discount, typed in per cent, is costed as the fraction it keeps.
+    if (TieneCampo(QStringLiteral("DtoDir"))) {
+        const auto t = tecleados->constFind(QStringLiteral("DTODIR"));
+        if (items::DescuentoRechazado(Campos(), t != tecleados->cend() ? *t : items::DecimalDe(ValorCampo(QStringLiteral("DtoDir")))))
+            return false;
+    }
     LlaveActual();
     const QString codigo = txtCodigo()->text();
     if (Agregando) {

@@ -973,14 +973,7 @@ bool DialogoCampos::Guardar() {
     const Currency q = porCaja ? ReglasDS::CantidadPorCaja(decimal("CantCajas"), decimal("UndEmp")) : dinero("Cant");
     const Currency u = dinero("ValorUnit");
     const Decimal d = decimal("DtoDir");
-    if (!GeneralPRG::DescuentoValido(d)) {
-        // Named as the user sees the field.
-        auto* c = CampoDe(QStringLiteral("DtoDir"));
-        const QString visto = c && c->TsrCmp() ? c->TsrCmp()->Titulo.trimmed() : QString();
-        Ask::msgBox(GeneralPRG::MensajeDescuento(d, visto.isEmpty() ? QStringLiteral("DtoDir") : visto), vbOKOnly | vbExclamation);
-        if (c) c->SetFocus();
-        return false;
-    }
+    if (DescuentoRechazado(campos_, d)) return false;
 
     Currency q0, u0;
     Decimal d0;

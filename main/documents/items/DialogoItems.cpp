@@ -97,6 +97,17 @@ bool NumeroRechazado(dataforms::TsrCampo* c) {
     return true;
 }
 
+bool DescuentoRechazado(const QList<dataforms::TsrCampo*>& campos, const Decimal& fraccion) {
+    if (GeneralPRG::DescuentoValido(fraccion)) return false;
+    dataforms::TsrCampo* campo = nullptr;
+    for (dataforms::TsrCampo* c : campos)
+        if (c && c->TsrCmp() && c->TsrCmp()->Nombre.compare(u"DtoDir", Qt::CaseInsensitive) == 0) campo = c;
+    const QString visto = campo ? campo->TsrCmp()->Titulo.trimmed() : QString();
+    Ask::msgBox(GeneralPRG::MensajeDescuento(fraccion, visto.isEmpty() ? QStringLiteral("DtoDir") : visto), vbOKOnly | vbExclamation);
+    if (campo) campo->SetFocus();
+    return true;
+}
+
 std::optional<QHash<QString, Decimal>> NumerosTecleados(const QList<dataforms::TsrCampo*>& campos) {
     QHash<QString, Decimal> leidos;
     for (dataforms::TsrCampo* c : campos) {

@@ -52,6 +52,10 @@ std::optional<QHash<QString, Decimal>> NumerosTecleados(const QList<dataforms::T
 // A number field holding typed text that does not read ("dos"): told naming the field, which
 // gets the focus back; true then. Checked as the field is left, before anything computes from it.
 bool NumeroRechazado(dataforms::TsrCampo* c);
+// A line's discount (`fraccion`, 0,1 for 10 %) outside 0-100 % would leave it negative or
+// beyond its column: told naming the "DtoDir" field of `campos` as the user sees it, which gets
+// the focus; true then.
+bool DescuentoRechazado(const QList<dataforms::TsrCampo*>& campos, const Decimal& fraccion);
 // A general parameter's value; empty when the session has none.
 Variant ParametroGeneral(const QString& nombre);
 // The session year's opening month (YY00) while a document of it waits to be pre-approved: its

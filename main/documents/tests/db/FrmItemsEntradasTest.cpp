@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <gtest/gtest.h>
 #include <QTest>
 
@@ -33,6 +35,7 @@
 #include "ScriptedAnswers.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
+#include "SqlText.h"
 #include "TsrADO.h"
 #include "TsrCampo.h"
 #include "TsrParametros.h"
@@ -121,11 +124,12 @@ TEST_F(FrmItemsEntradasTest, PurchaseDialogSavesEditsLocksAndDeletesLines) {
     auto d = Dialogo<FrmItemsDE>(w);
     EXPECT_EQ(d->windowTitle(), "Insertar Items de Entradas");
     // The entry fields stop at the first definition of width 0; each one below the last.
-    ASSERT_EQ(d->Campos().size(), 5);
+    ASSERT_EQ(d->Campos().size(), 6);
     EXPECT_TRUE(d->Campos()[0]->isHidden());
     EXPECT_EQ(d->Campos()[2]->NombreCampo, "Cant");
     EXPECT_EQ(d->Campos()[3]->NombreCampo, "Recibido");
     EXPECT_EQ(d->Campos()[4]->NombreCampo, "ValorUnit");
+    EXPECT_EQ(d->Campos()[5]->NombreCampo, "DtoDir");
     EXPECT_EQ(d->Campos()[3]->LeftTw(), d->Campos()[2]->LeftTw());
     EXPECT_EQ(d->Campos()[3]->TopTw(), d->Campos()[2]->TopTw() + d->Campos()[3]->Height());
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
@@ -199,6 +203,62 @@ TEST_F(FrmItemsEntradasTest, PurchaseDialogReadsTypedPricesByTheRegionalPattern)
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     EXPECT_TRUE(Lineas().contains("|GEN001|10|3456.78|")) << Lineas().toStdString();
+}
+
+// The supplier's discount of each purchase line is typed in per cent ("0,05" is 5 %, "12,5" is
+// 12,5 %), refused from 100 %, and costed: 10 x 1.000 less 5 % is 9.500 (950 a unit) and 4 x
+// 2.500 less 12,5 % is 8.750 (2.187,50 a unit), a subtotal of 18.250 and VAT 19 % of 3.467,50.
+TEST_F(FrmItemsEntradasTest, APurchaseLineTakesTheSuppliersDiscountAndIsCostedWithIt) {
+    FrmItemsDE::Registrar();
+    const auto olvidar = qScopeGuard([] {
+        Sesion().regimen.clear();
+        ClassFactory::unregisterClass("FRMITEMSDE");
+    });
+    Sesion().regimen = QStringLiteral("COMUN");
+    conceder = false;
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    const QString llave = w->Botones()->Llave().toText();
+    w->show();
+    QApplication::setActiveWindow(w);
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<DialogoEntradas*>(QApplication::activeModalWidget());
+        if (!d) {
+            ADD_FAILURE() << "no item dialog";
+            if (QWidget* m = QApplication::activeModalWidget()) m->close();
+            return;
+        }
+        for (const auto& [codigo, cant, valor, dto] : {std::tuple{"GEN001", "10", "1.000", "100"}, std::tuple{"GEN001", "10", "1.000", "0,05"},
+                                                       std::tuple{"GEN002", "4", "2.500", "12,5"}}) {
+            SCOPED_TRACE(dto);
+            if (!d->Agregando) Pulsar(*d, 4);
+            EXPECT_TRUE(TeclearCodigo(*d, QString::fromLatin1(codigo)));
+            Teclear(*d, 2, Variant(QString::fromLatin1(cant)));
+            Teclear(*d, 4, Variant(QString::fromLatin1(valor)));
+            Teclear(*d, 5, Variant(QString::fromLatin1(dto)));
+            if (QByteArray(dto) == "100")
+                answers().answerMessage(vbOK).text("El valor << 100% >> del campo Descuento % no es un descuento valido: escriba un "
+                                                   "porcentaje desde 0 y menor que 100 (10 es 10 %)");
+            QTest::keyClick(d->Campos()[5]->txtCampo(), Qt::Key_Return);
+            EXPECT_ALL_ANSWERED();
+        }
+        EXPECT_FALSE(d->Agregando);
+        Pulsar(*d, 8);
+    });
+    ASSERT_TRUE(test::clickButton(*w, "Items"));
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(CONCAT_WS(':', CodProducto, DtoDir * 1e0) ORDER BY Orden) FROM itemsentradas"),
+              "GEN001:0.05,GEN002:0.125");
+    if (!w->Botones()->EsEditado()) {
+        ASSERT_TRUE(test::clickButton(*w, "Editar registro"));
+    }
+    answers().answerInput("Si").title("Advertencia").textContains("ponderar costos");
+    ASSERT_TRUE(test::clickButton(*w, "Guardar"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(CONCAT_WS('|', CodProducto, CostoIN * 1e0, CostoIM * 1e0, AfectoCosto) ORDER BY Orden "
+                                "SEPARATOR ';') FROM itemsentradas"),
+              "GEN001|950|180.5|-1;GEN002|2187.5|415.625|-1");
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT_WS('|', SubTotal * 1e0, IVA * 1e0) FROM documentosentrada WHERE IdDocEnt = " +
+                                ado::sqlLiteral(llave)),
+              "18250|3467.5");
 }
 
 // The purchase's saves and deletes read their line alone, as reading every line shows them
