@@ -12,9 +12,18 @@ const struct {
     const char* sql;
     const char* fallo;
 } kSentencias[] = {
-    {"UPDATE itemsentradas SET Cant = Cant * @PIEZAS, UndEmp = UndEmp * @PIEZAS WHERE CodProducto = @CODIGO;",
+    // A line keeps its value: what it holds a unit divides as its quantities multiply (the opening
+    // stock's value stays that of its voucher), and what is still to receive or deliver follows.
+    {"UPDATE itemsentradas SET Cant = Cant * @PIEZAS, UndEmp = UndEmp * @PIEZAS, Recibido = Recibido * @PIEZAS, "
+     "ExisCosto = ExisCosto * @PIEZAS, ValorUnit = ValorUnit / @PIEZAS, CostoUS = CostoUS / @PIEZAS, "
+     "CostoFL = CostoFL / @PIEZAS, Costo = Costo / @PIEZAS, CostoIN = CostoIN / @PIEZAS, CostoIM = CostoIM / @PIEZAS, "
+     "DtoFN = DtoFN / @PIEZAS, bk_CostoIMP = bk_CostoIMP / @PIEZAS, bk_GastoIMP = bk_GastoIMP / @PIEZAS, "
+     "AntBase = AntBase / @PIEZAS, AntImpuesto = AntImpuesto / @PIEZAS, AntGasto = AntGasto / @PIEZAS, "
+     "AntDescFN = AntDescFN / @PIEZAS WHERE CodProducto = @CODIGO;",
      "Ocurrió un error actualzando [itemsentradas]"},
-    {"UPDATE itemssalidas SET Cant = Cant * @PIEZAS, UndEmp = UndEmp * @PIEZAS WHERE CodProducto = @CODIGO;",
+    {"UPDATE itemssalidas SET Cant = Cant * @PIEZAS, UndEmp = UndEmp * @PIEZAS, Entregado = Entregado * @PIEZAS, "
+     "Faltante = Faltante * @PIEZAS, Disp = Disp * @PIEZAS, ValorUnit = ValorUnit / @PIEZAS, Costo = Costo / @PIEZAS, "
+     "CostoUS = CostoUS / @PIEZAS WHERE CodProducto = @CODIGO;",
      "Ocurrió un error actualzando [itemssalidas]"},
     {"UPDATE preciob SET PrecioVenta01 = PrecioVenta01 / @PIEZAS, PrecioVenta02 = PrecioVenta02 / @PIEZAS "
      "WHERE CodProducto = @CODIGO;",
@@ -26,7 +35,7 @@ const struct {
      "UndEmpaque = UndEmpaque * @PIEZAS WHERE IdProd = @CODIGO;",
      "Ocurrió un error actualzando [productos]"},
     {"UPDATE existencias SET EntPAP = EntPAP * @PIEZAS, SalPAP = SalPAP * @PIEZAS, EntraPAP = EntraPAP * @PIEZAS, "
-     "SalidPAP = SalidPAP * @PIEZAS WHERE CodProducto = @CODIGO;",
+     "SalidPAP = SalidPAP * @PIEZAS, ConteoFisico = ConteoFisico * @PIEZAS WHERE CodProducto = @CODIGO;",
      "Ocurrió un error actualzando [existencias]"},
 };
 

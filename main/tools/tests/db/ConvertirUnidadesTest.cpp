@@ -25,6 +25,8 @@ protected:
         r.exec("SET FOREIGN_KEY_CHECKS = 1");
         r.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, Fecha, Puesto, Mes) VALUES ('E1', 'FC', '2026-03-10', 1, '2603')");
         r.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant) VALUES ('E1-1', 'E1', 'PAP002', 2)");
+        r.exec("DELETE FROM itemssalidas WHERE DocRelacionado = 'CU1'");
+        r.exec("DELETE FROM documentossalida WHERE IdDocSal = 'CU1'");
         r.exec("UPDATE preciob SET PrecioVenta01 = 120, PrecioVenta03 = 150 WHERE CodProducto = 'PAP002'");
         r.exec("UPDATE costos SET CostoBase = 60 WHERE CodProducto = 'PAP002'");
         r.exec("UPDATE productos SET UndComercial = 'CJ' WHERE IdProd = 'PAP002'");
@@ -44,11 +46,24 @@ protected:
 };
 
 TEST_F(ConvertirUnidadesTest, ABoxOfTwelveBecomesTwelvePieces) {
+    // The year's opening stock: 3 boxes at 18.200, and a sale of 2 boxes at 30.000, one delivered.
+    auto& r = raw();
+    r.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, Fecha, Puesto, Mes) VALUES ('I1', 'II', '2026-01-01', 1, '2600')");
+    r.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant, ValorUnit) VALUES ('I1-1', 'I1', 'PAP002', 3, 18200)");
+    r.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, Fecha, Puesto, Mes) VALUES ('CU1', 'TV', '2026-03-11', 1, '2603')");
+    r.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, Entregado, ValorUnit, Costo) "
+           "VALUES ('CU1-1', 'CU1', 'PAP002', 2, 1, 30000, 18200)");
     Pregunta(vbYes);
     answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
     ConvertirUnidades(host).cmdConvertirUnd_Click();
     EXPECT_EQ(Producto(), "24.00|10.0000|150.0000|5.0000|1");
     EXPECT_FALSE(ed->TransaccionIniciada());
+    // Each line keeps its value: the opening stock 54.600 (the value its voucher carries), the
+    // sale 60.000 at a cost of 36.400, 12 of its 24 pieces delivered.
+    EXPECT_EQ(q("SELECT CONCAT_WS('|', Cant, ROUND(Cant * ValorUnit, 2)) FROM itemsentradas WHERE IdEntrada = 'I1-1'"), "36.00|54600.00");
+    EXPECT_EQ(q("SELECT CONCAT_WS('|', Cant, Entregado, ROUND(Cant * ValorUnit, 2), ROUND(Cant * Costo, 2)) FROM itemssalidas "
+                "WHERE IdSalida = 'CU1-1'"),
+              "24.00|12.00|60000.00|36400.00");
 }
 
 TEST_F(ConvertirUnidadesTest, AFailingStatementLeavesTheProductAsItWas) {
