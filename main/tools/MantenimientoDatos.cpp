@@ -85,6 +85,16 @@ void DocumentosSinContabilizar::mnuContabDSC_Click() {
                      : QStringLiteral("JOIN itemssalidas i ON IdDOcSal = DocRelacionado)"),
             QStringLiteral("LEFT JOIN transacciones t ON d.Transaccion = t.IdTransaccion "),
             QStringLiteral("WHERE c.Interface AND d.Fecha < '") + fecha + QStringLiteral("' AND ISNULL(t.IdTransaccion) "),
+            // A transfer between two workstations of one branch is never posted (the month
+            // close's review leaves it out too): neither its exit nor its entry waits for a voucher.
+            entradas ? QStringLiteral("AND NOT EXISTS (SELECT 1 FROM traslados x JOIN puestos po ON po.IdPuesto = x.IdPuestoSal "
+                                      "JOIN puestos pd ON pd.IdPuesto = x.IdPuestoEnt WHERE x.IdDocEnt = d.IdDocEnt "
+                                      "AND po.Sucursal = pd.Sucursal) ")
+                     : QStringLiteral("AND (d.TipoDocumento <> 'TS' OR EXISTS (SELECT 1 FROM puestos po JOIN puestos pd "
+                                      "ON pd.Sucursal <> po.Sucursal WHERE po.IdPuesto = d.Puesto AND pd.IdPuesto = "
+                                      "IFNULL((SELECT x.IdPuestoEnt FROM traslados x WHERE x.IdDocSal = d.IdDocSal LIMIT 1), "
+                                      "(SELECT p.IdPuesto FROM puestos p WHERE p.Nombre = IFNULL(NULLIF(d.Destino, ''), "
+                                      "d.CodTercero) LIMIT 1)))) "),
             QStringLiteral("GROUP BY DocRelacionado "),
             QStringLiteral("ORDER BY d.Mes, d.Puesto, d.Fecha, TipoDocumento, d.Orden "),
         };

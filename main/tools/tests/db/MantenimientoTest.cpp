@@ -228,11 +228,35 @@ TEST_F(MantenimientoTest, DocumentsThatShouldHaveAVoucherAreListedInTheLog) {
                "VALUES ('S1', 'FV', '0000007', '2026-03-02', '2603', 1, 1, 2, 'GONE')");
     raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant) VALUES ('S1-1', 'S1', 'GEN001', 1), "
                "('S1-2', 'S1', 'GEN002', 1)");
+    // A transfer inside the branch is never posted, its exit and its entry alike; one to a
+    // workstation of another branch is.
+    const QString interfaz = q("SELECT GROUP_CONCAT(CONCAT(IdComprobante, '=', Interface)) FROM comprobantes WHERE IdComprobante IN ('TS', 'TE')");
+    const auto restaurar = qScopeGuard([&] {
+        raw().exec("DELETE FROM traslados");
+        raw().exec("DELETE FROM puestos WHERE IdPuesto IN (8, 9)");
+        raw().exec("DELETE FROM sucursales WHERE Nombre = 'OTRA SUCURSAL'");
+        for (const QString& par : interfaz.split(u','))
+            raw().exec(QStringLiteral("UPDATE comprobantes SET Interface = %2 WHERE IdComprobante = '%1'").arg(par.section(u'=', 0, 0), par.section(u'=', 1)));
+    });
+    raw().exec("UPDATE comprobantes SET Interface = -1 WHERE IdComprobante IN ('TS', 'TE')");
+    const int sucursal = q("SELECT Sucursal FROM puestos WHERE IdPuesto = 1").toInt();
+    raw().exec(QStringLiteral("INSERT INTO sucursales (IdSucursal, Nombre) VALUES (%1, 'OTRA SUCURSAL')").arg(sucursal + 1));
+    raw().exec(QStringLiteral("INSERT INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (8, 'BODEGA 8', %1), (9, 'OTRA SUCURSAL', %2)")
+                   .arg(sucursal)
+                   .arg(sucursal + 1));
+    Entrada("E5", "TE", "2026-03-06", {"GEN001"});
+    raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, Orden, FormaPago) VALUES "
+               "('S2', 'TS', '0000008', '2026-03-06', '2603', 1, 2, 1), ('S3', 'TS', '0000009', '2026-03-07', '2603', 1, 3, 1)");
+    raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant) VALUES ('S2-1', 'S2', 'GEN001', 1), "
+               "('S3-1', 'S3', 'GEN001', 1)");
+    raw().exec("INSERT INTO traslados (IdDocSal, IdDocEnt, IdPuestoSal, IdPuestoEnt) VALUES ('S2', 'E5', 1, 8), ('S3', NULL, 1, 9)");
     DocumentosSinContabilizar(*ed).mnuContabDSC_Click();
     const QString corta = VbFormat::format(Variant::fromDate(VbDate::dateSerial(2026, 3, 5)), QStringLiteral("Short Date"));
+    const QString corta3 = VbFormat::format(Variant::fromDate(VbDate::dateSerial(2026, 3, 7)), QStringLiteral("Short Date"));
     const QString corta2 = VbFormat::format(Variant::fromDate(VbDate::dateSerial(2026, 3, 2)), QStringLiteral("Short Date"));
     EXPECT_EQ(Log(), corta + QStringLiteral(" Pto. 1    FormaPago: 01 - FC: E1|") + corta2 +
-                         QStringLiteral(" Pto. 1    FormaPago: 02 - FV: 0000007"));
+                         QStringLiteral(" Pto. 1    FormaPago: 02 - FV: 0000007|") + corta3 +
+                         QStringLiteral(" Pto. 1    FormaPago: 01 - TS: 0000009"));
 
     // A desktop without a program for the log: the list shows in the program's own viewer.
     forms::VentanaDatos::setAbridorArchivos({});
