@@ -51,6 +51,32 @@ bool MesCerradoLibre(dbaccess::TsrADO& ed, const char* funcion, const QString& e
                                              "siguiente, o pida al administrador que reabra el mes."));
 }
 
+// A container's billing lines keep the product they name (the server refuses to delete it), and
+// they are the container's own: the merge is refused naming them and what to do first.
+bool LibreDeContenedores(dbaccess::TsrADO& ed, const QString& errado) {
+    const QString tabla = QStringLiteral("productos_facturacion");
+    if (!ed.ExisteTabla(tabla)) return true;
+    auto rs = ed.OpenRS(QStringLiteral("SELECT Salida, COUNT(*) AS Lineas FROM productos_facturacion WHERE CodProducto = ") +
+                        dbaccess::TsrADO::Literal(errado) + QStringLiteral(" GROUP BY Salida ORDER BY Salida"));
+    if (!rs || rs->isEOF()) return true;
+    QStringList salidas;
+    for (; !rs->isEOF(); rs->MoveNext()) {
+        const QString n = (*rs)[QStringLiteral("Lineas")].Value().toText();
+        salidas << QStringLiteral("<< ") + (*rs)[QStringLiteral("Salida")].Value().toText() + QStringLiteral(" >> (") + n +
+                       (n == u"1" ? QStringLiteral(" línea)") : QStringLiteral(" líneas)"));
+    }
+    const bool una = salidas.size() == 1;
+    Ask::msgBox(QStringLiteral("No es posible combinar los códigos: el código << ") + errado +
+                    QStringLiteral(" >> está en la facturación de importación de ") +
+                    (una ? QStringLiteral("la SALIDA ") : QStringLiteral("las SALIDAS ")) + salidas.join(QStringLiteral(", ")) +
+                    QStringLiteral(" (ventana Facturacion IMP), que lo conserva") + (una ? QString() : QStringLiteral("n")) +
+                    QStringLiteral(".\r\nCorrija el código en la hoja Costeo del libro de ") +
+                    (una ? QStringLiteral("esa SALIDA") : QStringLiteral("cada SALIDA")) +
+                    QStringLiteral(", impórtelo de nuevo (Importar Datos..., Reprocesar) y vuelva a combinar. No se hizo ningún cambio."),
+                vbExclamation, QStringLiteral("Combinar códigos"));
+    return false;
+}
+
 }  // namespace
 
 frmUnificar::frmUnificar(QWidget* parent) : QWidget(parent) {
@@ -225,6 +251,7 @@ void frmUnificar::cmdUnificar_Click() {
 void frmUnificar::UnificarProductos(dbaccess::TsrADO& ed, const QString& correcto, const QString& errado) {
     if (!CodigosValidos(ed, QStringLiteral("productos"), QStringLiteral("IdProd"), correcto, errado)) return;
     if (!MesCerradoLibre(ed, "MesCerradoProducto", errado)) return;
+    if (!LibreDeContenedores(ed, errado)) return;
     if (Ask::msgBox(QStringLiteral("Si continua el Codigo << ") + Text2->text() +
                         QStringLiteral(" >> desaparecera y todos sus \rmovimentos pasarán al código << ") + Text1->text() +
                         QStringLiteral(" >>\r¿Está seguro de lo que hace?"),

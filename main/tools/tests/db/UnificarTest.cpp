@@ -59,10 +59,24 @@ TEST_F(UnificarTest, ProductCodesAreCheckedBeforeAnythingRuns) {
         Unificar(*w, QStringLiteral("productos"), QString::fromUtf8(c.correcto), QString::fromUtf8(c.errado));
         EXPECT_ALL_ANSWERED();
     }
+    // A code on the billing lines of the starter's container (and of a second one) is refused
+    // before the confirmation, naming them and what to do.
+    raw().exec("INSERT INTO productos_facturacion (IDITEM, Salida, CodProducto) VALUES ('CONT-9-2', 'CONT-9', 'GEN002'), "
+               "('CONT-9-3', 'CONT-9', 'GEN002')");
+    const auto sinFacturacion = qScopeGuard([this] { raw().exec("DELETE FROM productos_facturacion WHERE Salida = 'CONT-9'"); });
+    answers().answerMessage(vbOK).title(QString::fromUtf8("Combinar códigos")).text(QString::fromUtf8(
+        "No es posible combinar los códigos: el código << GEN002 >> está en la facturación de importación de las SALIDAS "
+        "<< CONT-0001 >> (1 línea), << CONT-9 >> (2 líneas) (ventana Facturacion IMP), que lo conservan.\r\nCorrija el código en "
+        "la hoja Costeo del libro de cada SALIDA, impórtelo de nuevo (Importar Datos..., Reprocesar) y vuelva a combinar. No se "
+        "hizo ningún cambio."));
+    Unificar(*w, QStringLiteral("productos"), QStringLiteral("GEN001"), QStringLiteral("GEN002"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(q("SELECT COUNT(*) FROM productos WHERE IdProd IN ('GEN001', 'GEN002')"), "2");
+
     // No to the confirmation changes nothing.
     answers().answerMessage(vbNo).title(QStringLiteral("Este proceso es ireversible"));
-    Unificar(*w, QStringLiteral("productos"), QStringLiteral("GEN001"), QStringLiteral("GEN002"));
-    EXPECT_EQ(q("SELECT COUNT(*) FROM productos WHERE IdProd IN ('GEN001', 'GEN002')"), "2");
+    Unificar(*w, QStringLiteral("productos"), QStringLiteral("GEN001"), QStringLiteral("GEN003"));
+    EXPECT_EQ(q("SELECT COUNT(*) FROM productos WHERE IdProd IN ('GEN001', 'GEN003')"), "2");
     EXPECT_EQ(q("SELECT COUNT(*) FROM productos_combinados"), "0");
 
     // Choosing the kind empties both codes; without a kind the look-ups do nothing.
