@@ -63,6 +63,24 @@ QString TsrFechaSesion::fEstado(const QString& YYMM) {
     return e.isEmpty() ? QStringLiteral("N") : e;
 }
 
+QString TsrFechaSesion::OtroAnio(double fecha, const QString& YYMM, const QString& patron) {
+    const auto mes = [&](const char* funcion) {
+        return ed().ObtenerDato(QStringLiteral("SELECT %1(IdMes) AS Mes FROM meses").arg(QLatin1String(funcion)), QString(), QString(),
+                                QStringLiteral("Mes"), QStringLiteral("'"), QString());
+    };
+    const QString primero = mes("MIN"), ultimo = mes("MAX");
+    bool a = false, b = false;
+    const int desde = primero.left(2).toInt(&a), hasta = ultimo.left(2).toInt(&b), yy = YYMM.left(2).toInt();
+    if (!a || !b || (yy >= desde && yy <= hasta)) return QString();
+    const int anio = VbDate::split(fecha).year;
+    const QString propio = QString::number(anio - yy + (yy > hasta ? hasta : desde));
+    const QString otro = QString::number(anio);
+    return QStringLiteral("\r\n\r\nEsta base de datos es del año ") + propio + QStringLiteral(" y no tiene los meses de ") + otro +
+           QStringLiteral(": para registrar documentos de ") + otro + QStringLiteral(" ingrese al año ") + otro +
+           QStringLiteral(", escribiendo al iniciar la sesión una fecha de ese año (por ejemplo ") +
+           GeneralPRG::EscribirFecha(fecha, patron) + QStringLiteral(").");
+}
+
 QString TsrFechaSesion::PeriodoActivo() {
     try {
         const QString f = dbaccess::TsrADO::Literal(fechaSQL(fechaSesion_));
@@ -117,7 +135,7 @@ void TsrFechaSesion::FechaSesion(const QString& mes, double fecha) {
     if (patron.isEmpty()) patron = QStringLiteral("DD/MM/YYYY");
     const QString inicio = QStringLiteral("El mes correspondiente a esta fecha << ") + GeneralPRG::EscribirFecha(fecha, patron);
     if (s == QLatin1String("N")) {
-        QString m = inicio + QStringLiteral(" >> no existe ");
+        QString m = inicio + QStringLiteral(" >> no existe ") + OtroAnio(fecha, c, patron);
         emit Error(m);
         aceptado = false;
     } else if (s == QLatin1String("C")) {

@@ -51,6 +51,9 @@ public:
     double UltimoDiaMes(double mFecha) const;
     // State letter of a month of `meses`; "N" when the month has no row.
     QString fEstado(const QString& YYMM);
+    // A date of a year whose months this company database lacks belongs to that year's company:
+    // what to do, to follow "no existe"; empty for a month missing inside the database's year.
+    QString OtroAnio(double fecha, const QString& YYMM, const QString& patron);
 
     // The statement that publishes the date values as server session variables.
     static QString SentenciaVariables(double fecha, const QString& periodo, const QString& mesACT, double pda,

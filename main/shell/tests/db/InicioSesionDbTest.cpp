@@ -567,7 +567,13 @@ TEST_F(Login, ADateWhoseMonthIsMissingDoesNotOpenTheSession) {
         QTest::keyClicks(m.txtFecha, fecha.toString("dd/MM/yyyy"));
         QTest::keyClick(m.txtPassword, Qt::Key_Return);
     };
-    answers().answerMessage(vbOK).textContains(QStringLiteral(" >> no existe "));
+    // The date's year is another company's: the cashier is told to sign in to that year.
+    answers().answerMessage(vbOK).textContains(
+        QStringLiteral(" >> no existe \r\n\r\nEsta base de datos es del año %1 y no tiene los meses de %2: para registrar documentos "
+                       "de %2 ingrese al año %2, escribiendo al iniciar la sesión una fecha de ese año (por ejemplo %3).")
+            .arg(QStringLiteral("20") + db().raw().scalar("SELECT LEFT(MAX(IdMes), 2) FROM meses"))
+            .arg(sinMes.year())
+            .arg(sinMes.toString("dd/MM/yyyy")));
     const double fechaAntes = Sesion().fechaProg;
     enter(sinMes);
     EXPECT_ALL_ANSWERED();

@@ -104,7 +104,10 @@ TEST_F(FechaSesionDb, RechazosNoCambianNadaNiLasVariables) {
     fs->FechaSesion(QString(), fecha(2025, 12, 15));
     EXPECT_EQ(ev.antes.last(),
               QStringLiteral("2025|2512|Esta intentando establecer una Fecha Inferior al Mes Inicial, Consulte al Administrador de Sistema"));
-    EXPECT_EQ(ev.errores.value(0), QStringLiteral("El mes correspondiente a esta fecha << 15/12/2025 >> no existe "));
+    EXPECT_EQ(ev.errores.value(0), QStringLiteral("El mes correspondiente a esta fecha << 15/12/2025 >> no existe \r\n\r\nEsta base "
+                                                  "de datos es del año 2026 y no tiene los meses de 2025: para registrar documentos de "
+                                                  "2025 ingrese al año 2025, escribiendo al iniciar la sesión una fecha de ese año (por "
+                                                  "ejemplo 15/12/2025)."));
     // The host refuses.
     ev.cancelar = true;
     fs->FechaSesion(QString(), fecha(2026, 4, 1));
