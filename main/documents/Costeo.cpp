@@ -414,8 +414,21 @@ bool Costeo::EstablecerCostos(QString& IdDoc, const QString& ORIGEN_COMPRA) {
 
 bool Costeo::RevertirCosteo(const QString& IdDoc) {
     if (!h_.ED) return false;
-    return h_.ED->ExecuteSQL(QStringLiteral("UPDATE itemsentradas SET AfectoCosto = 0 WHERE DocRelacionado = ") +
-                             ado::sqlLiteral(IdDoc));
+    dbaccess::TsrADO& ed = *h_.ED;
+    auto doc = ed.OpenRS(QStringLiteral("SELECT IFNULL(ANULADO, 0) <> 0 AS Anulado FROM documentosentrada WHERE IdDocEnt = ") +
+                         ado::sqlLiteral(IdDoc));
+    if (!doc) return false;
+    const bool anulado = !doc->isEOF() && doc->Fields()[0].Value().cLng() != 0;
+    const bool propia = !ed.TransaccionIniciada();
+    if (propia && !ed.BEGIN()) return false;
+    // Left in the average, the purchase's earlier weighing would count twice once it is costed
+    // again.
+    const bool ok = (anulado || Repromediar(ed, IdDoc, true)) &&
+                    ed.ExecuteSQL(QStringLiteral("UPDATE itemsentradas SET AfectoCosto = 0 WHERE DocRelacionado = ") +
+                                  ado::sqlLiteral(IdDoc)) &&
+                    (!propia || ed.COMMIT());
+    if (!ok && propia && ed.TransaccionIniciada()) ed.ROLLBACK();
+    return ok;
 }
 
 bool Costeo::RevertirCosteoAutorizado(const QString& IdDoc) {
@@ -547,7 +560,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                                             "o por conveniencia en ocasiones poco usuales") +
                              kCRLF + QStringLiteral("¿Realmente desea Costear estos productos por esta Compra? Si / No ")
                        : QStringLiteral("¿Desea ponderar costos ahora? Si / No ");
-        if (Ask::inputBox(pregunta, QStringLiteral("Advertencia"), QString()).toUpper() != QStringLiteral("SI")) {
+        if (!h_.Confirmado && Ask::inputBox(pregunta, QStringLiteral("Advertencia"), QString()).toUpper() != QStringLiteral("SI")) {
             terminado = true;
             return;
         }

@@ -34,6 +34,8 @@ struct HostCosteo {
     QString Caption;         // the window's caption (permission dialog)
     // Shows a recomputed freight in the header's "Flete" field (cubic or manual freight).
     std::function<void(Currency)> MostrarFlete;
+    // The caller has already asked the user: the costing does not ask again.
+    bool Confirmado = false;
 };
 
 class Costeo {
@@ -47,7 +49,9 @@ public:
     // Cost setting: the purchase's own unit values become the products' costs, whatever the
     // stock and previous cost; guarded by the special permission "02_035".
     bool EstablecerCostos(QString& IdDoc, const QString& ORIGEN_COMPRA);
-    // Marks every line of the purchase as not costed again.
+    // Takes the purchase's costed lines out of their products' weighted average (an annulled
+    // purchase's came out with its annulment) and marks every line as not costed again, so that
+    // costing it anew weighs it once. In the caller's transaction, or in its own.
     bool RevertirCosteo(const QString& IdDoc);
     // The "Revertir Costeo" button: permission "02_030", the marks in one transaction, and the
     // box that tells how it ended.

@@ -247,6 +247,13 @@ TEST_F(CosteoTest, APurchaseTakenOutOfTheAverageLeavesTheCostItFound) {
     EXPECT_EQ(Costos("GEN001").section(u'|', 0, 5), "500.0000|95.0000|10.0000|0.0000|605.0000|605.0000");
     ASSERT_TRUE(Costeo::Repromediar(*ed, "D1", false));
     EXPECT_EQ(Costos("GEN001").section(u'|', 0, 0), "550.0000");
+    // Reverted, it gives its weighing back; costed again, it weighs once.
+    ASSERT_TRUE(c.RevertirCosteo("D1"));
+    EXPECT_EQ(Marcas(), "0,0");
+    EXPECT_EQ(Costos("GEN001").section(u'|', 0, 0), "500.0000");
+    test::answers().answerInput("si");
+    ASSERT_TRUE(c.PonderarCostos(id, "NAL"));
+    EXPECT_EQ(Costos("GEN001").section(u'|', 0, 0), "550.0000");
 }
 
 TEST_F(CosteoTest, ALineWithoutQuantityIsRefused) {
