@@ -1,4 +1,5 @@
 #include "FacturarContenedor.h"
+#include "FinLinea.h"
 
 #include "AnfitrionContenedor.h"
 #include "Ask.h"
@@ -72,7 +73,13 @@ void FacturarContenedor::CmdFacturar_Click() {
             if (!docs) return;
             if (Ask::msgBox(QStringLiteral("Desea Facturar este Contenedor"), vbYesNo, QStringLiteral("Interface Contable")) != vbYes)
                 return;
-            if (docs->RecordCount() == 0) return;
+            if (docs->RecordCount() == 0) {
+                // Billing posts the container's collection accounts; without them there is nothing to post.
+                Ask::msgBox(QStringLiteral("Este contenedor no tiene Cuentas de Cobro << TR >> por facturar.") + kCrLf +
+                                QStringLiteral("Créelas con << Trasladar >> y repita esta opción"),
+                            vbInformation, QStringLiteral("Facturacion..."));
+                return;
+            }
             sigue = PermisoFacturar(QStringLiteral("07_022"), host_.Titulo(), QString());
         }) ||
         !sigue)

@@ -60,8 +60,9 @@ QString SqlResumenTipo(std::uint8_t tipoEmpresa) {
     const QString columnas = QStringLiteral("SELECT con.Salida, con.Tipo, con.Facturado, Aprobado, con.TasaCambio, "
                                             "con.PtoDestino, con.VrCmCub, ");
     const QString gastos = QStringLiteral(
-        "      SELECT d.Conte Contenedor, SUM(Debito * Cambio) AS GastoTotal ");
-    // The costs the closing moves to purchases, so that what is spread is what is closed.
+        "      SELECT d.Conte Contenedor, SUM(ROUND(Debito * Cambio, 4)) AS GastoTotal ");
+    // The costs the closing moves to purchases, so that what is spread is what is closed: each
+    // line in pesos at its own rate, as the closing reads it.
     const QString cuentaGastos = QStringLiteral("      WHERE t.TipoComprobante = 'GC' AND Cuenta = '") +
                                  kCuentaCostosContenedor + QStringLiteral("' AND d.conte = '[CONTE]' ");
     // The measures are DOUBLE columns of two decimals: a product of them alone comes back rounded

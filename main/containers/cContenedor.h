@@ -6,6 +6,8 @@
 #include "Recordset.h"
 
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
@@ -85,9 +87,17 @@ private:
     void CargarResumen();
     bool Permitido(const QString& codigo);
     bool ActualizarProductos();
+    // False when the user, told of container costs on an account the costing does not read,
+    // does not want to cost without them.
+    bool GastosFueraDeCuenta();
     void RevisarTraslado(const ado::RecordsetPtr& guia, const QString& TipoDoc);
     void CrearEntrada(const ado::RecordsetPtr& guia, const QString& TipoDoc);
     void CrearLineas(const QString& idDocSal, const QString& idDocEnt, const QString& TipoDoc);
+    bool GastoDesactualizado(const QString& idDocEnt, const QString& idDocSal);
+    void ActualizarGasto(const QString& idDocEnt, const QString& idDocSal);
+    QString NombrePuesto(int puesto);
+    // Tells, naming them, of the guides of other workstations whose goods entered the destination.
+    void AvisarGuiasOtroPuesto(int destino);
     // Value of the summary row's column (empty Variant without a summary).
     Variant Resumen(const QString& columna) const;
 
@@ -110,6 +120,8 @@ private:
     std::unique_ptr<QFile> archivoLog_;
     QString rutaLog_;
     bool logAbierto_ = false;
+    // The run's new cost-bearing entries whose guide is of another workstation: guide, workstation.
+    QList<QPair<QString, int>> guiasOtroPuesto_;
 };
 
 // A value written into a statement: "." as decimal separator whatever the regional settings; 0

@@ -63,6 +63,29 @@ static void AvisarSinEmpaque(dbaccess::TsrADO& ed, const QString& conte, bool so
                 p.toText());
 }
 
+// Container costs booked on the account older installations used: the costing spreads only
+// those on the account its closing moves, so the user is told by name before anything is spread.
+bool cContenedor::GastosFueraDeCuenta() {
+    auto rs = ED->OpenRS(QStringLiteral("SELECT d.Cuenta, IFNULL(MAX(p.Descripcion), '') Nombre, SUM(ROUND(d.Debito * d.Cambio, 4)) "
+                                        "Valor FROM transacciones t JOIN diario d ON t.IdTransaccion = d.CodTransaccion "
+                                        "LEFT JOIN puc p ON p.Codigo = d.Cuenta WHERE t.TipoComprobante = 'GC' AND d.Debito > 0 "
+                                        "AND d.Cuenta IN ('620550') AND d.Conte = ") +
+                         ado::sqlLiteral(idConte_) + QStringLiteral(" GROUP BY d.Cuenta ORDER BY d.Cuenta"));
+    if (!rs || rs->isEOF()) return true;
+    QString cuentas;
+    for (; !rs->isEOF(); rs->MoveNext()) {
+        const QString nombre = rs->Fields()[QStringLiteral("Nombre")].Value().toText().trimmed();
+        cuentas += rs->Fields()[QStringLiteral("Cuenta")].Value().toText() + (nombre.isEmpty() ? QString() : u' ' + nombre) +
+                   QStringLiteral(": ") + Fmt(rs->Fields()[QStringLiteral("Valor")].Value().cCur(), "Currency") + kCrLf;
+    }
+    return Ask::msgBox(QStringLiteral("Este contenedor tiene gastos causados en cuentas que el costeo no reparte:") + kCrLf + cuentas +
+                           QStringLiteral("El costeo reparte los gastos de la cuenta ") + kCuentaCostosContenedor +
+                           QStringLiteral(", que son los que el cierre traslada a compras. Trasládelos a esa cuenta antes de "
+                                          "costear.") +
+                           kCrLf + kCrLf + QStringLiteral("¿Desea costear sin ellos?"),
+                       vbYesNo, QStringLiteral("Gastos del contenedor")) == vbYes;
+}
+
 bool cContenedor::ActualizarProductos() {
     TsrCadenas t;
     t.CadenaLarga(QStringLiteral("UPDATE productos p JOIN "), false);
@@ -87,6 +110,8 @@ void cContenedor::Costear(QString& ErrorNumber, QString& ErrorDesc) {
     };
     const QString conte = ado::sqlEscape(idConte_);
 
+    if (!GastosFueraDeCuenta()) return fin("0009", QStringLiteral("La operacion ha sido Cancelada porque hay gastos del contenedor "
+                                                                  "en cuentas que el costeo no reparte"));
     if (afectoCostos_) {
         if (!Permitido(QStringLiteral("07_350"))) return fin("0001", QStringLiteral("Este contenedor ya afecto costos"));
         if (!ED->ExecuteSQL(QStringLiteral("UPDATE contenedores SET AfectoCosto = 0 WHERE SALIDA = '") + conte +

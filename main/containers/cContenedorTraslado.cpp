@@ -5,12 +5,14 @@
 
 #include "Ask.h"
 #include "BD_ADO.h"
+#include "Costeo.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "StepRunner.h"
 #include "TotalesDiferidos.h"
 #include "TsrADO.h"
+#include "TsrFuente.h"
 #include "TsrParametro.h"
 #include "TsrVista.h"
 #include "TsrVistas.h"
@@ -67,12 +69,14 @@ void cContenedor::Trasladar(QString& TipoDoc, bool& Cancelar, ado::RecordsetPtr&
         return;
     }
     const bool debug = Sesion().modoDepuracion;
+    guiasOtroPuesto_.clear();
     for (guias->MoveFirst(); !guias->isEOF() && !Cancelar; guias->MoveNext()) {
         // One guide's failure never stops the run: it is logged and the next guide is taken.
         if (!StepRunner::skipOnError(debug, [&] { RevisarTraslado(guias, TipoDoc); }))
             RegistrarLog(QStringLiteral("Ocurrio un error revisando este documento: ") + Err().description());
     }
     guias->Close();
+    AvisarGuiasOtroPuesto(destino.cLng());
 
     // Only the entries of this container's guides take their guide's values.
     ED->ExecuteSQL(QStringLiteral("UPDATE documentosentrada AS de, documentossalida AS ds ") +
@@ -238,6 +242,7 @@ void cContenedor::RevisarTraslado(const ado::RecordsetPtr& guia, const QString& 
         return;
     }
     if (diferencias->isEOF()) {
+        if (co && GastoDesactualizado(idDocEnt, idDocSal)) return ActualizarGasto(idDocEnt, idDocSal);
         RegistrarLog(QStringLiteral("Este Documento esta correcto"));
         return;
     }
@@ -263,9 +268,9 @@ void cContenedor::RevisarTraslado(const ado::RecordsetPtr& guia, const QString& 
         actualizar = QStringLiteral("UPDATE itemsentradas e, itemssalidas s SET ") + kCrLf +
                      QStringLiteral("e.Cant = s.Cant * s.UndEmp, e.ValorUnit = s.CostoUS * ") + tasa +
                      QStringLiteral(" , e.UndEmp = s.UndEmp, e.M1 = s.M1, e.M2 = s.M2, e.M3 = s.M3, ") + kCrLf +
-                     QStringLiteral("e.CantCajas = s.Cant, e.CostoFL = IF(IFNULL(s.UndEmp, 0) = 0, 0, (s.M1 * s.M2 * s.M3 / "
-                                    "s.UndEmp * ") +
-                     NumeroSQL(Resumen(QStringLiteral("vrcmCub"))) + QStringLiteral(")) ") + kCrLf;
+                     QStringLiteral("e.CantCajas = s.Cant, e.CostoFL = IFNULL((SELECT em.CostoFL FROM itemsentradas em WHERE "
+                                    "em.IdEntrada = s.IdEnt), IF(IFNULL(s.UndEmp, 0) = 0, 0, (s.M1 * s.M2 * s.M3 / s.UndEmp * ") +
+                     NumeroSQL(Resumen(QStringLiteral("vrcmCub"))) + QStringLiteral("))) ") + kCrLf;
     } else {
         actualizar = QStringLiteral("UPDATE itemsentradas e, itemssalidas s SET ") + kCrLf +
                      QStringLiteral("e.Cant = s.Cant, e.ValorUnit = s.Valorunit, e.UndEmp = s.UndEmp, e.M1 = s.M1, e.M2 = s.M2, "
@@ -314,6 +319,107 @@ void cContenedor::CrearEntrada(const ado::RecordsetPtr& guia, const QString& Tip
         return;
     }
     CrearLineas(Col(guia, "IdDocSal").toText(), idDocEnt, TipoDoc);
+    // The entry is made at the container's destination; goods of a guide of another
+    // workstation are there now, not where the guide is.
+    if (TipoDoc == QStringLiteral("CO") && puesto.cLng() != Col(guia, "PtoDes").cLng())
+        guiasOtroPuesto_ << QPair<QString, int>(Col(guia, "TipoDocumento").toText() + QStringLiteral(" # ") +
+                                                    Col(guia, "NumeroDoc").toText(),
+                                                int(puesto.cLng()));
+}
+
+QString cContenedor::NombrePuesto(int puesto) {
+    ado::ConnectionPtr cn = ED->CN();
+    return scripts::BD_ADO::BuscarValor(QStringLiteral("puestos"), QStringLiteral("IdPuesto"), QString::number(puesto),
+                                        QStringLiteral("Nombre"), QStringLiteral("'"), Variant(QString::number(puesto)), &cn);
+}
+
+void cContenedor::AvisarGuiasOtroPuesto(int destino) {
+    if (guiasOtroPuesto_.isEmpty()) return;
+    QString texto = QStringLiteral("La mercancía de las siguientes guías entró en el puesto destino del contenedor, << ") +
+                    NombrePuesto(destino) + QStringLiteral(" >>, y debe trasladarse al puesto de su guía:");
+    for (const auto& [guia, puesto] : guiasOtroPuesto_)
+        texto += kCrLf + guia + QStringLiteral(": ") + NombrePuesto(puesto);
+    RegistrarLog(QStringLiteral(" "));
+    RegistrarLog(texto);
+    Ask::msgBox(texto, vbInformation, QStringLiteral("Puesto destino"));
+    guiasOtroPuesto_.clear();
+}
+
+// Lines of a cost-bearing entry whose landed expense is no longer their EM line's: an expense
+// booked after the entry was made.
+bool cContenedor::GastoDesactualizado(const QString& idDocEnt, const QString& idDocSal) {
+    auto rs = ED->OpenRS(QStringLiteral("SELECT COUNT(*) FROM itemsentradas e JOIN itemssalidas s ON s.IdSalida = e.IdSal "
+                                        "JOIN itemsentradas em ON em.IdEntrada = s.IdEnt WHERE e.DocRelacionado = ") +
+                         Lit(idDocEnt) + QStringLiteral(" AND s.DocRelacionado = ") + Lit(idDocSal) +
+                         QStringLiteral(" AND IFNULL(e.CostoFL, 0) <> IFNULL(em.CostoFL, 0)"));
+    return rs && !rs->isEOF() && rs->Fields()[0].Value().cLng() > 0;
+}
+
+// Brings the entry's landed expense up to its EM lines'. Quantities do not change, so an
+// approved entry takes it too; an entry that already weighed its cost has that weighing taken
+// out of the averages and is weighed again with the new expense, once.
+void cContenedor::ActualizarGasto(const QString& idDocEnt, const QString& idDocSal) {
+    const QString ent = Lit(idDocEnt);
+    const QString gasto = QStringLiteral("UPDATE itemsentradas e JOIN itemssalidas s ON s.IdSalida = e.IdSal JOIN itemsentradas em ON "
+                                         "em.IdEntrada = s.IdEnt SET e.CostoFL = em.CostoFL WHERE e.DocRelacionado = ") +
+                          ent + QStringLiteral(" AND s.DocRelacionado = ") + Lit(idDocSal);
+    auto doc = ED->OpenRS(QStringLiteral("SELECT d.TipoDocumento, d.NumeroDoc, DATE_FORMAT(d.Fecha, '%y%m') MesFecha, "
+                                         "IFNULL(d.OrigenCompra, '') Origen, (SELECT COUNT(*) FROM itemsentradas i WHERE "
+                                         "i.DocRelacionado = d.IdDocEnt AND i.AfectoCosto <> 0) Costeadas "
+                                         "FROM documentosentrada d WHERE d.IdDocEnt = ") +
+                          ent);
+    if (!doc || doc->isEOF()) {
+        RegistrarLog(QStringLiteral("Ocurrio un Error bucando Documentos de Entrada"));
+        return;
+    }
+    const QString nombre = Col(doc, "TipoDocumento").toText() + QStringLiteral(" # ") + Col(doc, "NumeroDoc").toText();
+    const QString noSe = QStringLiteral("No se pudo actualizar el gasto de ") + nombre;
+    if (Col(doc, "Costeadas").cLng() == 0) {
+        RegistrarLog(ED->ExecuteSQL(gasto) ? QStringLiteral("Actualizando el gasto de los Items de Entradas") : noSe);
+        return;
+    }
+    // A weighing of a month other than the session's is not undone from here.
+    if (Col(doc, "MesFecha").toText() != Sesion().mesACT) {
+        RegistrarLog(nombre + QStringLiteral(" ya ponderó costos en otro mes: su gasto no se actualizó. Cambie la fecha de sesión "
+                                             "al mes del documento y genere de nuevo"));
+        return;
+    }
+    documents::HostCosteo h;
+    h.ED = ED;
+    h.IdRS = idDocEnt;
+    h.TipoDoc = Col(doc, "TipoDocumento").toText();
+    dbaccess::TsrFuente fuente;
+    fuente.ED = ED;
+    fuente.setID(h.TipoDoc);
+    h.ManejaIVA = fuente.ManejaIVA();
+    h.MesSesion = Sesion().mesACT;
+    h.Regimen = Sesion().regimen.toUpper();
+    h.TipoEmpresa = Sesion().tipoEmpresa.toUpper();
+    h.Depuracion = Sesion().modoDepuracion;
+    h.Caption = QStringLiteral("Contenedores");
+    h.Field = [this, ent](const QString& campo, const Variant& def) -> Variant {
+        auto rs = ED->OpenRS(QStringLiteral("SELECT * FROM documentosentrada WHERE IdDocEnt = ") + ent);
+        if (!rs || rs->isEOF() || !rs->Fields().contains(campo)) return def;
+        return rs->Fields()[campo].Value();
+    };
+    // The run already stands for the user's decision to cost the container again.
+    h.Confirmado = true;
+    documents::Costeo costeo(h);
+    if (!ED->BEGIN()) {
+        RegistrarLog(noSe);
+        return;
+    }
+    if (!costeo.RevertirCosteo(idDocEnt) || !ED->ExecuteSQL(gasto) || !ED->COMMIT()) {
+        if (ED->TransaccionIniciada()) ED->ROLLBACK();
+        RegistrarLog(noSe);
+        return;
+    }
+    QString id = idDocEnt;
+    const QString origen = Col(doc, "Origen").toText().trimmed().toUpper();
+    if (costeo.PonderarCostos(id, origen.isEmpty() ? QStringLiteral("IMP") : origen))
+        RegistrarLog(nombre + QStringLiteral(": su gasto se actualizó y ponderó costos de nuevo"));
+    else
+        RegistrarLog(nombre + QStringLiteral(": su gasto se actualizó pero quedó sin ponderar costos; pondérelos desde su ventana"));
 }
 
 void cContenedor::CrearLineas(const QString& idDocSal, const QString& idDocEnt, const QString& TipoDoc) {

@@ -794,9 +794,10 @@ TEST_F(BarridoMenu, ContainerWindowsOpenTheFormsOfTheContainerShown) {
     w->findChild<QPushButton*>(QStringLiteral("cmdPreparar"))->click();
     QApplication::processEvents();
     EXPECT_TRUE(windows().contains(QStringLiteral("Cubicajes - Salida: CONT-0002"))) << windows().join(u',').toStdString();
-    // Billing a container without collection accounts ends after its question; the shared view
+    // Billing a container without collection accounts says so after its question; the shared view
     // service it moved to the window's connection comes back to the session's with the window.
     answers().answerMessage(vbYes).text(QStringLiteral("Desea Facturar este Contenedor"));
+    answers().answerMessage(vbOK).textContains(QStringLiteral("no tiene Cuentas de Cobro << TR >>"));
     w->findChild<QPushButton*>(QStringLiteral("CmdFacturar"))->click();
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(dataforms::VistasAPP().EntornoDatos(), w->Botones->EntornoDatos());

@@ -288,6 +288,13 @@ TEST_F(FacturarTest, ABilledContainerAsksItsOwnRightAndNoPostsNothing) {
     answers().answerMessage(vbNo).title(QStringLiteral("Documento Aprobado"));
     FacturarContenedor(host).CmdFacturar_Click();
     EXPECT_EQ(Diario(), antes);
+
+    // Without collection accounts, billing says what is missing.
+    raw().exec("DELETE FROM documentosentrada");
+    answers().answerMessage(vbYes).text(QStringLiteral("Desea Facturar este Contenedor"));
+    answers().answerMessage(vbOK).title(QStringLiteral("Facturacion...")).textContains(QStringLiteral("no tiene Cuentas de Cobro << TR >>"));
+    FacturarContenedor(host).CmdFacturar_Click();
+    EXPECT_EQ(Diario(), antes);
 }
 
 // --- transfers ---

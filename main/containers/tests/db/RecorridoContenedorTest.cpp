@@ -1,6 +1,7 @@
 // One import container from its entries to the month's results, through the classes its windows
 // use: costed and regenerated from the commercial frame, its guides turned into cost-bearing
-// entries from the explorer, each entry costed and approved, the container closed, its goods
+// entries from the explorer, each entry costed and approved, two late expenses costed again (the
+// costing's own way, then by reverting the entries' costing), the container closed, its goods
 // invoiced to the guides' customers and posted from the day's interface, the day pre-approved and
 // the month's results calculated and closed. Every figure is checked against an accountant's table.
 #include "ContenedorSuite.h"
@@ -26,8 +27,11 @@ namespace {
 
 // The accountant's table. Three import entries of a complete container at 3.912,50 a dollar; the
 // volume is 3,996395 m3 (read as 4,00 when rounded to hundredths).
-// Expenses: freight 4.250.000, insurance USD 312,40 x 3.912,50 = 1.222.265, customs 1.873.450.
+// Expenses: freight USD 1.062,50 x 4.000 = 4.250.000, insurance 1.222.265 and customs 1.873.450 in
+// pesos.
 const char* const kExpensas = "7345715.0000";
+// With the two late expenses: 300.000 (USD 75 x 4.000) and 180.000.
+const char* const kExpensasFinal = "7825715.0000";
 // 7.345.715 / 3,996395 m3, to four decimals.
 const char* const kVrCmCub = "1838085.3244";
 
@@ -111,33 +115,34 @@ protected:
                 QString::fromLatin1(l.m2), QString::fromLatin1(l.m3));
         // The costs as the starter's sample books them: on the container's account, its number on
         // the line, owed to the importer.
-        Costo(1, "FLETE MARITIMO", "4250000");
-        Costo(2, "SEGURO DE CARGA USD 312,40 X 3.912,50", "1222265");
+        Costo(1, "FLETE MARITIMO USD 1.062,50 X 4.000", "1062.50", "146501", "4000");
+        Costo(2, "SEGURO DE CARGA", "1222265");
         Costo(3, "AGENCIAMIENTO ADUANERO", "1873450");
         Costo(4, "FACTURA PROVEEDOR DEL EXTERIOR USD 1.073", kCompra, "620505");
-        raw().exec("UPDATE consecutivos SET Consecutivo = 4 WHERE Tabla = 'transacciones'");
-        raw().exec("UPDATE consecutivos SET Consecutivo = 8 WHERE Tabla = 'diario'");
-        raw().exec("UPDATE comprobantes_consec SET ValorActual = 4 WHERE Comprobante = 'GC' AND Sucursal = 1");
+
     }
     void TearDown() override {
         Sesion().numTipoEmpresa = 0;
         Sesion().dialogoParametros = nullptr;
         ContenedorSuite::TearDown();
     }
-    void Costo(int n, const char* concepto, const char* valor, const char* cuenta = "146501") {
+    void Costo(int n, const char* concepto, const char* valor, const char* cuenta = "146501", const char* cambio = "1") {
         raw().exec(QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Modulo, "
                                   "Mes, Sucursal, Orden, Ok) VALUES ('%1', 'GC', '%1', '2026-03-05', '%2', 5, '2603', 1, %1, -1)")
                        .arg(n)
                        .arg(QString::fromLatin1(concepto)));
-        raw().exec(QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Base, Debito, Credito, Tercero, "
-                                  "EsPrincipal, Puesto, Orden, Conte) VALUES "
-                                  "('%1-1', '%1', '%6', '%2', %3, %3, 0, '800000004', -1, 1, %4, 'C1'), "
-                                  "('%1-2', '%1', '220505', '%2', 0, 0, %3, '800000004', 0, 1, %5, 'C1')")
+        raw().exec(QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Base, Debito, Credito, Cambio, "
+                                  "Tercero, EsPrincipal, Puesto, Orden, Conte) VALUES "
+                                  "('%1-1', '%1', '%6', '%2', %3, %3, 0, %7, '800000004', -1, 1, %4, 'C1'), "
+                                  "('%1-2', '%1', '220505', '%2', 0, 0, %3, %7, '800000004', 0, 1, %5, 'C1')")
                        .arg(n)
                        .arg(QString::fromLatin1(concepto), QString::fromLatin1(valor))
                        .arg(2 * n - 1)
                        .arg(2 * n)
-                       .arg(QString::fromLatin1(cuenta)));
+                       .arg(QString::fromLatin1(cuenta), QString::fromLatin1(cambio)));
+        raw().exec(QStringLiteral("UPDATE consecutivos SET Consecutivo = %1 WHERE Tabla = 'transacciones'").arg(n));
+        raw().exec(QStringLiteral("UPDATE consecutivos SET Consecutivo = %1 WHERE Tabla = 'diario'").arg(2 * n));
+        raw().exec(QStringLiteral("UPDATE comprobantes_consec SET ValorActual = %1 WHERE Comprobante = 'GC' AND Sucursal = 1").arg(n));
     }
     // The invoices saved as the sales window leaves them, each a header and its lines.
     void Facturar() {
@@ -209,8 +214,9 @@ protected:
                            .arg(g.orden)
                            .arg(QString::fromLatin1(g.em), QString::fromLatin1(g.cajas)));
     }
-    // "Generar" of the explorer's bar on the container: the guides' cost-bearing entries.
-    void Generar() {
+    // "Generar" of the explorer's bar on the container: the guides' cost-bearing entries; `aviso`,
+    // the notice of the guides whose goods entered the destination.
+    void Generar(const QString& aviso = QString()) {
         frmContenedor w;
         w.Buscar();
         QTreeWidgetItem* raiz = w.tv()->topLevelItem(0);
@@ -219,12 +225,13 @@ protected:
             if (raiz->child(i)->text(0) == QStringLiteral("C1")) nodo = raiz->child(i);
         ASSERT_NE(nodo, nullptr);
         w.NodoClick(nodo);
+        if (!aviso.isEmpty()) answers().answerMessage(vbOK).title(QStringLiteral("Puesto destino")).textContains(aviso);
         answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
         w.BarraClick(QStringLiteral("Generar"));
         EXPECT_ALL_ANSWERED();
     }
-    // The entry window's costing of one cost-bearing entry, then its approval.
-    void CostearYAprobar(const QString& id) {
+    // The entry window's costing of one cost-bearing entry.
+    documents::HostCosteo HostEntrada(const QString& id) {
         documents::HostCosteo h;
         h.ED = ed.get();
         h.IdRS = id;
@@ -240,10 +247,21 @@ protected:
                 if (rs->Fields()[i].Name().compare(campo, Qt::CaseInsensitive) == 0) return rs->Fields()[i].Value();
             return def;
         };
-        documents::Costeo c(h);
+        return h;
+    }
+    void Costear(const QString& id) {
+        documents::Costeo c(HostEntrada(id));
         QString llave = id;
         answers().answerInput(QStringLiteral("si")).title(QStringLiteral("Advertencia"));
         EXPECT_TRUE(c.PonderarCostos(llave, QStringLiteral("IMP"))) << id.toStdString();
+    }
+    // The entry window's "Revertir Costeo".
+    void Revertir(const QString& id) {
+        answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
+        EXPECT_TRUE(documents::Costeo(HostEntrada(id)).RevertirCosteoAutorizado(id)) << id.toStdString();
+    }
+    void CostearYAprobar(const QString& id) {
+        Costear(id);
         documents::AprobacionDoc a;
         a.ED = ed.get();
         a.TablaPrincipal = QStringLiteral("documentosentrada");
@@ -258,9 +276,28 @@ protected:
                  "ORDER BY s.IdSalida SEPARATOR ' ') FROM itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado "
                  "JOIN itemssalidas s ON s.IdSalida = e.IdSal WHERE d.TipoDocumento = 'CO'");
     }
+    // An account's balance in pesos, each line at its own rate.
     QString Saldo(const char* cuenta) {
-        return q(QStringLiteral("SELECT IFNULL(SUM(l.Debito - l.Credito), 0) FROM diario l WHERE l.Cuenta LIKE '%1%'")
+        return q(QStringLiteral("SELECT CAST(IFNULL(SUM((l.Debito - l.Credito) * l.Cambio), 0) AS DECIMAL(19,4)) FROM diario l "
+                                "WHERE l.Cuenta LIKE '%1%'")
                      .arg(QString::fromLatin1(cuenta)));
+    }
+    QString Costos() {
+        return q("SELECT GROUP_CONCAT(CONCAT_WS('/', CodProducto, CostoBase, Gasto) ORDER BY CodProducto SEPARATOR ' ') FROM costos "
+                 "WHERE CodProducto IN ('GEN001', 'GEN002', 'GEN003', 'PAP001', 'PAP002')");
+    }
+    QString Existencias() {
+        return q("SELECT GROUP_CONCAT(CONCAT(Puesto, ':', CodProducto, ':', CAST(EntPAP - SalPAP AS SIGNED)) ORDER BY Puesto, "
+                 "CodProducto) FROM existencias WHERE EntPAP <> SalPAP");
+    }
+    // The closing window's detail: the cost rows its form reads for the container.
+    QString DetalleCierre() {
+        QFile forma(QStringLiteral(":/recursos/FORMS07/C0703.txt"));
+        if (!forma.open(QIODevice::ReadOnly)) return {};
+        QString def = QString::fromUtf8(forma.readAll());
+        def = def.mid(def.indexOf(QStringLiteral("[SECCION2]")));
+        return QRegularExpression(QStringLiteral("\\nSQL\\s*=\\s*(.*)\\n")).match(def).captured(1).trimmed()
+            .replace(QStringLiteral("@IdRS"), QStringLiteral("'C1'"));
     }
 
     fixtures::HostPrueba host;
@@ -291,9 +328,10 @@ TEST_F(RecorridoContenedorTest, CostedTransferredClosedAndInvoicedTheBooksMatchT
     EXPECT_NEAR(q("SELECT SUM(Cant * CostoFL) FROM itemsentradas").toDouble(), 7345715, 0.00005 * 1520);
 
     // The explorer's "Generar": one cost-bearing entry a guide, in units, at the container's
-    // rate, each line with its EM line's landed expense.
+    // rate, each line with its EM line's landed expense. All enter the container's destination;
+    // the guides of workstation 5 are named, their goods to be moved there.
     Guias();
-    Generar();
+    Generar(QStringLiteral("SB # SB2: BODEGA CENTRAL\r\nSB # SB3: BODEGA CENTRAL"));
     const QString co =
         "SB1-1/GEN001/144.00/6.00/2151.8750/2757.1280 SB1-2/GEN002/120.00/12.00/8216.2500/12866.5973 "
         "SB1-3/GEN003/260.00/13.00/1369.3750/6839.0560 SB2-1/GEN001/96.00/4.00/2151.8750/2757.1280 "
@@ -317,29 +355,72 @@ TEST_F(RecorridoContenedorTest, CostedTransferredClosedAndInvoicedTheBooksMatchT
               "8/8");
     EXPECT_EQ(q("SELECT GROUP_CONCAT(Aprobado) FROM documentosentrada WHERE TipoDocumento = 'CO'"), "-1,-1,-1");
     // GEN001: (240 x 2.757,1280 + 360 x 3.308,5536) / 600.
-    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS('/', CodProducto, CostoBase, Gasto) ORDER BY CodProducto SEPARATOR ' ') FROM costos "
-                "WHERE CodProducto IN ('GEN001', 'GEN002', 'GEN003', 'PAP001', 'PAP002')"),
-              "GEN001/2151.8750/3087.9834 GEN002/8216.2500/12866.5973 GEN003/1369.3750/6839.0560 "
-              "PAP001/1565.0000/2646.8429 PAP002/4695.0000/1378.5640");
+    EXPECT_EQ(Costos(), "GEN001/2151.8750/3087.9834 GEN002/8216.2500/12866.5973 GEN003/1369.3750/6839.0560 "
+                        "PAP001/1565.0000/2646.8429 PAP002/4695.0000/1378.5640");
     EXPECT_NEAR(q("SELECT SUM(e.Cant * e.CostoFL) FROM itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado "
                   "WHERE d.TipoDocumento = 'CO'")
                     .toDouble(),
                 7345715, 0.00005 * 1520);
-
-    // The closing moves the same expenses to purchases and leaves the transit account even.
+    EXPECT_EQ(Existencias(), "1:GEN001:600,1:GEN002:200,1:GEN003:260,1:PAP001:400,1:PAP002:60");
     EXPECT_EQ(Saldo("1465"), kExpensas);
-    host.sqlDetalle = QStringLiteral(
-        "SELECT l.Asiento, t.TipoComprobante, t.NumeroComp, t.Fecha, l.Concepto, l.Tercero AS Nit, l.Debito, l.Credito, l.Base, "
-        "l.Conte AS Contenedor FROM diario l JOIN transacciones t ON t.IdTransaccion = l.CodTransaccion WHERE l.Cuenta = '146501' "
-        "AND l.Conte = 'C1' ORDER BY t.Fecha, l.Asiento");
+
+    // A late expense in dollars, 75 x 4.000 = 300.000: costed again and generated again, the
+    // costed entries give their earlier weighing back and weigh the new landed expense once.
+    // 7.645.715 / 3,996395 = 1.913.152,9791 a m3; each line's expense as above, and each
+    // average the units' landed expenses over the units: GEN001 (240 x 2.869,7295 + 360 x
+    // 3.443,6754) / 600.
+    Costo(5, "BODEGAJE PUERTO USD 75 X 4.000", "75", "146501", "4000");
+    answers().answerMessage(vbYes).title(QStringLiteral("Cubicaje...")).textContains(QStringLiteral("Se liquidará  a:  1913152,9791"));
+    answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
+    AccionesComerciales(host).Bt6_3_Click();
+    EXPECT_ALL_ANSWERED();
+    Generar();
+    EXPECT_EQ(LineasCO(), "SB1-1/GEN001/144.00/6.00/2151.8750/2869.7295 SB1-2/GEN002/120.00/12.00/8216.2500/13392.0709 "
+                          "SB1-3/GEN003/260.00/13.00/1369.3750/7118.3639 SB2-1/GEN001/96.00/4.00/2151.8750/2869.7295 "
+                          "SB2-2/PAP002/60.00/5.00/4695.0000/1434.8647 SB2-3/PAP001/400.00/8.00/1565.0000/2754.9403 "
+                          "SB3-1/GEN002/80.00/8.00/8216.2500/13392.0709 SB3-2/GEN001/360.00/15.00/2151.8750/3443.6754");
+    EXPECT_EQ(Costos(), "GEN001/2151.8750/3214.0970 GEN002/8216.2500/13392.0709 GEN003/1369.3750/7118.3639 "
+                        "PAP001/1565.0000/2754.9403 PAP002/4695.0000/1434.8647");
+
+    // Another, 180.000 in pesos, the other way: each entry's costing reverted from its window
+    // (its weighing leaves the averages: no cost is left), the container costed and generated,
+    // each entry costed again. 7.825.715 / 3,996395 = 1.958.193,5720 a m3.
+    Costo(6, "TRANSPORTE A BODEGA", "180000");
+    for (const QString& e : entradas) Revertir(e);
+    EXPECT_EQ(Costos(), "GEN001/0.0000/0.0000 GEN002/0.0000/0.0000 GEN003/0.0000/0.0000 PAP001/0.0000/0.0000 PAP002/0.0000/0.0000");
+    answers().answerMessage(vbYes).title(QStringLiteral("Cubicaje...")).textContains(QStringLiteral("Se liquidará  a:  1958193,572"));
+    answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
+    AccionesComerciales(host).Bt6_3_Click();
+    EXPECT_ALL_ANSWERED();
+    Generar();
+    for (const QString& e : entradas) Costear(e);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(LineasCO(), "SB1-1/GEN001/144.00/6.00/2151.8750/2937.2904 SB1-2/GEN002/120.00/12.00/8216.2500/13707.3550 "
+                          "SB1-3/GEN003/260.00/13.00/1369.3750/7285.9487 SB2-1/GEN001/96.00/4.00/2151.8750/2937.2904 "
+                          "SB2-2/PAP002/60.00/5.00/4695.0000/1468.6452 SB2-3/PAP001/400.00/8.00/1565.0000/2819.7987 "
+                          "SB3-1/GEN002/80.00/8.00/8216.2500/13707.3550 SB3-2/GEN001/360.00/15.00/2151.8750/3524.7484");
+    EXPECT_EQ(Costos(), "GEN001/2151.8750/3289.7652 GEN002/8216.2500/13707.3550 GEN003/1369.3750/7285.9487 "
+                        "PAP001/1565.0000/2819.7987 PAP002/4695.0000/1468.6452");
+    EXPECT_EQ(Existencias(), "1:GEN001:600,1:GEN002:200,1:GEN003:260,1:PAP001:400,1:PAP002:60");
+    // What the stock absorbed is the expenses, to the four decimals a unit carries.
+    EXPECT_NEAR(q("SELECT SUM(e.Cant * e.CostoFL) FROM itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado "
+                  "WHERE d.TipoDocumento = 'CO'")
+                    .toDouble(),
+                7825715, 0.00005 * 1520);
+
+    // The closing moves the same expenses to purchases, in pesos, and leaves the transit
+    // account even.
+    EXPECT_EQ(Saldo("1465"), kExpensasFinal);
+    host.sqlDetalle = DetalleCierre();
     answers().answerMessage(vbYes).text(QStringLiteral("Desea Cerrar este Contenedor"));
     CerrarContenedor(host).cmdCompletarGC_Click();
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS(' ', l.Cuenta, l.Debito, l.Credito) ORDER BY l.Orden) FROM diario l JOIN "
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS(' ', l.Cuenta, l.Debito, l.Credito, l.Cambio) ORDER BY l.Orden) FROM diario l JOIN "
                 "transacciones t ON t.IdTransaccion = l.CodTransaccion WHERE t.TipoComprobante = 'CN'"),
-              "620548 4250000.0000 0.0000,620548 1222265.0000 0.0000,620548 1873450.0000 0.0000,146501 0.0000 7345715.0000");
+              "620548 4250000.0000 0.0000 1.0000,620548 1222265.0000 0.0000 1.0000,620548 1873450.0000 0.0000 1.0000,"
+              "620548 300000.0000 0.0000 1.0000,620548 180000.0000 0.0000 1.0000,146501 0.0000 7825715.0000 1.0000");
     EXPECT_EQ(Saldo("1465"), "0.0000");
-    EXPECT_EQ(Saldo("620548"), kExpensas);
+    EXPECT_EQ(Saldo("620548"), kExpensasFinal);
     EXPECT_EQ(Saldo("620505"), kCompra);
     // Stock is counted by periods: the entries post nothing to the inventory.
     EXPECT_EQ(Saldo("1435"), "0.0000");
@@ -358,17 +439,17 @@ TEST_F(RecorridoContenedorTest, CostedTransferredClosedAndInvoicedTheBooksMatchT
               "1:GEN001:104,1:GEN002:30,1:GEN003:60,1:PAP001:100");
     // The month's results: the stock left at each product's landed average (base + expense) is
     // the final inventory, 1435 from 0:
-    //   GEN001 104 x 5.239,8584 = 544.945,27   GEN002 30 x 21.082,8473 = 632.485,42
-    //   GEN003  60 x 8.208,4310 = 492.505,86   PAP001 100 x 4.211,8429 = 421.184,29
-    //   total 2.091.120,84. Cost of sales: 0 + purchases 4.198.112,50 + expenses 7.345.715
-    //   - 2.091.120,84 = 9.452.706,66 (the units sold at their averages give 9.452.706,72: the
-    //   landed expense is kept to four decimals a unit). Result 14.304.000 - 9.452.706,66.
+    //   GEN001 104 x 5.441,6402 = 565.930,58   GEN002 30 x 21.923,6050 = 657.708,15
+    //   GEN003  60 x 8.655,3237 = 519.319,42   PAP001 100 x 4.384,7987 = 438.479,87
+    //   total 2.181.438,02. Cost of sales: 0 + purchases 4.198.112,50 + expenses 7.825.715
+    //   - 2.181.438,02 = 9.842.389,48 (the units sold at their averages give 9.842.389,45: the
+    //   landed expense is kept to four decimals a unit). Result 14.304.000 - 9.842.389,48.
     EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS('/', CodProducto, CostoVAL) ORDER BY CodProducto SEPARATOR ' ') FROM costos "
                 "WHERE CodProducto IN ('GEN001', 'GEN002', 'GEN003', 'PAP001', 'PAP002')"),
-              "GEN001/5239.8584 GEN002/21082.8473 GEN003/8208.4310 PAP001/4211.8429 PAP002/6073.5640");
-    EXPECT_EQ(Resultados(), "143505 2091120.84 0.00,360505 0.00 4851293.34,413595 14304000.00 0.00,620505 0.00 4198112.50,"
-                            "620548 0.00 7345715.00");
+              "GEN001/5441.6402 GEN002/21923.6050 GEN003/8655.3237 PAP001/4384.7987 PAP002/6163.6452");
+    EXPECT_EQ(Resultados(), "143505 2181438.02 0.00,360505 0.00 4461610.52,413595 14304000.00 0.00,620505 0.00 4198112.50,"
+                            "620548 0.00 7825715.00");
     EXPECT_EQ(Saldo("1465"), "0.0000");
     EXPECT_EQ(Saldo("6205"), "0.0000");
-    EXPECT_EQ(Saldo("1435"), "2091120.8400");
+    EXPECT_EQ(Saldo("1435"), "2181438.0200");
 }

@@ -99,6 +99,9 @@ TEST_F(TrasladoTest, CostBearingEntriesCarryUnitsLocalValueAndLandedCost) {
 
     raw().exec("UPDATE contenedores SET VrCmCub = 100, AfectoCosto = -1");
     test::answers().answerMessage(vbOK).text("EL Articulo PAP001 No tiene Gasto");
+    // The entries are made at the destination: the guides of another workstation are named.
+    test::answers().answerMessage(vbOK).title("Puesto destino").textContains(
+        "<< Bodega Destino >>, y debe trasladarse al puesto de su guía:\r\nSB # SB1: Puesto Principal\r\nSB # SB2: Puesto Principal");
     Correr(QStringLiteral("CO"));
     const QString e1 = EntradaDe(QStringLiteral("SB1"));
     EXPECT_EQ(q(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('/', Cant, CantCajas, ValorUnit, CostoFL) ORDER BY Orden) FROM "
@@ -111,15 +114,32 @@ TEST_F(TrasladoTest, CostBearingEntriesCarryUnitsLocalValueAndLandedCost) {
               "264000.0000/264000.0000");
     EXPECT_EQ(q(QStringLiteral("SELECT CostoFL FROM itemsentradas WHERE DocRelacionado = '%1'").arg(EntradaDe("SB2"))), "0.0000");
 
-    // A changed guide line is brought into line by cubic measure and the container's rate.
+    // A changed guide line is brought into line with its EM line's landed expense; one that
+    // comes from no EM line, by cubic measure and the container's rate.
     raw().exec("UPDATE itemssalidas SET Cant = 4 WHERE IdSalida = 'SB1-1'");
-    raw().exec("UPDATE itemssalidas SET UndEmp = 0 WHERE IdSalida = 'SB1-2'");
+    raw().exec("UPDATE itemssalidas SET UndEmp = 0, IdEnt = NULL WHERE IdSalida = 'SB1-2'");
     const QStringList log = Correr(QStringLiteral("CO"));
     EXPECT_EQ(q(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('/', Cant, CantCajas, CostoFL) ORDER BY Orden) FROM itemsentradas "
                                "WHERE DocRelacionado = '%1'")
                   .arg(e1)),
-              // 0.125 cubic units over 12 units at 100; a line without units per pack costs 0.
-              "48.00/4.00/1.0417,0.00/3.00/0.0000");
+              // A line without units per pack costs 0.
+              "48.00/4.00/100.0000,0.00/3.00/0.0000");
+    // 0.125 cubic units over 12 units at 100 for a line of no EM line.
+    raw().exec("UPDATE itemssalidas SET Cant = 5, IdEnt = NULL WHERE IdSalida = 'SB1-1'");
+    Correr(QStringLiteral("CO"));
+    EXPECT_EQ(q(QStringLiteral("SELECT CostoFL FROM itemsentradas WHERE IdSal = 'SB1-1' AND DocRelacionado = '%1'").arg(e1)),
+              "1.0417");
+
+    // The EM line's expense raised after the entry was made: the entry follows, its quantities
+    // untouched, and a second run finds it correct.
+    raw().exec("UPDATE itemssalidas SET IdEnt = 'EM1-1' WHERE IdSalida = 'SB1-1'");
+    raw().exec("UPDATE itemsentradas SET CostoFL = 150 WHERE IdEntrada = 'EM1-1'");
+    EXPECT_TRUE(Correr(QStringLiteral("CO")).contains("Actualizando el gasto de los Items de Entradas"));
+    EXPECT_EQ(q(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('/', Cant, CostoFL) ORDER BY Orden) FROM itemsentradas "
+                               "WHERE DocRelacionado = '%1'")
+                  .arg(e1)),
+              "60.00/150.0000,0.00/0.0000");
+    EXPECT_TRUE(Correr(QStringLiteral("CO")).contains("Este Documento esta correcto"));
     EXPECT_TRUE(log.contains("Actualizando Items de Entradas"));
     EXPECT_TRUE(log.contains("Los siguientes artículos no tienen Unidad de Empaque, su gasto quedó en 0 (Cero): GEN002"));
 }

@@ -266,6 +266,17 @@ TEST_F(cContenedorTest, CostingEndingsAndTheirCodes) {
     EXPECT_EQ(num, "0003");
     EXPECT_EQ(q("SELECT AfectoCosto FROM contenedores WHERE Salida = 'C1'"), "0");
     EXPECT_FALSE(k->AfectoCostos());
+
+    // Costs on the account the costing does not read are named first; "No" spreads nothing.
+    raw().exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes) VALUES "
+               "('G9', 'GC', 'G9', '2026-03-03', '2603')");
+    raw().exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito, Cambio, Conte) VALUES "
+               "('G9-1', 'G9', '620550', 100, 0, 3, 'C1'), ('G9-2', 'G9', '220505', 0, 100, 3, 'C1')");
+    test::answers().answerMessage(vbNo).title("Gastos del contenedor").textContains(
+        "620550: " + VbFormat::format(Variant(Currency::fromInt(300)), "Currency"));
+    k->Costear(num, desc);
+    EXPECT_EQ(num, "0009");
+    EXPECT_EQ(q("SELECT SUM(CostoFL) FROM itemsentradas"), "0.0000");
 }
 
 TEST_F(cContenedorTest, AContainerWithoutValueAsksAndCostsAtZero) {
