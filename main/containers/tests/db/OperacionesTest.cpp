@@ -418,12 +418,12 @@ protected:
         OperacionesTest::TearDown();
     }
     // A cost voucher of the container on the transit account.
-    void Costo(int n, const QString& debito, const QString& credito, const QString& base) {
+    void Costo(int n, const QString& debito, const QString& credito, const QString& base, const QString& cambio = QStringLiteral("1")) {
         raw().exec(QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes) VALUES "
                                   "('G%1', 'GC', 'G%1', '2026-03-03', '2603')").arg(n));
         raw().exec(QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Tercero, Debito, Credito, Base, "
-                                  "Conte) VALUES ('G%1-1', 'G%1', '146501', 'FLETE %1', '800000004', %2, %3, %4, 'C1')")
-                       .arg(n).arg(debito, credito, base));
+                                  "Cambio, Conte) VALUES ('G%1-1', 'G%1', '146501', 'FLETE %1', '800000004', %2, %3, %4, %5, 'C1')")
+                       .arg(n).arg(debito, credito, base, cambio));
     }
     void Cerrar(std::initializer_list<std::pair<int, const char*>> respuestas) {
         answers().answerMessage(vbYes).text(QStringLiteral("Desea Cerrar este Contenedor"));
@@ -503,9 +503,11 @@ TEST_F(CerrarTest, StatesAndCompanyTypesThatCannotClose) {
 
 TEST_F(CerrarTest, AConsolidatorPostsTheResultAndClosesOnTheSecondYes) {
     Sesion().numTipoEmpresa = 1;
+    // 900 pesos and USD 0,25 at 4.000: the balance in pesos, each line at its rate.
     Costo(1, "900", "0", "0");
+    Costo(2, "0.25", "0", "0", "4000");
     Cerrar({{vbNo, "¿Desea cerrarlo de manera definitiva?"}});
-    EXPECT_EQ(Cierre(), "620548 PV 900.0000 0.0000 C1,146501 PV 0.0000 900.0000 C1");
+    EXPECT_EQ(Cierre(), "620548 PV 1900.0000 0.0000 C1,146501 PV 0.0000 1900.0000 C1");
     EXPECT_EQ(q("SELECT CONCAT(Estado, Aprobado) FROM contenedores"), "PROCESO0");
     EXPECT_EQ(host.refrescos, 1);
 
