@@ -124,8 +124,9 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
     // receipt.
     auto inicio = ed.OpenRS(QStringLiteral(
                                 "SELECT i.CodProducto, i.SecCosto, i.Orden, i.IdEntrada, d.Mes, i.AntBase, i.AntImpuesto, "
-                                "i.AntGasto, i.AntDescFN FROM itemsentradas i JOIN documentosentrada d ON d.IdDocEnt = "
-                                "i.DocRelacionado WHERE i.DocRelacionado = ") +
+                                "i.AntGasto, i.AntDescFN, IF(p.Origen = 'IMP', i.bk_CostoIMP, NULL) bk_CostoIMP, i.bk_GastoIMP "
+                                "FROM itemsentradas i JOIN documentosentrada d ON d.IdDocEnt = i.DocRelacionado "
+                                "LEFT JOIN productos p ON p.IdProd = i.CodProducto WHERE i.DocRelacionado = ") +
                             ado::sqlLiteral(IdDoc) +
                             QStringLiteral(" AND i.AfectoCosto <> 0 AND i.SecCosto IS NOT NULL "
                                            "ORDER BY i.CodProducto, i.SecCosto, i.Orden, i.IdEntrada"));
@@ -136,9 +137,14 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
         return Costos{Moneda(f[QStringLiteral("AntBase")].Value()), Moneda(f[QStringLiteral("AntImpuesto")].Value()),
                       Moneda(f[QStringLiteral("AntGasto")].Value()), Moneda(f[QStringLiteral("AntDescFN")].Value())};
     };
+    // An imported product's foreign cost and its expense, as the purchase's backup kept them.
+    struct Importado {
+        Currency costo, gasto;
+    };
     struct Inicio {
         QString producto, desde, mes;
         std::optional<Costos> antes;
+        std::optional<Importado> importado;
     };
     std::vector<Inicio> productos;
     for (; !inicio->isEOF(); inicio->MoveNext()) {
@@ -150,13 +156,17 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
                                  f[QStringLiteral("SecCosto")].Value().toText() + u',' +
                                  f[QStringLiteral("Orden")].Value().toText() + u',' +
                                  ado::sqlLiteral(f[QStringLiteral("IdEntrada")].Value().toText()) + u')',
-                             f[QStringLiteral("Mes")].Value().toText(), costos(f)});
+                             f[QStringLiteral("Mes")].Value().toText(), costos(f),
+                             f[QStringLiteral("bk_CostoIMP")].Value().isNull()
+                                 ? std::nullopt
+                                 : std::optional<Importado>(Importado{Moneda(f[QStringLiteral("bk_CostoIMP")].Value()),
+                                                                      Moneda(f[QStringLiteral("bk_GastoIMP")].Value())})});
     }
     for (const Inicio& p : productos) {
         // Every later marked line in costing order, annulled ones too: they weigh nothing now,
         // but keep what they would weigh against should their annulment be reverted.
         auto rs = ed.OpenRS(QStringLiteral("SELECT i.IdEntrada, i.DocRelacionado, d.Mes, IFNULL(d.ANULADO, 0) <> 0 AS Anulado, "
-                                           "i.Cant, i.CostoIN, i.CostoIM, i.CostoFL, i.DtoFN, i.ExisCosto, i.AntBase, "
+                                           "i.Cant, i.CostoIN, i.CostoIM, i.CostoFL, i.DtoFN, i.CostoUS, i.bk_CostoIMP, i.ExisCosto, i.AntBase, "
                                            "i.AntImpuesto, i.AntGasto, i.AntDescFN FROM itemsentradas i "
                                            "JOIN documentosentrada d ON d.IdDocEnt = i.DocRelacionado WHERE i.CodProducto = ") +
                             ado::sqlLiteral(p.producto) +
@@ -166,6 +176,9 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
         // Unknown while the purchase's first lines were ignored ones: the next costed line kept
         // the cost then in force.
         std::optional<Costos> costo = p.antes;
+        // An imported product's foreign cost and expense weigh along, from the backup the
+        // purchase's run kept of them.
+        std::optional<Importado> importado = p.importado;
         Decimal propias;  // the purchase's units of the product met so far
         QStringList escrituras;
         for (; !rs->isEOF(); rs->MoveNext()) {
@@ -197,14 +210,28 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
                               QStringLiteral(", AntGasto = ") + Dinero(v.gasto) + QStringLiteral(", AntDescFN = ") +
                               Dinero(v.desc) + QStringLiteral(" WHERE IdEntrada = ") +
                               ado::sqlLiteral(f[QStringLiteral("IdEntrada")].Value().toText());
+            if (importado && !propia && !f[QStringLiteral("bk_CostoIMP")].Value().isNull())
+                escrituras << QStringLiteral("UPDATE itemsentradas SET bk_CostoIMP = ") + Dinero(importado->costo) +
+                                  QStringLiteral(", bk_GastoIMP = ") + Dinero(importado->gasto) + QStringLiteral(" WHERE IdEntrada = ") +
+                                  ado::sqlLiteral(f[QStringLiteral("IdEntrada")].Value().toText());
             if (!propia && f[QStringLiteral("Anulado")].Value().cLng() != 0) continue;
             // Stock below zero weighs as none: the line's own values.
             if (!promedia) E = Decimal();
             v = Ponderar(v, E, Compra(f), C);
+            if (importado) {
+                const Currency us = Moneda(f[QStringLiteral("CostoUS")].Value()), fl = Moneda(f[QStringLiteral("CostoFL")].Value());
+                const bool pesa = E > Decimal();
+                const Importado nuevo{pesa ? Ponderar(importado->costo, E, us, C) : us, pesa ? Ponderar(importado->gasto, E, fl, C) : fl};
+                // The costing writes them only when the foreign cost comes out above zero.
+                if (nuevo.costo > Currency()) importado = nuevo;
+            }
         }
         // Only ignored lines from there on: the cost never moved.
         if (!costo) continue;
         escrituras << SentenciaCostos(p.producto, *costo);
+        if (importado)
+            escrituras << QStringLiteral("UPDATE productos SET CostoIMP = ") + Dinero(importado->costo) + QStringLiteral(", Gasto = ") +
+                              Dinero(importado->gasto) + QStringLiteral(" WHERE IdProd = ") + ado::sqlLiteral(p.producto);
         for (const QString& e : escrituras)
             if (!ed.ExecuteSQL(e)) return false;
     }

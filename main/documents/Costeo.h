@@ -88,8 +88,9 @@ public:
     // the purchase's month or later over the units they weighed less (or plus) the purchase's, a
     // line that did not average taking its own values again, the units of the purchase's lines
     // the costing ignored taken out (or put back) as well; annulled receipts only keep what
-    // they would weigh against. The product's cost row takes the result. Writes in the caller's
-    // transaction; false when a statement fails.
+    // they would weigh against. The product's cost row takes the result, and an imported
+    // product's foreign cost and expense theirs, from the backup the purchase's run kept of them.
+    // Writes in the caller's transaction; false when a statement fails.
     static bool Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulado);
 
     // A return to the supplier takes the value it returns out of its products' weighted average

@@ -216,6 +216,12 @@ TEST_F(CosteoTest, AnImportedPurchaseAveragesTheForeignCostAndKeepsTheOldOne) {
     EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', bk_CostoIMP, bk_GastoIMP, AfectoCosto) FROM itemsentradas"), "18.0000|0.0000|-1");
     EXPECT_FALSE(ed->TransaccionIniciada());
     EXPECT_TRUE(test::answers().allConsumed());
+    // Reverted, the foreign cost and its expense are those it found; costed again, it weighs once.
+    ASSERT_TRUE(c.RevertirCosteo("D1"));
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', CostoIMP, Gasto) FROM productos WHERE IdProd = 'GEN001'"), "18.0000|0.0000");
+    test::answers().answerInput("si");
+    ASSERT_TRUE(c.PonderarCostos(id, "IMP"));
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', CostoIMP, Gasto) FROM productos WHERE IdProd = 'GEN001'"), "18.3333|2.0000");
 
     // Without stock, a national purchase of it without a foreign cost asks; No leaves everything
     // as it was.
