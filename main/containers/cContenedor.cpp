@@ -62,9 +62,9 @@ QString SqlResumenTipo(std::uint8_t tipoEmpresa) {
     const QString gastos = QStringLiteral(
         "      SELECT d.Conte Contenedor, SUM(ROUND(Debito * Cambio, 4)) AS GastoTotal ");
     // The costs the closing moves to purchases, so that what is spread is what is closed: each
-    // line in pesos at its own rate, as the closing reads it.
+    // line in pesos at its own rate, as the closing reads it; an annulled voucher is no cost.
     const QString cuentaGastos = QStringLiteral("      WHERE t.TipoComprobante = 'GC' AND Cuenta = '") +
-                                 kCuentaCostosContenedor + QStringLiteral("' AND d.conte = '[CONTE]' ");
+                                 kCuentaCostosContenedor + QStringLiteral("' AND d.conte = '[CONTE]' AND t.ANULADO = 0 ");
     // The measures are DOUBLE columns of two decimals: a product of them alone comes back rounded
     // to hundredths, so the volume is summed as a plain double.
     if (tipoEmpresa == 0)

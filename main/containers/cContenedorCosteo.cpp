@@ -69,7 +69,7 @@ bool cContenedor::GastosFueraDeCuenta() {
     auto rs = ED->OpenRS(QStringLiteral("SELECT d.Cuenta, IFNULL(MAX(p.Descripcion), '') Nombre, SUM(ROUND(d.Debito * d.Cambio, 4)) "
                                         "Valor FROM transacciones t JOIN diario d ON t.IdTransaccion = d.CodTransaccion "
                                         "LEFT JOIN puc p ON p.Codigo = d.Cuenta WHERE t.TipoComprobante = 'GC' AND d.Debito > 0 "
-                                        "AND d.Cuenta IN ('620550') AND d.Conte = ") +
+                                        "AND t.ANULADO = 0 AND d.Cuenta IN ('620550') AND d.Conte = ") +
                          ado::sqlLiteral(idConte_) + QStringLiteral(" GROUP BY d.Cuenta ORDER BY d.Cuenta"));
     if (!rs || rs->isEOF()) return true;
     QString cuentas;

@@ -119,6 +119,9 @@ protected:
         Costo(2, "SEGURO DE CARGA", "1222265");
         Costo(3, "AGENCIAMIENTO ADUANERO", "1873450");
         Costo(4, "FACTURA PROVEEDOR DEL EXTERIOR USD 1.073", kCompra, "620505");
+        // A freight voucher booked twice and annulled: no cost of the container.
+        Costo(9, "FLETE MARITIMO USD 1.062,50 X 4.000", "1062.50", "146501", "4000");
+        raw().exec("UPDATE transacciones SET ANULADO = -1 WHERE IdTransaccion = '9'");
 
     }
     void TearDown() override {
@@ -140,9 +143,11 @@ protected:
                        .arg(2 * n - 1)
                        .arg(2 * n)
                        .arg(QString::fromLatin1(cuenta), QString::fromLatin1(cambio)));
-        raw().exec(QStringLiteral("UPDATE consecutivos SET Consecutivo = %1 WHERE Tabla = 'transacciones'").arg(n));
-        raw().exec(QStringLiteral("UPDATE consecutivos SET Consecutivo = %1 WHERE Tabla = 'diario'").arg(2 * n));
-        raw().exec(QStringLiteral("UPDATE comprobantes_consec SET ValorActual = %1 WHERE Comprobante = 'GC' AND Sucursal = 1").arg(n));
+        raw().exec(QStringLiteral("UPDATE consecutivos SET Consecutivo = GREATEST(Consecutivo, %1) WHERE Tabla = 'transacciones'").arg(n));
+        raw().exec(QStringLiteral("UPDATE consecutivos SET Consecutivo = GREATEST(Consecutivo, %1) WHERE Tabla = 'diario'").arg(2 * n));
+        raw().exec(QStringLiteral("UPDATE comprobantes_consec SET ValorActual = GREATEST(ValorActual, %1) WHERE Comprobante = 'GC' "
+                                  "AND Sucursal = 1")
+                       .arg(n));
     }
     // The invoices saved as the sales window leaves them, each a header and its lines.
     void Facturar() {
@@ -276,10 +281,11 @@ protected:
                  "ORDER BY s.IdSalida SEPARATOR ' ') FROM itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado "
                  "JOIN itemssalidas s ON s.IdSalida = e.IdSal WHERE d.TipoDocumento = 'CO'");
     }
-    // An account's balance in pesos, each line at its own rate.
+    // An account's balance in pesos, each line at its own rate, as the ledger gives it.
     QString Saldo(const char* cuenta) {
         return q(QStringLiteral("SELECT CAST(IFNULL(SUM((l.Debito - l.Credito) * l.Cambio), 0) AS DECIMAL(19,4)) FROM diario l "
-                                "WHERE l.Cuenta LIKE '%1%'")
+                                "JOIN transacciones t ON t.IdTransaccion = l.CodTransaccion WHERE t.ANULADO = 0 AND "
+                                "l.Cuenta LIKE '%1%'")
                      .arg(QString::fromLatin1(cuenta)));
     }
     QString Costos() {
