@@ -6,12 +6,19 @@
 #   server_admin_password <settings file>
 #                            the local run's server administrator password, kept in that file
 #                            (made on first use, readable by its owner only)
+#   server_root_password <settings file>
+#                            the password of the program user root, kept in that file under
+#                            [Cuentas] (made on first use): scripts/run gives it to the server's
+#                            root too, as TELVAR_DB_ROOT_PASSWORD
 #   server_exec <datadir> <address> <port> <rundir>
 #                            prepares the folder, then becomes the server in the foreground: for a
 #                            caller that owns the process (the tests' node and configuration servers)
 # The driver registration (ODBCSYSINI) is written next to the data folder.
 # TELVAR_DB_BUFFER_POOL sets InnoDB's buffer pool (256M unless set: enough for the tests'
 # companies; scripts/run sizes it for a year of work with server_buffer_pool).
+# No account of the server signs in without a password: root takes TELVAR_DB_ROOT_PASSWORD at
+# every start, or a password made for that start alone when it is not set (the tests' servers,
+# whose harness signs in as the administrator account).
 
 TELVAR_DB_ADMIN_USER=${TELVAR_DB_ADMIN_USER:-telvar_admin}
 TELVAR_DB_ADMIN_PASSWORD=${TELVAR_DB_ADMIN_PASSWORD:-telvar}
@@ -27,6 +34,37 @@ server_admin_password() {
   fi
   printf '%s\n' "$clave"
 }
+
+# A new password of letters and digits, as the company tool makes them.
+_server_new_password() {
+  local p=""
+  while [ ${#p} -lt 20 ]; do p=$p$(head -c 64 /dev/urandom | tr -dc 'A-HJ-NP-Za-km-z2-9'); done
+  printf '%s\n' "${p:0:20}"
+}
+
+server_root_password() {
+  local settings=$1 clave=""
+  [ -f "$settings" ] && clave=$(awk -F= '
+    { sub(/\r$/, "") }
+    /^\[/ { seccion = tolower($0); next }
+    seccion == "[cuentas]" && tolower($1) == "root" { sub(/^[^=]*=/, ""); print; exit }' "$settings")
+  if [ -z "$clave" ]; then
+    clave=$(_server_new_password)
+    (umask 077; mkdir -p "$(dirname "$settings")"; touch "$settings"
+     awk -v clave="$clave" '
+       { linea = $0; sub(/\r$/, "", linea) }
+       /^\[/ && puesta == 0 && seccion == "[cuentas]" { print "root=" clave; puesta = 1 }
+       /^\[/ { seccion = tolower(linea) }
+       { print }
+       END { if (!puesta) { if (seccion != "[cuentas]") print "[Cuentas]"; print "root=" clave } }' \
+       "$settings" > "$settings.nuevo" && mv "$settings.nuevo" "$settings")
+    chmod 600 "$settings"
+  fi
+  printf '%s\n' "$clave"
+}
+
+# Text as an SQL string literal.
+_server_sql_text() { printf "'%s'" "$(printf '%s' "$1" | sed -e 's/\\/\\\\/g' -e "s/'/''/g")"; }
 
 _server_free_port() {
   local p
@@ -82,8 +120,12 @@ tmpdir=$rundir
 CNF
   # Anonymous accounts shadow 'name'@'%' from localhost; the admin account is what tests use.
   # Its password follows TELVAR_DB_ADMIN_PASSWORD at every start.
+  (umask 077; : > "$rundir/init.sql")
   cat > "$rundir/init.sql" <<SQL
 DELETE FROM mysql.global_priv WHERE User='';
+-- root at the machine's name: a name the server never matches here (skip-name-resolve), which
+-- no statement on accounts can reach, and with no password.
+DELETE FROM mysql.global_priv WHERE User='root' AND Host=$(_server_sql_text "$(hostname)") AND Host NOT IN ('localhost', '127.0.0.1', '::1');
 FLUSH PRIVILEGES;
 CREATE USER IF NOT EXISTS '$TELVAR_DB_ADMIN_USER'@'%' IDENTIFIED BY '$TELVAR_DB_ADMIN_PASSWORD';
 CREATE USER IF NOT EXISTS '$TELVAR_DB_ADMIN_USER'@'localhost' IDENTIFIED BY '$TELVAR_DB_ADMIN_PASSWORD';
@@ -91,7 +133,15 @@ GRANT ALL PRIVILEGES ON *.* TO '$TELVAR_DB_ADMIN_USER'@'%' WITH GRANT OPTION;
 GRANT ALL PRIVILEGES ON *.* TO '$TELVAR_DB_ADMIN_USER'@'localhost' WITH GRANT OPTION;
 ALTER USER '$TELVAR_DB_ADMIN_USER'@'%' IDENTIFIED BY '$TELVAR_DB_ADMIN_PASSWORD';
 ALTER USER '$TELVAR_DB_ADMIN_USER'@'localhost' IDENTIFIED BY '$TELVAR_DB_ADMIN_PASSWORD';
+SET @clave_root = $(_server_sql_text "${TELVAR_DB_ROOT_PASSWORD:-$(_server_new_password)}");
+SET @s = (SELECT CONCAT('ALTER USER ', GROUP_CONCAT(CONCAT(QUOTE(User), '@', QUOTE(Host), ' IDENTIFIED BY ', QUOTE(@clave_root))
+            SEPARATOR ', ')) FROM mysql.user WHERE User = 'root');
+EXECUTE IMMEDIATE IFNULL(@s, 'DO 0');
+SET @s = NULL, @clave_root = NULL;
 SQL
+  # The scripts' own client signs in as the administrator account.
+  (umask 077; printf '[client]\nuser=%s\npassword=%s\n' "$TELVAR_DB_ADMIN_USER" "$TELVAR_DB_ADMIN_PASSWORD" \
+    > "$rundir/cliente.cnf")
   if [ ! -d "$datadir/mysql" ]; then
     rm -rf "$datadir"; mkdir -p "$datadir"
     mariadb-install-db --defaults-file="$rundir/my.cnf" --datadir="$datadir" --user="$(id -un)" \
@@ -140,7 +190,7 @@ server_start() {
   TELVAR_SERVER_PID=$!
   local i
   for i in $(seq 1 600); do
-    if mariadb-admin --socket="$TELVAR_DB_SOCKET" -uroot ping >/dev/null 2>&1; then break; fi
+    if mariadb-admin --defaults-file="$TELVAR_SERVER_RUNDIR/cliente.cnf" --socket="$TELVAR_DB_SOCKET" ping >/dev/null 2>&1; then break; fi
     if ! kill -0 "$TELVAR_SERVER_PID" 2>/dev/null; then
       echo "server: mariadbd exited; log follows"; tail -n 30 "$base/mariadb.err"; return 1
     fi
@@ -159,7 +209,8 @@ server_start() {
 
 server_stop() {
   if [ -n "${TELVAR_SERVER_PID:-}" ] && kill -0 "$TELVAR_SERVER_PID" 2>/dev/null; then
-    mariadb-admin --socket="$TELVAR_DB_SOCKET" -uroot shutdown >/dev/null 2>&1 || kill "$TELVAR_SERVER_PID" 2>/dev/null || true
+    mariadb-admin --defaults-file="$TELVAR_SERVER_RUNDIR/cliente.cnf" --socket="$TELVAR_DB_SOCKET" shutdown >/dev/null 2>&1 ||
+      kill "$TELVAR_SERVER_PID" 2>/dev/null || true
     wait "$TELVAR_SERVER_PID" 2>/dev/null || true
   fi
   [ -n "${TELVAR_SERVER_RUNDIR:-}" ] && rm -rf "$TELVAR_SERVER_RUNDIR"

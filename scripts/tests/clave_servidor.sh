@@ -2,7 +2,8 @@
 # The local run's server administrator password as scripts/run keeps it: made once, readable by
 # its owner only, and the same at the next start after the program has rewritten the file with
 # CR LF line ends (as it does when it adds root's password), so that the password a person reads
-# in the file opens the server.
+# in the file opens the server. No account of that server opens without a password: root takes
+# the program user root's, kept in the same file.
 set -euo pipefail
 fail() { echo "FAIL: $*"; exit 1; }
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -24,10 +25,30 @@ printf '[Servidor]\r\nClaveAdministrador=%s\r\n[Cuentas]\r\nroot=otra\r\n' "$pri
 segunda=$(server_admin_password "$ajustes")
 [ "$segunda" = "$primera" ] || fail "read back as $(printf '%q' "$segunda") instead of $primera"
 
+# root's password is read from its section, without the CR, and made where the file lacks it.
+[ "$(server_root_password "$ajustes")" = otra ] || fail "root's password read as $(server_root_password "$ajustes" | od -c)"
+printf '[Servidor]\r\nClaveAdministrador=x\r\n[Cuentas]\r\nAdmin=a\r\n[Otra]\r\nk=v\r\n' > "$work/sin_root.ini"
+hecha=$(server_root_password "$work/sin_root.ini")
+[ ${#hecha} -eq 20 ] && [ "$(server_root_password "$work/sin_root.ini")" = "$hecha" ] || fail "root's password not kept: $hecha"
+[ "$(awk '/^\[Cuentas\]/{c=1;next} /^\[/{c=0} c && /^root=/' "$work/sin_root.ini" | wc -l)" = 1 ] ||
+  fail "root's key is not in [Cuentas]: $(cat "$work/sin_root.ini")"
+
 # The server started with it takes the password as a person types it from the file.
 TELVAR_DB_ADMIN_PASSWORD=$segunda
+TELVAR_DB_ROOT_PASSWORD=$(server_root_password "$ajustes")
 server_start "$work/data" >/dev/null
 tecleada=$(sed -n 's/^ClaveAdministrador=\([0-9a-f]*\).*/\1/p' "$ajustes")
 mariadb --protocol=tcp -h 127.0.0.1 -P "$TELVAR_DB_PORT" -u "$TELVAR_DB_ADMIN_USER" -p"$tecleada" -N -B -e "SELECT 1" >/dev/null ||
   fail "the password typed from the settings file does not open the server"
+mariadb --protocol=tcp -h 127.0.0.1 -P "$TELVAR_DB_PORT" -u root -p"$TELVAR_DB_ROOT_PASSWORD" -N -B -e "SELECT 1" >/dev/null ||
+  fail "root's password from the settings file does not open the server"
+cuentas=$(mariadb --protocol=tcp -h 127.0.0.1 -P "$TELVAR_DB_PORT" -u "$TELVAR_DB_ADMIN_USER" -p"$tecleada" -N -B \
+  -e "SELECT DISTINCT User FROM mysql.user UNION SELECT ''")
+while IFS= read -r cuenta; do
+  for host in 127.0.0.1 localhost; do
+    if mariadb --protocol=tcp -h "$host" -P "$TELVAR_DB_PORT" -u "$cuenta" --password= -N -B -e "SELECT 1" >/dev/null 2>&1; then
+      fail "the account '$cuenta' opens from $host without a password"
+    fi
+  done
+done <<< "$cuentas"
 echo "PASS"
