@@ -297,6 +297,15 @@ void Book::openFile(const QString& filePath, bool ro)
     QString err;
     if (!pkg.open(std::move(bytes), err))
         fail(kErrApp, QStringLiteral("El libro '%1' está dañado: %2.").arg(name, err));
+    // Under the bound of each part's packing, parts together may still unpack past what the
+    // workstation holds (a 17 MB book at 94 times is 1,6 GB): the book as a whole is bounded too.
+    if (pkg.unpackedSize() > Package::kMaxUnpacked) {
+        const QString mb = QString::number(pkg.unpackedSize() >> 20);
+        pkg.reset();
+        fail(kErrApp, QStringLiteral("El libro '%1' ocupa %2 MB al descomprimirlo, más de los %3 MB que el programa lee de un "
+                                     "libro; no se abre: guarde en otro libro solo las hojas que se necesitan.")
+                          .arg(name, mb, QString::number(Package::kMaxUnpacked >> 20)));
+    }
     source = SourceKind::Xlsx;
     loadPackage();
 }

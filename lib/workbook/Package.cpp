@@ -1,5 +1,6 @@
 #include "Package.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,7 @@ void Package::reset()
         zip_discard(zip_);
     zip_ = nullptr;
     original_.clear();
+    unpacked_ = 0;
     index_.clear();
     names_.clear();
     replaced_.clear();
@@ -66,6 +68,10 @@ bool Package::open(QByteArray bytes, QString& error)
         const QString s = QString::fromUtf8(name);
         index_.insert(key(s), i);
         names_.insert(key(s), s);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip_, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            unpacked_ += std::min<zip_uint64_t>(st.size, zip_uint64_t(1) << 40);
     }
     return true;
 }

@@ -25,6 +25,11 @@ public:
     // Opens a package held in memory; false with a reason when it is no zip archive.
     bool open(QByteArray bytes, QString& error);
     void reset();   // back to an empty package
+    // What the original's parts take unpacked, as the archive gives it, in bytes.
+    quint64 unpackedSize() const { return unpacked_; }
+    // The most a book may unpack to: its sheets are read whole into memory, parsed at some
+    // three times that.
+    static constexpr quint64 kMaxUnpacked = quint64(256) << 20;
 
     bool has(const QString& part) const;
     // The part's current bytes (replaced or original); false when it does not exist or
@@ -43,6 +48,7 @@ private:
     static QString key(const QString& part) { return part.toLower(); }
 
     QByteArray original_;
+    quint64 unpacked_ = 0;
     zip* zip_ = nullptr;
     QHash<QString, qint64> index_;          // lower-cased name -> entry of the original
     QHash<QString, QString> names_;         // lower-cased name -> name as stored

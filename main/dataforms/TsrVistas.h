@@ -9,6 +9,7 @@
 //   auto v = vistas.IdSql("06SaldoCTA", "VISTA");
 //   if (v) v->setParametro("Cuenta = 111005");
 //   if (vistas.ABRIR(v)) ... v->Rs1 ...            // or GenerarSQL(v) and v->StrSQL
+#include <functional>
 #include <QString>
 #include <memory>
 
@@ -73,6 +74,11 @@ public:
     static QString TablaVistasArchivo();
 
 private:
+    // The reads in the read-only form one opening of a view runs (its preparatory statements,
+    // then its query) share the connection's limit: each gets what the ones before it left.
+    // False, after saying so, when nothing is left.
+    bool LecturaConLimite(const TsrVista& v, const QString& sentencia, const std::function<bool()>& leer);
+
     // The text stored in the view-file table; empty when there is none.
     QString LeerVistaArchivo(const QString& IdVista, int* ErrorNum = nullptr, QString* ErrorDes = nullptr);
     void CargarDeTablaVistas(TsrVista& v, bool& noDefinida);
@@ -82,6 +88,8 @@ private:
     QString idActual_;
     bool cargaOk_ = false;
     bool conParametros_ = false;
+    double usado_ = 0;            // seconds the opening's reads in the read-only form took
+    bool enCorrida_ = false;      // GenerarSQL runs inside ABRIR: the query goes on the same clock
     dbaccess::TsrADO* entornoDatos_ = nullptr;
     const QString sepIni_ = QStringLiteral(" ");
     const QString sepFin_ = QStringLiteral(" ");

@@ -587,6 +587,39 @@ TEST_F(WorkbookTest, DamagedAndProtectedFilesGiveAClearError)
             << e.description().toStdString();
     }
     EXPECT_EQ(grande.worksheets().item(2).cells(1, 1).value(), Variant(QStringLiteral("x")));
+
+    // Parts each packed under that bound may still unpack past what a workstation holds
+    // together: a book whose archive says its parts take more than the book's bound is refused
+    // at its opening, naming it. (The sizes the archive gives are written in by hand here: the
+    // program never reads past them.)
+    const QString enorme = file(QStringLiteral("enorme.xlsx"));
+    QFile::copy(good, enorme);
+    wbtest::zipPut(enorme, QStringLiteral("xl/media/relleno.bin"), QByteArray("relleno"));
+    QFile z(enorme);
+    ASSERT_TRUE(z.open(QIODevice::ReadWrite));
+    QByteArray zipBytes = z.readAll();
+    const QByteArray nombre("xl/media/relleno.bin");
+    const auto declarar = [&](const QByteArray& firma, int campo, int inicioNombre) {
+        for (qsizetype at = zipBytes.indexOf(firma); at >= 0; at = zipBytes.indexOf(firma, at + 4))
+            if (zipBytes.mid(at + inicioNombre, nombre.size()) == nombre) {
+                const quint32 tamano = quint32(300) << 20;
+                for (int i = 0; i < 4; ++i) zipBytes[at + campo + i] = char((tamano >> (8 * i)) & 0xFF);
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(declarar(QByteArray("PK\x03\x04", 4), 22, 30));
+    ASSERT_TRUE(declarar(QByteArray("PK\x01\x02", 4), 24, 46));
+    z.seek(0);
+    z.write(zipBytes);
+    z.close();
+    try {
+        app.workbooks().open(enorme);
+        ADD_FAILURE() << "the book was opened";
+    } catch (const VbError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("El libro 'enorme.xlsx' ocupa 300 MB al descomprimirlo, más de los 256 MB")))
+            << e.description().toStdString();
+    }
 }
 
 TEST_F(WorkbookTest, SheetsOfOtherWritersAreReadWhateverTheirSpelling)

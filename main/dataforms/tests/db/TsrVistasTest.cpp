@@ -491,6 +491,19 @@ TEST_F(VistaHostil, AReadCallingTheCompanysFunctionCopiesNothingAndLeavesTheSess
         EXPECT_EQ(q.ed->CN()->scalar(estado), antes);
         q.ed->CN()->setReadOnlyLimit(ado::Connection::DefaultReadOnlyLimit);
     }
+    // Reads each under the limit are held to it together: four of 0.3 s under a limit of 1 s
+    // stop at the limit, the view not opened, with a message.
+    enTabla("99Cuatro", QString(), "SELECT SLEEP(0.3); SELECT SLEEP(0.3); SELECT SLEEP(0.3)", "SELECT SLEEP(0.3) AS n");
+    caja->CN()->setReadOnlyLimit(1);
+    answers().answerMessage(vbOK).textContains("segundos");
+    EXPECT_FALSE(abrir(*caja, "ana", "99Cuatro"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(caja->CN()->readOnlyLimit(), 1);
+    caja->CN()->setReadOnlyLimit(0.5);
+    answers().answerMessage(vbOK).textContains("pasó de 0.5 segundos");
+    EXPECT_FALSE(abrir(*caja, "ana", "99Dormida"));
+    EXPECT_ALL_ANSWERED();
+    caja->CN()->setReadOnlyLimit(ado::Connection::DefaultReadOnlyLimit);
     EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM sentencias_aceptadas"), "0");
     caja.reset();
     admin.reset();
