@@ -23,8 +23,9 @@ struct RightsRow {
     const char* sessions;
 };
 const char kGuest[] = "Invitado";
-const char kLevel0Database[] = "CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE";
-const char kLevelDatabase[] = "CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW, EXECUTE";
+// No temporary tables here: they are made in kScratchDatabase.
+const char kLevel0Database[] = "SHOW VIEW, EXECUTE";
+const char kLevelDatabase[] = "LOCK TABLES, SHOW VIEW, EXECUTE";
 // Lists on tables are written in the server's own order (Select, Insert, Update, Delete): the
 // upkeep compares them with what the server holds.
 const char kReadWrite[] = "SELECT, INSERT, UPDATE, DELETE";
@@ -300,8 +301,9 @@ const QStringList& ServerGrants::sharedAccounts() {
 const QStringList& ServerGrants::guardedTables() {
     // Users and their rights, the special permissions, the menus and the window, view and
     // script definitions the program runs and the statements of them an administrator accepted;
-    // the count of refused supervisor checks; the state of each month, which decides whether its
-    // books may still change.
+    // the count of refused password checks; the state of each month, which decides whether its
+    // books may still change; the exchange's map, whose filters and keys the exchange pastes
+    // into its statements.
     static const QStringList tables{
         QString::fromLatin1(kUsers), QString::fromLatin1(kMailProfiles), QStringLiteral("privilegios"), QStringLiteral("usuariosform"),
         QStringLiteral("permisos_especiales"), QStringLiteral("menu"), QStringLiteral("menup"),
@@ -309,7 +311,8 @@ const QStringList& ServerGrants::guardedTables() {
         QStringLiteral("dat_guardar"), QStringLiteral("vistas"), QStringLiteral("scripts"), QStringLiteral("forms32"),
         QStringLiteral("vistas32"), QStringLiteral("rpts32"), QStringLiteral("vistas350"), QStringLiteral("forms350"),
         QStringLiteral("rpts350"), QStringLiteral("script350"), QStringLiteral("documentador"),
-        QStringLiteral("intentos_supervisor"), QStringLiteral("sentencias_aceptadas"), QStringLiteral("meses")};
+        QStringLiteral("intentos_supervisor"), QStringLiteral("sentencias_aceptadas"), QStringLiteral("meses"),
+        QStringLiteral("sincrobd")};
     return tables;
 }
 
@@ -328,6 +331,7 @@ void ServerGrants::applyAccountRights(StatementRunner& db, const QString& accoun
     applyTableRights(db, name, host, database, QString::fromLatin1(r->tables ? r->tables : ""),
                      QString::fromLatin1(r->guarded ? r->guarded : ""), QString::fromLatin1(r->sessions ? r->sessions : ""));
     // The guest's one routine; the level accounts run every routine of the database.
+    if (name != QLatin1String(kGuest)) grantScratch(db, name, host);
     if (name == QLatin1String(kGuest)) {
         const QString routine = QString::fromLatin1(kAccessRoutine);
         db.execute(grantOnRoutine(QStringLiteral("EXECUTE"), Routine::Function, database, routine, user));
@@ -365,6 +369,14 @@ void ServerGrants::applyUserReadRights(StatementRunner& db, const QString& accou
     }
     const QString read = QStringLiteral("SELECT");
     applyTableRights(db, account, host, database, read, read, read);
+    grantScratch(db, account, host);
+}
+
+void ServerGrants::grantScratch(StatementRunner& db, const QString& account, const QString& host) {
+    const QString scratch = QString::fromLatin1(kScratchDatabase);
+    db.execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + sqlIdentifier(scratch) +
+               QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+    setDatabaseRights(db, account, host, scratch, QStringLiteral("CREATE TEMPORARY TABLES"));
 }
 
 void ServerGrants::withdrawTableRights(StatementRunner& db, const QString& account, const QString& host,
@@ -409,6 +421,8 @@ bool ServerGrants::programAccount(StatementRunner& db, const QString& user, QStr
                 // On a database as a whole the name is a pattern, read back through its escapes; a
                 // bare name the program wrote before it escaped names stands for that database.
                 if (m.captured(3) == QLatin1String("*")) name = databaseOf(name);
+                // Every account the program makes holds the scratch database's temporary tables.
+                if (name == QLatin1String(kScratchDatabase) && m.captured(1) == QLatin1String("CREATE TEMPORARY TABLES")) continue;
                 databases.insert(name);
             }
         }

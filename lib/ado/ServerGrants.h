@@ -14,6 +14,12 @@ namespace telvar::ado {
 
 // The routine of the program database that the guest account may call (the sign-in check).
 inline constexpr const char* kAccessRoutine = "fn_acceso_usuario";
+// Where the program's own temporary tables live ("telvar_temporal.tmp_movcta"). No account of a
+// workstation may make a temporary table in a company database: one named like a base table
+// would hide it inside the triggers and routines that guard the closed months. Here it hides
+// nothing, since this database holds no table; every account the program makes may make
+// temporary tables here and nothing else.
+inline constexpr const char* kScratchDatabase = "telvar_temporal";
 
 // What a shared account may do on the program database. The level accounts hold no right on the
 // database as a whole that reads or writes rows: each table and view is granted by itself, so
@@ -86,6 +92,9 @@ public:
     // SELECT, the rest stays. Throws what the server refuses.
     static void applyUserReadRights(StatementRunner& db, const QString& account, const QString& host,
                                     const QString& database);
+    // The scratch database made when missing and the host entry's right to make temporary tables
+    // in it (nothing else there). Throws what the server refuses.
+    static void grantScratch(StatementRunner& db, const QString& account, const QString& host);
     // Takes every table and column right of the host entry on `database` away.
     static void withdrawTableRights(StatementRunner& db, const QString& account, const QString& host,
                                     const QString& database);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ConfirmadasScript.h"
+#include "ServerGrants.h"
 #include "SqlLexer.h"
 #include "TextoArchivo.h"
 #include "StepRunner.h"
@@ -271,8 +272,11 @@ QString EjecutorScript::Ejecutar(const OpcionesScript& op, QString& StrScript, b
     trabajo.remove(QChar(0xFEFF));
     trabajo += kCrLf + op.AddScript;
     const QString temporal = Recortar(op.TablaTemporal);
+    // The session's copy lives in the scratch database: no workstation account makes tables here.
+    const QString copia = QStringLiteral("`") + QLatin1String(ado::kScratchDatabase) + QStringLiteral("`.`") + temporal +
+                          QStringLiteral("_tmp`");
     if (!temporal.isEmpty()) {
-        trabajo.replace(u'`' + temporal + u'`', u'`' + temporal + QStringLiteral("_tmp`"), Qt::CaseInsensitive);
+        trabajo.replace(u'`' + temporal + u'`', copia, Qt::CaseInsensitive);
         trabajo.replace(QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE TEMPORARY TABLE"), Qt::CaseInsensitive);
     }
     if (trabajo.size() < 6) {
@@ -285,7 +289,7 @@ QString EjecutorScript::Ejecutar(const OpcionesScript& op, QString& StrScript, b
 
     if (!temporal.isEmpty() && !op.Desglosar) {
         // Only the temporary copy is dropped: the table the caller named is never touched.
-        QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS `") + temporal + QStringLiteral("_tmp`;");
+        QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + copia + u';';
         cn_.EjecutarSentencia(drop);
     }
     if (op.TodoOnada && !op.Desglosar && e.propia) {

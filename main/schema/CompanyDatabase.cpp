@@ -55,13 +55,13 @@ CompanyOptions CompanyOptions::fromEnvironment() {
     o.database = setting("TELVAR_COMPANY_DB", QStringLiteral("telvar%1").arg(o.year()));
     o.rootPassword = setting("TELVAR_PW_ROOT", QString());
     o.adminPassword = setting("TELVAR_PW_ADMIN", QString());
+    o.cashierPassword = setting("TELVAR_PW_CAJA", QString());
     o.guestPassword = setting("TELVAR_PW_INVITADO", QString());
     for (int i = 0; i < 4; ++i) {
         const QByteArray key = "TELVAR_PW_NIVEL" + QByteArray::number(i);
         o.levelPasswords[i] = setting(key.constData(), QString());
     }
-    const QString host = setting("TELVAR_ACCOUNT_HOST", QString()).trimmed();
-    if (!host.isEmpty()) o.accountHosts = QStringList{host};
+    o.addAccountHosts(setting("TELVAR_ACCOUNT_HOST", QString()));
     return o;
 }
 
@@ -88,9 +88,15 @@ bool CompanyOptions::takeInstallationPasswords() {
         ok = ServerSettings::write(section, root, rootPassword) && ok;
     }
     take(adminPassword, QStringLiteral("Admin"));
+    take(cashierPassword, QStringLiteral("Caja"));
     take(guestPassword, QStringLiteral("Invitado"));
     for (int i = 0; i < 4; ++i) take(levelPasswords[i], QStringLiteral("Nivel%1").arg(i));
     return ok;
+}
+
+void CompanyOptions::addAccountHosts(const QString& hosts) {
+    for (const QString& h : hosts.split(u',', Qt::SkipEmptyParts))
+        if (!h.trimmed().isEmpty() && !accountHosts.contains(h.trimmed())) accountHosts << h.trimmed();
 }
 
 int CompanyOptions::year() const { return fiscalYear > 0 ? fiscalYear : QDate::currentDate().year(); }
@@ -136,14 +142,20 @@ QStringList CompanyDatabase::create(StatementRunner& db, const CompanyOptions& o
 
     db.execute(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
                    .arg(identifier(options.database)));
+    // The approval scripts make their temporary tables there, whoever runs them.
+    db.execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
+                   .arg(identifier(QString::fromLatin1(ado::kScratchDatabase))));
     try {
         db.execute(QStringLiteral("USE %1").arg(identifier(options.database)));
         for (const QString& f : schemaFiles()) runFile(db, f);
         if (options.starterData) {
             try {
-                db.execute(QStringLiteral("SET @AnoFiscal = %1, @ClaveRoot = %2, @ClaveAdmin = %3")
+                const QString caja = options.cashierPassword.isEmpty() || options.cashierPassword == options.adminPassword
+                                         ? newPassword()
+                                         : options.cashierPassword;
+                db.execute(QStringLiteral("SET @AnoFiscal = %1, @ClaveRoot = %2, @ClaveAdmin = %3, @ClaveCaja = %4")
                                .arg(year)
-                               .arg(quoted(options.rootPassword), quoted(options.adminPassword)));
+                               .arg(quoted(options.rootPassword), quoted(options.adminPassword), quoted(caja)));
             } catch (const std::exception&) {
                 // The statement carries passwords: report the failure without its text.
                 throw SchemaError(QStringLiteral("starter settings"), 0, QStringLiteral("could not set the starter values"));
@@ -151,10 +163,10 @@ QStringList CompanyDatabase::create(StatementRunner& db, const CompanyOptions& o
             try {
                 for (const QString& f : starterFiles(options.starterLedger)) runFile(db, f);
             } catch (...) {
-                db.execute(QStringLiteral("SET @ClaveRoot = NULL, @ClaveAdmin = NULL"));
+                db.execute(QStringLiteral("SET @ClaveRoot = NULL, @ClaveAdmin = NULL, @ClaveCaja = NULL"));
                 throw;
             }
-            db.execute(QStringLiteral("SET @ClaveRoot = NULL, @ClaveAdmin = NULL"));
+            db.execute(QStringLiteral("SET @ClaveRoot = NULL, @ClaveAdmin = NULL, @ClaveCaja = NULL"));
         }
         if (options.serverAccounts) existing = grantServerAccounts(db, options);
     } catch (...) {
@@ -255,9 +267,10 @@ void CompanyDatabase::createCentral(StatementRunner& db, CompanyOptions options,
                            .arg(quoted(name), quoted(text)));
         for (const QString& host : options.accountHosts) {
             db.execute(ado::ServerGrants::createUser(QString::fromLatin1(kGuest), host, options.guestPassword, true));
-            // The pull prepares the menu in a temporary table on this side.
-            db.execute(ado::ServerGrants::grantOnDatabase(QStringLiteral("SELECT, CREATE TEMPORARY TABLES, SHOW VIEW"),
+            // Read only: the pull prepares the menu in a temporary table of the scratch database.
+            db.execute(ado::ServerGrants::grantOnDatabase(QStringLiteral("SELECT, SHOW VIEW"),
                                                           options.database, ado::ServerGrants::account(QString::fromLatin1(kGuest), host)));
+            ado::ServerGrants::grantScratch(db, QString::fromLatin1(kGuest), host);
         }
     } catch (...) {
         try {

@@ -83,18 +83,24 @@ struct CompanyOptions {
     // Program users "root" and "Admin" (stored as the server's password digest).
     QString rootPassword;
     QString adminPassword;
+    // The starter's cashier "Caja": an initial password of its own (never Admin's), asked to be
+    // changed at its first sign-in like Admin's. Made at random when left empty.
+    QString cashierPassword;
     // Shared server accounts: "Invitado", "Nivel0".."Nivel3" and "Admin" (Admin's password
-    // is the program user's). They are made for these hosts only: the loopback host unless the
-    // installer names a network host.
+    // is the program user's). They are made for these hosts only: the loopback host, and the
+    // office's network hosts the installer names (addAccountHosts).
     bool serverAccounts = false;
     QString guestPassword;
     QString levelPasswords[4];
     QStringList accountHosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
 
     // Settings from the environment (see docs/schema.md): TELVAR_COMPANY_DB,
-    // TELVAR_FISCAL_YEAR, TELVAR_ACCOUNT_HOST, TELVAR_PW_ROOT, TELVAR_PW_ADMIN,
+    // TELVAR_FISCAL_YEAR, TELVAR_ACCOUNT_HOST, TELVAR_PW_ROOT, TELVAR_PW_ADMIN, TELVAR_PW_CAJA,
     // TELVAR_PW_INVITADO, TELVAR_PW_NIVEL0 .. TELVAR_PW_NIVEL3. Passwords not set stay empty.
     static CompanyOptions fromEnvironment();
+    // Hosts the accounts are made for besides the loopback host ("192.168.1.%", several
+    // separated by ","): the workstations of the office's other computers.
+    void addAccountHosts(const QString& hosts);
     // Fills every password left empty from section "Cuentas" of the installation settings
     // (InstallationSettings), generating and storing there the ones it lacks, so that every
     // company of an installation shares them; root's from and into the server administrator's

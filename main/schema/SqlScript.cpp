@@ -1,5 +1,7 @@
 #include "SqlScript.h"
 
+#include <QRegularExpression>
+
 #include "SqlLexer.h"
 
 namespace telvar::schema {
@@ -26,6 +28,22 @@ QList<SqlStatement> splitSqlScript(const QString& script) {
         out.append({text, line});
     }
     return out;
+}
+
+TriggerReplacement triggerReplacement(const QList<SqlStatement>& file) {
+    static const QRegularExpression create(QStringLiteral("^(\\s*CREATE\\s+(?:DEFINER\\s*=\\s*\\S+\\s+)?TRIGGER\\s+)`?(\\w+)`?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    TriggerReplacement r;
+    for (const SqlStatement& s : file) {
+        const QRegularExpressionMatch m = create.match(s.text);
+        if (!m.hasMatch()) continue;
+        const QString second = QLatin1Char('`') + m.captured(2) + QStringLiteral("_nuevo`");
+        // One left by a run that stopped half-way is made again.
+        r.before.append({QStringLiteral("DROP TRIGGER IF EXISTS ") + second, s.line});
+        r.before.append({m.captured(1) + second + s.text.mid(m.capturedEnd(0)), s.line});
+        r.after.append({QStringLiteral("DROP TRIGGER IF EXISTS ") + second, s.line});
+    }
+    return r;
 }
 
 }  // namespace telvar::schema

@@ -14,4 +14,15 @@ struct SqlStatement {
 
 QList<SqlStatement> splitSqlScript(const QString& script);
 
+// A file that drops its triggers and makes them again, run so that no table is ever left with
+// fewer guards than it had: `before` makes every new trigger beside the old one under a second
+// name (the first that cannot be made stops the run before anything is dropped: `after` then
+// takes the ones made away), the file follows, and `after` drops the second names once the
+// file has gone through. A file stopped half-way leaves the second names guarding.
+struct TriggerReplacement {
+    QList<SqlStatement> before;
+    QList<SqlStatement> after;
+};
+TriggerReplacement triggerReplacement(const QList<SqlStatement>& file);
+
 }  // namespace telvar::schema

@@ -8,6 +8,7 @@
 #include "AdoEnums.h"
 #include "Ask.h"
 #include "ConfirmadasScript.h"
+#include "ServerGrants.h"
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "DlgPersonal.h"
@@ -163,12 +164,15 @@ QString EjecutarTextoScript(dbaccess::ConexionScript& cn, const QString& textoAr
         }
         const QRegularExpression uso(QStringLiteral("`") + QRegularExpression::escape(tabla) + QStringLiteral("`"),
                                      QRegularExpression::CaseInsensitiveOption);
-        script.replace(uso, QStringLiteral("`") + tabla + QStringLiteral("_tmp`"));
+        // The session's copy lives in the scratch database: no workstation account makes tables here.
+        const QString copia = QStringLiteral("`") + QLatin1String(ado::kScratchDatabase) + QStringLiteral("`.`") + tabla +
+                              QStringLiteral("_tmp`");
+        script.replace(uso, copia);
         script.replace(QRegularExpression(QStringLiteral("CREATE\\s+TABLE"), QRegularExpression::CaseInsensitiveOption),
                        QStringLiteral("CREATE TEMPORARY TABLE"));
         // Only the session table of this run is dropped, never the real one.
         if (!listar) {
-            QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS `") + tabla + QStringLiteral("_tmp`");
+            QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + copia;
             cn.EjecutarSentencia(drop);
         }
     }

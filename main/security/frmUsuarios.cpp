@@ -299,7 +299,7 @@ void frmUsuarios::Cargar() {
                    ed_->ExecuteSQL(QStringLiteral("ALTER TABLE Usuarios ADD COLUMN Email VarChar(60) DEFAULT '';"));
     TablasTemporales();
     CargarUsuarios();
-    rsModulos_ = ed_->OpenRS(QStringLiteral("SELECT Titulo, IdMod FROM modudisp"));
+    rsModulos_ = ed_->OpenRS(QStringLiteral("SELECT Titulo, IdMod FROM telvar_temporal.modudisp"));
     GeneralPRG::LlenarLista(lstModulos_, rsModulos_, QStringLiteral("Titulo"), QString(), QStringLiteral("Modulo"));
     ModoBotones(QStringLiteral("NAVEGACION"));
     cmdUser_[0]->setEnabled(false);
@@ -309,16 +309,16 @@ void frmUsuarios::Cargar() {
 void frmUsuarios::TablasTemporales() {
     const SesionPrg& s = Sesion();
     auto quieto = [this](const QString& sql) { ed_->ExecuteSQL(sql); };
-    quieto(QStringLiteral("DROP TABLE IF EXISTS privdisp;"));
-    quieto(QStringLiteral("CREATE TEMPORARY TABLE privdisp SELECT p.CodForm, p.Titulo, p.VerEnMenu, p.PriAdd, p.PriEdit, "
+    quieto(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS telvar_temporal.privdisp;"));
+    quieto(QStringLiteral("CREATE TEMPORARY TABLE telvar_temporal.privdisp SELECT p.CodForm, p.Titulo, p.VerEnMenu, p.PriAdd, p.PriEdit, "
                           "p.PriDelete, p.SecAdd, p.SecEdit, p.SecDelete, m.Tipo, p.DistinguirTE, "
                           "ROUND(LEFT(m.IdItem, 2)) AS Modulo, (MID(m.IdItem, 4, 1) + 0) AS SubModulo, p.Filtro, "
                           "p.Informacion FROM menu m INNER JOIN menup p ON p.CodForm = m.CodForm "
                           "WHERE m.Replica = 0 AND INSTR(p.Usos, ") +
            lit(QString::number(s.numTipoEmpresa)) + QStringLiteral(") > 0;"));
-    quieto(QStringLiteral("DROP TABLE IF EXISTS modudisp;"));
-    quieto(QStringLiteral("CREATE TEMPORARY TABLE modudisp SELECT DISTINCT ROUND(m.IdItem) AS IdMod, m.Titulo FROM menu m "
-                          "WHERE m.Tipo = 'MOD' AND ROUND(m.IdItem) IN (SELECT Modulo FROM privdisp);"));
+    quieto(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS telvar_temporal.modudisp;"));
+    quieto(QStringLiteral("CREATE TEMPORARY TABLE telvar_temporal.modudisp SELECT DISTINCT ROUND(m.IdItem) AS IdMod, m.Titulo FROM menu m "
+                          "WHERE m.Tipo = 'MOD' AND ROUND(m.IdItem) IN (SELECT Modulo FROM telvar_temporal.privdisp);"));
 }
 
 bool frmUsuarios::LeeDigestos() const {
@@ -924,7 +924,7 @@ void frmUsuarios::LstModulos_ItemClick(QTreeWidgetItem* item) {
         return;
     }
     const QString usuario = lit(rsUsuarios_->Fields().Item(QStringLiteral("IdUsuario")).Value().toText());
-    if (auto rs = ed_->OpenRS(QStringLiteral("SELECT CodForm, Titulo FROM privdisp WHERE Modulo = ") + modulo +
+    if (auto rs = ed_->OpenRS(QStringLiteral("SELECT CodForm, Titulo FROM telvar_temporal.privdisp WHERE Modulo = ") + modulo +
                               QStringLiteral(" AND CodForm NOT IN (SELECT CodForm FROM privilegios WHERE CodUser = ") +
                               usuario + QLatin1Char(')')))
         GeneralPRG::LlenarLista(lstPrivDisp_, rs, QStringLiteral("CodForm"), QString(), QStringLiteral("Form"),
@@ -932,13 +932,13 @@ void frmUsuarios::LstModulos_ItemClick(QTreeWidgetItem* item) {
     if (auto rs = ed_->OpenRS(
             QStringLiteral("SELECT d.CodForm, d.Titulo, IF(d.VerEnMenu = 0, 0, IF(d.VerEnMenu = 1, -1, p.Ver)) AS Ver, "
                            "p.PriInsertar, p.PriEditar, p.PriEliminar, IFNULL(p.Filtro, '') AS Filtro, p.SecInsertar, "
-                           "p.SecEditar, p.SecEliminar FROM privilegios p INNER JOIN privdisp d ON d.CodForm = p.CodForm "
+                           "p.SecEditar, p.SecEliminar FROM privilegios p INNER JOIN telvar_temporal.privdisp d ON d.CodForm = p.CodForm "
                            "WHERE p.CodUser = ") +
             usuario + QStringLiteral(" AND d.Modulo = ") + modulo))
         GeneralPRG::LlenarLista(lstPrivAsig_, rs, QStringLiteral("CodForm"), QString(), QStringLiteral("Form"),
                                 QStringLiteral("Form"));
     RsPriv = ed_->OpenRS(QStringLiteral("SELECT CodForm, Titulo, VerEnMenu, PriAdd, PriEdit, PriDelete, SecAdd, SecEdit, "
-                                        "SecDelete, Filtro FROM privdisp WHERE Modulo = ") +
+                                        "SecDelete, Filtro FROM telvar_temporal.privdisp WHERE Modulo = ") +
                          modulo);
 }
 

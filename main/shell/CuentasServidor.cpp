@@ -254,8 +254,13 @@ bool CuentasServidor::RetirarDeBD(TsrADO& ed, const QString& StrUser, const QStr
         }
         auto rs = ed.OpenRS(QStringLiteral("SHOW GRANTS FOR ") + cuenta, ado::adLockReadOnly, ado::adOpenStatic, false, false);
         if (!rs) return false;
-        for (; !rs->isEOF(); rs->MoveNext())
-            if (!rs->Fields()[0].Value().toText().startsWith(QLatin1String("GRANT USAGE ON *.*"))) otras = true;
+        // The scratch database's temporary tables go with the account; they keep it for nothing.
+        const QString temporal = QStringLiteral("GRANT CREATE TEMPORARY TABLES ON ") +
+                                 ServerGrants::databasePattern(QString::fromLatin1(ado::kScratchDatabase)) + QStringLiteral(".* TO ");
+        for (; !rs->isEOF(); rs->MoveNext()) {
+            const QString linea = rs->Fields()[0].Value().toText();
+            if (!linea.startsWith(QLatin1String("GRANT USAGE ON *.*")) && !linea.startsWith(temporal)) otras = true;
+        }
     }
     if (otras) return true;
     for (const QString& host : hosts)

@@ -1,5 +1,7 @@
 #include "InicioSesion.h"
 
+#include <QRegularExpression>
+
 #include <QDir>
 
 #include "ConexionPrg.h"
@@ -41,10 +43,19 @@ constexpr int kAccesoNegado = 1045;
 
 // A shared account refused its installation password: someone changed it on the server. An
 // administrator's sign-in sets it back.
-QString CuentaCompartidaRechazada(const QString& cuenta) {
-    return QStringLiteral("El servidor no aceptó la clave de la cuenta compartida << ") + cuenta +
-           QStringLiteral(" >>. Un inicio de sesión de root la restablece; pida al administrador que inicie sesión y "
-                          "vuelva a intentarlo.");
+// The server says the same when the account was not made for the address the workstation
+// comes from (a computer of the office other than the server): both are told, with the address.
+QString CuentaCompartidaRechazada(const QString& cuenta, const QString& causa = QString()) {
+    static const QRegularExpression desde(QStringLiteral("'[^']*'@'([^']*)'"));
+    const QRegularExpressionMatch m = desde.match(causa);
+    const QString direccion = m.hasMatch() ? QStringLiteral(" desde la dirección << ") + m.captured(1) + QStringLiteral(" >>")
+                                           : QString();
+    return QStringLiteral("El servidor no aceptó la clave de la cuenta compartida << ") + cuenta + QStringLiteral(" >>") +
+           direccion +
+           QStringLiteral(". Un inicio de sesión de root la restablece; pida al administrador que inicie sesión y "
+                          "vuelva a intentarlo.\r\nSi esta estación es otro computador de la oficina, las cuentas de la "
+                          "instalación deben estar hechas para la red de la oficina (telvar-newcompany --account-host, "
+                          "vea README).");
 }
 constexpr int kSinDerechoBD = 1044;
 constexpr int kBDInexistente = 1049;
@@ -80,6 +91,10 @@ QString Causa(const TsrADO& ed, const ConexionLogin& c) {
                c.puerto +
                QStringLiteral(" >>. Revise que el servidor esté encendido y en marcha, y que el Host y el Puerto de la "
                               "conexión elegida (archivo vbTelvarMnu.ini del programa) sean los de ese servidor.");
+    if (n == 1130)
+        return QStringLiteral("\r\nEl servidor << ") + c.host +
+               QStringLiteral(" >> no admite conexiones desde este computador: las cuentas de la instalación no se hicieron "
+                              "para la red de la oficina (telvar-newcompany --account-host, vea README).");
     return d.isEmpty() ? QString() : QStringLiteral("\r\n") + d;
 }
 
@@ -95,6 +110,7 @@ AjustesLogin AjustesLogin::DeInstalacion() {
     a.claveInvitado = InstallationSettings::read(cuentas, QStringLiteral("Invitado"));
     for (int i = 0; i < 4; ++i) a.claveNiveles[i] = InstallationSettings::read(cuentas, QStringLiteral("Nivel%1").arg(i));
     a.claveAdmin = InstallationSettings::read(cuentas, QStringLiteral("Admin"));
+    a.claveCaja = InstallationSettings::read(cuentas, QStringLiteral("Caja"));
     a.soporte = InstallationSettings::read(QStringLiteral("Soporte"), QStringLiteral("Direccion"),
                                            QStringLiteral("Soporte Tecnico"));
     a.servidorCorreo = InstallationSettings::read(QStringLiteral("Correo"), QStringLiteral("Servidor"),
@@ -221,7 +237,7 @@ InicioSesion::Paso InicioSesion::PrimeraConexion() {
         if (inexistente)
             Aviso(QStringLiteral("No existe una Base de Datos llamada [") + conexion_.nombreBD() + QLatin1Char(']'));
         else if (n == kAccesoNegado && !administrador_)
-            Aviso(CuentaCompartidaRechazada(cuenta));
+            Aviso(CuentaCompartidaRechazada(cuenta, admin_.LastErrorDesc()));
         else if (n == kSinDerechoBD)
             Aviso(SinDerechos(cuenta, conexion_.nombreBD()), vbOKOnly | vbExclamation);
         else
@@ -310,6 +326,12 @@ InicioSesion::Paso InicioSesion::BuscarUsuario() {
             Aviso(QStringLiteral("El usuario [") + usuarioSesion_ + QStringLiteral("] No tiene un Password Asignado"));
             return Paso::Parar;
         }
+        if (partes[1] == QLatin1String("B")) {
+            Aviso(QStringLiteral("Demasiados intentos con un Password errado para el usuario [") + usuarioSesion_ +
+                      QStringLiteral("]: espere un minuto y vuelva a intentarlo"),
+                  vbOKOnly | vbInformation, QStringLiteral("Error en Password"));
+            return Paso::Parar;
+        }
         claveOk_ = partes[1] == QLatin1String("S");
         pruebaCuenta_ = partes[1] == QLatin1String("C");
         const auto c = CuentasServidor::CuentaSesion(usuarioSesion_, nivel_, tecleada_,
@@ -344,7 +366,7 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
         if (pruebaCuenta_ && fmED_.LastNativeError() == kAccesoNegado)
             Aviso(QStringLiteral("El Password esta errado"), vbOKOnly | vbInformation, QStringLiteral("Error en Password"));
         else if (fmED_.LastNativeError() == kAccesoNegado && CuentasServidor::NombreReservado(cuenta_))
-            Aviso(CuentaCompartidaRechazada(cuenta_));
+            Aviso(CuentaCompartidaRechazada(cuenta_, fmED_.LastErrorDesc()));
         else if (fmED_.LastNativeError() == kSinDerechoBD)
             Aviso(SinDerechos(cuenta_, conexion_.nombreBD()), vbOKOnly | vbExclamation);
         else
@@ -384,9 +406,12 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
 InicioSesion::Paso InicioSesion::ClaveInicial() {
     // Admin's account, and a program user (the starter's cashier) whose password is still the one
     // of the installation file every workstation reads, change it before the session opens.
-    if (ajustes_.claveAdmin.isEmpty() || !pasos_.cambiarClaveInicial) return Paso::Seguir;
-    const bool admin = administrador_ && usuario_ == QLatin1String("Admin") && claveCuenta_ == ajustes_.claveAdmin;
-    const bool usuario = !administrador_ && clave_ == ajustes_.claveAdmin.trimmed();
+    if ((ajustes_.claveAdmin.isEmpty() && ajustes_.claveCaja.isEmpty()) || !pasos_.cambiarClaveInicial) return Paso::Seguir;
+    const bool admin = administrador_ && !ajustes_.claveAdmin.isEmpty() && usuario_ == QLatin1String("Admin") &&
+                       claveCuenta_ == ajustes_.claveAdmin;
+    // The cashier's own initial password, or Admin's, which an older starter gave it.
+    const bool deCaja = !ajustes_.claveCaja.isEmpty() && clave_ == ajustes_.claveCaja.trimmed();
+    const bool usuario = !administrador_ && (deCaja || (!ajustes_.claveAdmin.isEmpty() && clave_ == ajustes_.claveAdmin.trimmed()));
     if (!admin && !usuario) return Paso::Seguir;
     const QString quien = admin ? QStringLiteral("Admin") : usuarioSesion_;
     // Admin and levels 4-5 sign in on their own account, whose password the window changes too.
@@ -397,7 +422,7 @@ InicioSesion::Paso InicioSesion::ClaveInicial() {
     Aviso(quien + QStringLiteral(" entró con la clave inicial de la instalación, que está en el archivo de configuración de "
                                  "todas las estaciones.\r\nCámbiela ahora para continuar."),
           vbOKOnly | vbExclamation, QStringLiteral("Cambiar Password"));
-    const bool cambiada = pasos_.cambiarClaveInicial(ajustes_.claveAdmin);
+    const bool cambiada = pasos_.cambiarClaveInicial(!admin && deCaja ? ajustes_.claveCaja : ajustes_.claveAdmin);
     if (cambiada && cuentaPropia && !s.claveServidor.isEmpty() && s.claveServidor != claveCuenta_) {
         // The session and its reconnections go on with the new password.
         claveCuenta_ = tecleada_ = s.claveServidor;

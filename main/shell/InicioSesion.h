@@ -36,9 +36,10 @@ struct AjustesLogin {
     QString claveInvitado;
     QString claveNiveles[4];
     QString claveAdmin;
+    QString claveCaja;           // the starter cashier's initial password
     QString soporte;             // support address shown in messages
     QString servidorCorreo;      // default SMTP host of a new mail-profile table
-    // From the installation settings file: [Cuentas] Invitado, Nivel0..Nivel3 and Admin,
+    // From the installation settings file: [Cuentas] Invitado, Nivel0..Nivel3, Admin and Caja,
     // [Soporte] Direccion, [Correo] Servidor.
     static AjustesLogin DeInstalacion();
 };

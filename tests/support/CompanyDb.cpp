@@ -15,6 +15,7 @@ telvar::schema::CompanyOptions CompanyDb::defaultOptions() {
     o.starterLedger = false;
     o.rootPassword = QStringLiteral("root-test");
     o.adminPassword = QStringLiteral("admin-test");
+    o.cashierPassword = QStringLiteral("caja-test");
     return o;
 }
 

@@ -14,33 +14,8 @@ CREATE TABLE `usuarios` (
   KEY `Puesto` (`Puesto`)
 ) ENGINE=InnoDB;
 
--- The sign-in check the guest account may run: it reads `usuarios` with the rights of its
--- definer and answers only "level|password|active|user" ("" for an unknown user). Password:
--- S right, X wrong, N none stored, C the user proves it by opening his own server account
--- (levels 4 and up). No digest ever leaves the routine.
-DELIMITER $$
-CREATE FUNCTION `fn_acceso_usuario`(pUsuario VARCHAR(15), pClave VARCHAR(255)) RETURNS varchar(40)
-    READS SQL DATA
-    SQL SECURITY DEFINER
-BEGIN
-  DECLARE vId VARCHAR(15) DEFAULT NULL;
-  DECLARE vNivel INT DEFAULT 0;
-  DECLARE vClave VARCHAR(41) DEFAULT NULL;
-  DECLARE vActivo INT DEFAULT 0;
-  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vId = NULL;
-  SELECT IdUsuario, Nivel, PassWord, IFNULL(Activo, 0) INTO vId, vNivel, vClave, vActivo
-    FROM usuarios WHERE IdUsuario = pUsuario LIMIT 1;
-  IF vId IS NULL THEN
-    RETURN '';
-  END IF;
-  RETURN CONCAT_WS('|', vNivel,
-    CASE WHEN vNivel > 3 THEN 'C'
-         WHEN vClave IS NULL OR vClave = '' THEN 'N'
-         WHEN vClave = PASSWORD(IFNULL(pClave, '')) THEN 'S'
-         ELSE 'X' END,
-    vActivo, vId);
-END $$
-DELIMITER ;
+-- The sign-in check the guest account may run, `fn_acceso_usuario`, is made with the other
+-- password routines (10_security_routines.sql), which count its wrong answers.
 
 CREATE TABLE `privilegios` (
   `CodUser` varchar(15) NOT NULL DEFAULT '',

@@ -2,9 +2,10 @@
 -- the digests of: each routine runs with the rights of its definer and touches one row. The
 -- schema upgrade runs this file again on older databases.
 
--- Refused password checks by user (supervisor checks and password changes). After five in a
--- row, a check within a minute of the last refused one is refused unread, so passwords cannot be
--- tried in bulk; a good one clears the row. The table is not transactional: a check made inside
+-- Refused password checks by user (the sign-in check, supervisor checks, password changes and
+-- the mail password). After five in a row, a check within a minute of the last refused one is
+-- refused unread, so passwords cannot be tried in bulk; a good one clears the row. The minute is
+-- the server's own clock (SYSDATE()): NOW() follows a session's SET timestamp. The table is not transactional: a check made inside
 -- a transaction that is then rolled back stays counted. The shared accounts only read it (the
 -- rights upkeep guards it).
 CREATE TABLE IF NOT EXISTS `intentos_supervisor` (
@@ -38,12 +39,12 @@ BEGIN
     RETURN 0;
   END IF;
   SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = vId;
-  IF vFallos >= 5 AND vUltimo > NOW() - INTERVAL 1 MINUTE THEN
+  IF vFallos >= 5 AND vUltimo > SYSDATE() - INTERVAL 1 MINUTE THEN
     RETURN 0;
   END IF;
   IF vClave <> PASSWORD(IFNULL(pClave, '')) THEN
-    INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (vId, 1, NOW())
-      ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = NOW();
+    INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (vId, 1, SYSDATE())
+      ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = SYSDATE();
     RETURN 0;
   END IF;
   DELETE FROM intentos_supervisor WHERE IdUsuario = vId;
@@ -73,15 +74,15 @@ BEGIN
     RETURN NULL;
   END IF;
   SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = pUsuario;
-  IF vFallos >= 5 AND vUltimo > NOW() - INTERVAL 1 MINUTE THEN
+  IF vFallos >= 5 AND vUltimo > SYSDATE() - INTERVAL 1 MINUTE THEN
     RETURN CONCAT(vNivel, '|-2');
   END IF;
   IF vBien = 1 THEN
     DELETE FROM intentos_supervisor WHERE IdUsuario = pUsuario;
     RETURN CONCAT(vNivel, '|-1');
   END IF;
-  INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (pUsuario, 1, NOW())
-    ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = NOW();
+  INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (pUsuario, 1, SYSDATE())
+    ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = SYSDATE();
   RETURN CONCAT(vNivel, '|0');
 END $$
 DELIMITER ;
@@ -114,12 +115,12 @@ BEGIN
       RETURN NULL;
     END IF;
     SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = vId;
-    IF vFallos >= 5 AND vUltimo > NOW() - INTERVAL 1 MINUTE THEN
+    IF vFallos >= 5 AND vUltimo > SYSDATE() - INTERVAL 1 MINUTE THEN
       RETURN NULL;
     END IF;
     IF vClave <> PASSWORD(IFNULL(pClave, '')) THEN
-      INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (vId, 1, NOW())
-        ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = NOW();
+      INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (vId, 1, SYSDATE())
+        ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = SYSDATE();
       RETURN NULL;
     END IF;
     DELETE FROM intentos_supervisor WHERE IdUsuario = vId;
@@ -128,5 +129,49 @@ BEGIN
   END IF;
   SELECT Clave INTO vCorreo FROM perfiles_correo WHERE IdPerfil = vId LIMIT 1;
   RETURN vCorreo;
+END $$
+DELIMITER ;
+
+-- The sign-in check the guest account may run: it reads `usuarios` with the rights of its
+-- definer and answers only "level|password|active|user" ("" for an unknown user). Password:
+-- S right, X wrong, N none stored, C the user proves it by opening his own server account
+-- (levels 4 and up), B held back after too many wrong ones (counted as above). No digest ever
+-- leaves the routine.
+DROP FUNCTION IF EXISTS `fn_acceso_usuario`;
+DELIMITER $$
+CREATE FUNCTION `fn_acceso_usuario`(pUsuario VARCHAR(15), pClave VARCHAR(255)) RETURNS varchar(40)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+  DECLARE vId VARCHAR(15) DEFAULT NULL;
+  DECLARE vNivel INT DEFAULT 0;
+  DECLARE vClave VARCHAR(41) DEFAULT NULL;
+  DECLARE vActivo INT DEFAULT 0;
+  DECLARE vEstado CHAR(1) DEFAULT 'X';
+  DECLARE vFallos INT DEFAULT 0;
+  DECLARE vUltimo DATETIME DEFAULT NULL;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vId = vId;
+  SELECT IdUsuario, Nivel, PassWord, IFNULL(Activo, 0) INTO vId, vNivel, vClave, vActivo
+    FROM usuarios WHERE IdUsuario = pUsuario LIMIT 1;
+  IF vId IS NULL THEN
+    RETURN '';
+  END IF;
+  IF vNivel > 3 THEN
+    SET vEstado = 'C';
+  ELSEIF vClave IS NULL OR vClave = '' THEN
+    SET vEstado = 'N';
+  ELSE
+    SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = vId;
+    IF vFallos >= 5 AND vUltimo > SYSDATE() - INTERVAL 1 MINUTE THEN
+      SET vEstado = 'B';
+    ELSEIF vClave = PASSWORD(IFNULL(pClave, '')) THEN
+      SET vEstado = 'S';
+      DELETE FROM intentos_supervisor WHERE IdUsuario = vId;
+    ELSE
+      INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (vId, 1, SYSDATE())
+        ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = SYSDATE();
+    END IF;
+  END IF;
+  RETURN CONCAT_WS('|', vNivel, vEstado, vActivo, vId);
 END $$
 DELIMITER ;

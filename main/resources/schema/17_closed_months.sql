@@ -8,7 +8,10 @@
 -- administrator reopens a month.
 -- The marks the program's own runs set on old rows (the receivables crossing, the review of a
 -- voucher's lines, the exchange between branches) are no part of what a month says: an update
--- that changes nothing but them passes. Every other column is compared byte for byte.
+-- that changes nothing but them passes, on an administrator's or a user's own account (the year
+-- close, the exchange). The shared accounts, whose passwords every workstation holds, change no
+-- mark of a closed month: a mark decides what the year close carries and what the exchange
+-- sends. Every other column is compared byte for byte.
 -- Foreign keys cascade without firing triggers: a product code, a voucher type or a branch id
 -- that a closed month uses is not renamed, and the resolution closed sales were issued under
 -- keeps its number, dates, range and legends.
@@ -51,6 +54,8 @@ DROP TRIGGER IF EXISTS `tri_mes_resoluciones_bu`;
 DROP TRIGGER IF EXISTS `tri_mes_resoluciones_bd`;
 DROP TRIGGER IF EXISTS `tri_mes_comprobantes_bu`;
 DROP TRIGGER IF EXISTS `tri_mes_sucursales_bu`;
+DROP TRIGGER IF EXISTS `tri_mes_terceros_bu`;
+DROP TRIGGER IF EXISTS `tri_mes_terceros_bd`;
 DROP PROCEDURE IF EXISTS `MesAbierto`;
 DROP FUNCTION IF EXISTS `MesContenedor`;
 DROP FUNCTION IF EXISTS `MesCerradoProducto`;
@@ -58,6 +63,7 @@ DROP FUNCTION IF EXISTS `MesCerradoTercero`;
 DROP FUNCTION IF EXISTS `MesCerradoResolucion`;
 DROP FUNCTION IF EXISTS `MesCerradoComprobante`;
 DROP FUNCTION IF EXISTS `MesCerradoSucursal`;
+DROP FUNCTION IF EXISTS `CuentaCompartida`;
 DELIMITER $$
 -- Stops the statement with the program's own words when the month is closed; NULL (a line
 -- whose voucher or document is not there) passes.
@@ -73,6 +79,12 @@ BEGIN
     END IF;
   END IF;
 END $$
+
+-- The session signed in with a shared account (the guest or a level account): the login, not
+-- the definer a routine runs as.
+CREATE FUNCTION `CuentaCompartida`() RETURNS INT
+    DETERMINISTIC NO SQL
+RETURN LOWER(SUBSTRING_INDEX(USER(), '@', 1)) IN ('invitado', 'nivel0', 'nivel1', 'nivel2', 'nivel3') $$
 
 -- A container belongs to the month of its date.
 CREATE FUNCTION `MesContenedor`(pFecha DATE) RETURNS VARCHAR(4)
@@ -130,7 +142,7 @@ FOR EACH ROW CALL `MesAbierto`(NEW.Mes) $$
 CREATE TRIGGER `tri_mes_transacciones_bu` BEFORE UPDATE ON transacciones
 FOR EACH ROW BEGIN
   -- Only its marks (Sinc, IdSinc) change: the row still says what it said.
-  IF NOT (BINARY NEW.`IdTransaccion` <=> BINARY OLD.`IdTransaccion`
+  IF `CuentaCompartida`() OR NOT (BINARY NEW.`IdTransaccion` <=> BINARY OLD.`IdTransaccion`
       AND BINARY NEW.`TipoComprobante` <=> BINARY OLD.`TipoComprobante`
       AND BINARY NEW.`NumeroComp` <=> BINARY OLD.`NumeroComp`
       AND BINARY NEW.`NumeroRef` <=> BINARY OLD.`NumeroRef` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
@@ -156,7 +168,7 @@ FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM transacciones WHERE IdTransaccio
 CREATE TRIGGER `tri_mes_diario_bu` BEFORE UPDATE ON diario
 FOR EACH ROW BEGIN
   -- Only its marks (Revisado, Cruzado, Sinc, IdSinc) change: the row still says what it said.
-  IF NOT (BINARY NEW.`Asiento` <=> BINARY OLD.`Asiento`
+  IF `CuentaCompartida`() OR NOT (BINARY NEW.`Asiento` <=> BINARY OLD.`Asiento`
       AND BINARY NEW.`CodTransaccion` <=> BINARY OLD.`CodTransaccion`
       AND BINARY NEW.`Cuenta` <=> BINARY OLD.`Cuenta` AND BINARY NEW.`Concepto` <=> BINARY OLD.`Concepto`
       AND BINARY NEW.`Base` <=> BINARY OLD.`Base` AND BINARY NEW.`Debito` <=> BINARY OLD.`Debito`
@@ -183,7 +195,7 @@ FOR EACH ROW CALL `MesAbierto`(NEW.Mes) $$
 CREATE TRIGGER `tri_mes_documentosentrada_bu` BEFORE UPDATE ON documentosentrada
 FOR EACH ROW BEGIN
   -- Only its marks (Sincronizado, Sinc, IdSinc) change: the row still says what it said.
-  IF NOT (BINARY NEW.`IdDocEnt` <=> BINARY OLD.`IdDocEnt`
+  IF `CuentaCompartida`() OR NOT (BINARY NEW.`IdDocEnt` <=> BINARY OLD.`IdDocEnt`
       AND BINARY NEW.`TipoDocumento` <=> BINARY OLD.`TipoDocumento`
       AND BINARY NEW.`NumeroDoc` <=> BINARY OLD.`NumeroDoc`
       AND BINARY NEW.`NumeroRef` <=> BINARY OLD.`NumeroRef` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
@@ -220,7 +232,7 @@ FOR EACH ROW CALL `MesAbierto`(NEW.Mes) $$
 CREATE TRIGGER `tri_mes_documentossalida_bu` BEFORE UPDATE ON documentossalida
 FOR EACH ROW BEGIN
   -- Only its marks (Sincronizado, Sinc, IdSinc) change: the row still says what it said.
-  IF NOT (BINARY NEW.`IdDocSal` <=> BINARY OLD.`IdDocSal`
+  IF `CuentaCompartida`() OR NOT (BINARY NEW.`IdDocSal` <=> BINARY OLD.`IdDocSal`
       AND BINARY NEW.`TipoDocumento` <=> BINARY OLD.`TipoDocumento`
       AND BINARY NEW.`NumeroDoc` <=> BINARY OLD.`NumeroDoc`
       AND BINARY NEW.`NumeroRef` <=> BINARY OLD.`NumeroRef` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
@@ -256,7 +268,7 @@ FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM documentosentrada WHERE IdDocEnt
 CREATE TRIGGER `tri_mes_itemsentradas_bu` BEFORE UPDATE ON itemsentradas
 FOR EACH ROW BEGIN
   -- Only its marks (Sinc, IdSinc) change: the row still says what it said.
-  IF NOT (BINARY NEW.`IdEntrada` <=> BINARY OLD.`IdEntrada`
+  IF `CuentaCompartida`() OR NOT (BINARY NEW.`IdEntrada` <=> BINARY OLD.`IdEntrada`
       AND BINARY NEW.`DocRelacionado` <=> BINARY OLD.`DocRelacionado`
       AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden` AND BINARY NEW.`CodProducto` <=> BINARY OLD.`CodProducto`
       AND BINARY NEW.`Cant` <=> BINARY OLD.`Cant` AND BINARY NEW.`Recibido` <=> BINARY OLD.`Recibido`
@@ -293,7 +305,7 @@ FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM documentossalida WHERE IdDocSal 
 CREATE TRIGGER `tri_mes_itemssalidas_bu` BEFORE UPDATE ON itemssalidas
 FOR EACH ROW BEGIN
   -- Only its marks (Sinc, IdSinc) change: the row still says what it said.
-  IF NOT (BINARY NEW.`IdSalida` <=> BINARY OLD.`IdSalida`
+  IF `CuentaCompartida`() OR NOT (BINARY NEW.`IdSalida` <=> BINARY OLD.`IdSalida`
       AND BINARY NEW.`DocRelacionado` <=> BINARY OLD.`DocRelacionado`
       AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden` AND BINARY NEW.`CodProducto` <=> BINARY OLD.`CodProducto`
       AND BINARY NEW.`Cant` <=> BINARY OLD.`Cant` AND BINARY NEW.`Entregado` <=> BINARY OLD.`Entregado`
@@ -359,7 +371,7 @@ FOR EACH ROW CALL `MesAbierto`(`MesContenedor`(NEW.Fecha)) $$
 CREATE TRIGGER `tri_mes_contenedores_bu` BEFORE UPDATE ON contenedores
 FOR EACH ROW BEGIN
   -- Only its marks (Sinc, IdSinc) change: the row still says what it said.
-  IF NOT (BINARY NEW.`Salida` <=> BINARY OLD.`Salida` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
+  IF `CuentaCompartida`() OR NOT (BINARY NEW.`Salida` <=> BINARY OLD.`Salida` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
       AND BINARY NEW.`Compania` <=> BINARY OLD.`Compania`
       AND BINARY NEW.`NumContenedor` <=> BINARY OLD.`NumContenedor`
       AND BINARY NEW.`Sello` <=> BINARY OLD.`Sello` AND BINARY NEW.`Naviera` <=> BINARY OLD.`Naviera`
@@ -423,4 +435,11 @@ CREATE TRIGGER `tri_mes_sucursales_bu` BEFORE UPDATE ON sucursales
 FOR EACH ROW IF NOT (NEW.IdSucursal <=> OLD.IdSucursal) THEN
   CALL `MesAbierto`(`MesCerradoSucursal`(OLD.IdSucursal));
 END IF $$
+-- A third party a closed month names keeps its code, and stays.
+CREATE TRIGGER `tri_mes_terceros_bu` BEFORE UPDATE ON terceros
+FOR EACH ROW IF NOT (BINARY NEW.IdTercero <=> BINARY OLD.IdTercero) THEN
+  CALL `MesAbierto`(`MesCerradoTercero`(OLD.IdTercero));
+END IF $$
+CREATE TRIGGER `tri_mes_terceros_bd` BEFORE DELETE ON terceros
+FOR EACH ROW CALL `MesAbierto`(`MesCerradoTercero`(OLD.IdTercero)) $$
 DELIMITER ;

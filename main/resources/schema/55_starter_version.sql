@@ -46,4 +46,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (52, 'Descuento de las lineas de venta en porcentaje', 'root', NOW()),
   (53, 'Claves de los perfiles de correo', 'root', NOW()),
   (49, 'Ventas: subtotal de sus lineas en centavos', 'root', NOW()),
-  (57, 'Intercambio con sucursales: documentos pendientes para existencias y costos', 'root', NOW());
+  (57, 'Intercambio con sucursales: documentos pendientes para existencias y costos', 'root', NOW()),
+  (62, 'Cuentas compartidas: intentos en el reloj del servidor, marcas y terceros de meses cerrados', 'root', NOW());

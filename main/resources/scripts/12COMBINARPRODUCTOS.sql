@@ -24,8 +24,8 @@ WHERE p.IdProd IN ({CodNuevo}, {CodViejo});
 #
 # Existencias de los dos codigos sumadas bajo el codigo que queda, solo donde el codigo
 # que desaparece tiene existencias (las demas del codigo que queda no cambian)
-DROP TEMPORARY TABLE IF EXISTS existencias_preaprobadas_comb;
-CREATE TEMPORARY TABLE existencias_preaprobadas_comb
+DROP TEMPORARY TABLE IF EXISTS telvar_temporal.existencias_preaprobadas_comb;
+CREATE TEMPORARY TABLE telvar_temporal.existencias_preaprobadas_comb
 SELECT e.Puesto, e.Mes, CAST({CodNuevo} AS CHAR(15)) AS CodProducto,
   SUM(IFNULL(e.EntPAP, 0)) AS EntPAP, SUM(IFNULL(e.SalPAP, 0)) AS SalPAP,
   SUM(IFNULL(e.EntraPAP, 0)) AS EntraPAP, SUM(IFNULL(e.SalidPAP, 0)) AS SalidPAP,
@@ -40,7 +40,7 @@ GROUP BY e.Puesto, e.Mes;
 UPDATE itemsentradas SET CodProducto = {CodNuevo} WHERE CodProducto = {CodViejo};
 UPDATE itemssalidas SET CodProducto = {CodNuevo} WHERE CodProducto = {CodViejo};
 #
-DELETE e FROM existencias e JOIN existencias_preaprobadas_comb c ON c.Puesto = e.Puesto AND c.Mes = e.Mes
+DELETE e FROM existencias e JOIN telvar_temporal.existencias_preaprobadas_comb c ON c.Puesto = e.Puesto AND c.Mes = e.Mes
 WHERE e.CodProducto IN ({CodNuevo}, {CodViejo});
 DELETE FROM costos WHERE CodProducto = {CodViejo};
 DELETE FROM preciob WHERE CodProducto = {CodViejo};
@@ -51,8 +51,8 @@ DELETE FROM productos WHERE IdProd = {CodViejo};
 #
 INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP, EntraPAP, SalidPAP, ConteoFisico, Llave)
 SELECT Puesto, Mes, CodProducto, EntPAP, SalPAP, EntraPAP, SalidPAP, ConteoFisico, Llave
-FROM existencias_preaprobadas_comb;
-DROP TEMPORARY TABLE IF EXISTS existencias_preaprobadas_comb;
+FROM telvar_temporal.existencias_preaprobadas_comb;
+DROP TEMPORARY TABLE IF EXISTS telvar_temporal.existencias_preaprobadas_comb;
 [FINSECCION]
 [HISTORIAL]
 15/Feb/2011: primera version

@@ -14,8 +14,8 @@ UPDATE documentossalida SET PreAprobado = {SW}, Aprobado = IF({ACCION} = 'AP', {
 WHERE TipoDocumento NOT IN ('SB', 'CT') AND Puesto = {PtoACT} AND Mes = {MesACT} AND (Fecha = {FechaProg} OR {TodoElMes});
 #
 # Existencias del puesto en el mes
-DROP TEMPORARY TABLE IF EXISTS tmp_movinv;
-CREATE TEMPORARY TABLE tmp_movinv
+DROP TEMPORARY TABLE IF EXISTS telvar_temporal.tmp_movinv;
+CREATE TEMPORARY TABLE telvar_temporal.tmp_movinv
 SELECT m.Puesto, m.Mes, m.CodProducto,
   SUM(m.EntPAP) AS EntPAP, SUM(m.SalPAP) AS SalPAP, SUM(m.EntraPAP) AS EntraPAP, SUM(m.SalidPAP) AS SalidPAP,
   SUM(m.Vivo) AS Vivos
@@ -45,19 +45,19 @@ FROM (
 GROUP BY m.Puesto, m.Mes, m.CodProducto;
 # Existencias sin movimiento preaprobado: figuras en cero (el conteo fisico se conserva)
 UPDATE existencias e
-LEFT JOIN tmp_movinv m ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
+LEFT JOIN telvar_temporal.tmp_movinv m ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
 SET e.EntPAP = 0, e.SalPAP = 0, e.EntraPAP = 0, e.SalidPAP = 0
 WHERE e.Puesto = {PtoACT} AND e.Mes = {MesACT} AND m.CodProducto IS NULL;
 # Existencias nuevas
 INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP, EntraPAP, SalidPAP, Llave)
 SELECT m.Puesto, m.Mes, m.CodProducto, m.EntPAP, m.SalPAP, m.EntraPAP, m.SalidPAP,
   TRIM(CONCAT(m.Puesto, '-', m.Mes, '-', m.CodProducto))
-FROM tmp_movinv m
+FROM telvar_temporal.tmp_movinv m
 LEFT JOIN existencias e ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
 WHERE e.CodProducto IS NULL AND m.Vivos > 0;
 # Existencias con movimiento preaprobado
 UPDATE existencias e
-JOIN tmp_movinv m ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
+JOIN telvar_temporal.tmp_movinv m ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
 SET e.EntPAP = m.EntPAP, e.SalPAP = m.SalPAP, e.EntraPAP = m.EntraPAP, e.SalidPAP = m.SalidPAP
 WHERE m.Vivos > 0;
 # Existencias vacias y sin conteo fisico
@@ -93,8 +93,8 @@ UPDATE transacciones SET PreAprobado = 0, Aprobado = 0
 WHERE Sucursal = {Sucursal} AND Mes = {MesACT} AND IFNULL(ANULADO, 0) = 0 AND IFNULL(Ok, 0) = 0;
 #
 # Saldos de la sucursal en el mes
-DROP TEMPORARY TABLE IF EXISTS tmp_movcta;
-CREATE TEMPORARY TABLE tmp_movcta
+DROP TEMPORARY TABLE IF EXISTS telvar_temporal.tmp_movcta;
+CREATE TEMPORARY TABLE telvar_temporal.tmp_movcta
 SELECT t.Sucursal, t.Mes, d.Cuenta,
   SUM(d.Debito) AS DebitoPAP, SUM(d.Credito) AS CreditoPAP,
   SUM(d.Debito * d.Cambio) AS DebitosPAP, SUM(d.Credito * d.Cambio) AS CreditosPAP,
@@ -107,25 +107,25 @@ WHERE t.PreAprobado <> 0 AND t.Sucursal = {Sucursal} AND t.Mes = {MesACT}
 GROUP BY t.Sucursal, t.Mes, d.Cuenta;
 # Saldos sin movimiento preaprobado: en cero
 UPDATE saldos s
-LEFT JOIN tmp_movcta m ON m.Sucursal = s.Sucursal AND m.Mes = s.Mes AND m.Cuenta = s.Cuenta
+LEFT JOIN telvar_temporal.tmp_movcta m ON m.Sucursal = s.Sucursal AND m.Mes = s.Mes AND m.Cuenta = s.Cuenta
 SET s.DebitoPAP = 0, s.CreditoPAP = 0, s.DebitosPAP = 0, s.CreditosPAP = 0
 WHERE s.Sucursal = {Sucursal} AND s.Mes = {MesACT} AND m.Cuenta IS NULL;
 # Saldos nuevos
 INSERT INTO saldos (Sucursal, Mes, Cuenta, DebitoPAP, CreditoPAP, DebitosPAP, CreditosPAP)
 SELECT m.Sucursal, m.Mes, m.Cuenta, m.DebitoPAP, m.CreditoPAP, m.DebitosPAP, m.CreditosPAP
-FROM tmp_movcta m
+FROM telvar_temporal.tmp_movcta m
 LEFT JOIN saldos s ON m.Sucursal = s.Sucursal AND m.Mes = s.Mes AND m.Cuenta = s.Cuenta
 WHERE s.Cuenta IS NULL;
 # Saldos con movimiento preaprobado
 UPDATE saldos s
-JOIN tmp_movcta m ON m.Sucursal = s.Sucursal AND m.Mes = s.Mes AND m.Cuenta = s.Cuenta
+JOIN telvar_temporal.tmp_movcta m ON m.Sucursal = s.Sucursal AND m.Mes = s.Mes AND m.Cuenta = s.Cuenta
 SET s.DebitoPAP = m.DebitoVivo, s.CreditoPAP = m.CreditoVivo, s.DebitosPAP = m.DebitosVivo, s.CreditosPAP = m.CreditosVivo
 WHERE m.Vivos > 0;
 # Saldos en cero
 DELETE s FROM saldos s
 WHERE s.Sucursal = {Sucursal} AND s.Mes = {MesACT} AND IFNULL(s.DebitoPAP, 0) = 0 AND IFNULL(s.CreditoPAP, 0) = 0 AND IFNULL(s.DebitosPAP, 0) = 0 AND IFNULL(s.CreditosPAP, 0) = 0;
-DROP TEMPORARY TABLE IF EXISTS tmp_movinv;
-DROP TEMPORARY TABLE IF EXISTS tmp_movcta;
+DROP TEMPORARY TABLE IF EXISTS telvar_temporal.tmp_movinv;
+DROP TEMPORARY TABLE IF EXISTS telvar_temporal.tmp_movcta;
 [FINSECCION]
 [HISTORIAL]
 17/Dic/2010: version 3.2 (saldos y existencias preaprobados)

@@ -27,8 +27,8 @@ SET @MesDoc = COALESCE((SELECT Mes FROM documentosentrada WHERE IdDocEnt = {IDDO
 SET @SucCmp = COALESCE((SELECT MIN(Sucursal) FROM transacciones WHERE Documento = {IDDOC}),
                        (SELECT Sucursal FROM puestos WHERE IdPuesto = @PtoDoc), {Sucursal});
 SET @MesCmp = COALESCE((SELECT MIN(Mes) FROM transacciones WHERE Documento = {IDDOC}), @MesDoc);
-DROP TEMPORARY TABLE IF EXISTS tmp_movcta;
-CREATE TEMPORARY TABLE tmp_movcta (KEY (Sucursal, Mes, Cuenta))
+DROP TEMPORARY TABLE IF EXISTS telvar_temporal.tmp_movcta;
+CREATE TEMPORARY TABLE telvar_temporal.tmp_movcta (KEY (Sucursal, Mes, Cuenta))
 SELECT t.Sucursal, t.Mes, d.Cuenta,
   SUM(d.Debito) AS DebitoPAP, SUM(d.Credito) AS CreditoPAP,
   SUM(d.Debito * d.Cambio) AS DebitosPAP, SUM(d.Credito * d.Cambio) AS CreditosPAP,
@@ -39,8 +39,8 @@ FROM transacciones t
 JOIN diario d ON d.CodTransaccion = t.IdTransaccion
 WHERE t.PreAprobado <> 0 AND t.Sucursal = @SucCmp AND t.Mes = @MesCmp
 GROUP BY t.Sucursal, t.Mes, d.Cuenta;
-DROP TEMPORARY TABLE IF EXISTS tmp_movinv;
-CREATE TEMPORARY TABLE tmp_movinv (KEY (Puesto, Mes, CodProducto))
+DROP TEMPORARY TABLE IF EXISTS telvar_temporal.tmp_movinv;
+CREATE TEMPORARY TABLE telvar_temporal.tmp_movinv (KEY (Puesto, Mes, CodProducto))
 SELECT m.Puesto, m.Mes, m.CodProducto,
   SUM(m.EntPAP) AS EntPAP, SUM(m.SalPAP) AS SalPAP, SUM(m.EntraPAP) AS EntraPAP, SUM(m.SalidPAP) AS SalidPAP,
   SUM(m.Vivo) AS Vivos
@@ -70,34 +70,34 @@ FROM (
 GROUP BY m.Puesto, m.Mes, m.CodProducto;
 # Saldos sin movimiento preaprobado: en cero
 UPDATE saldos s
-LEFT JOIN tmp_movcta m ON m.Sucursal = s.Sucursal AND m.Mes = s.Mes AND m.Cuenta = s.Cuenta
+LEFT JOIN telvar_temporal.tmp_movcta m ON m.Sucursal = s.Sucursal AND m.Mes = s.Mes AND m.Cuenta = s.Cuenta
 SET s.DebitoPAP = 0, s.CreditoPAP = 0, s.DebitosPAP = 0, s.CreditosPAP = 0
 WHERE s.Sucursal = @SucCmp AND s.Mes = @MesCmp AND m.Cuenta IS NULL;
 # Existencias sin movimiento preaprobado: figuras en cero (el conteo fisico se conserva)
 UPDATE existencias e
-LEFT JOIN tmp_movinv m ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
+LEFT JOIN telvar_temporal.tmp_movinv m ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
 SET e.EntPAP = 0, e.SalPAP = 0, e.EntraPAP = 0, e.SalidPAP = 0
 WHERE e.Puesto = @PtoDoc AND e.Mes = @MesDoc AND m.CodProducto IS NULL;
 # Saldos nuevos
 INSERT INTO saldos (Sucursal, Mes, Cuenta, DebitoPAP, CreditoPAP, DebitosPAP, CreditosPAP)
 SELECT m.Sucursal, m.Mes, m.Cuenta, m.DebitoPAP, m.CreditoPAP, m.DebitosPAP, m.CreditosPAP
-FROM tmp_movcta m
+FROM telvar_temporal.tmp_movcta m
 LEFT JOIN saldos s ON m.Sucursal = s.Sucursal AND m.Mes = s.Mes AND m.Cuenta = s.Cuenta
 WHERE s.Cuenta IS NULL;
 # Existencias nuevas
 INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP, EntraPAP, SalidPAP, Llave)
 SELECT m.Puesto, m.Mes, m.CodProducto, m.EntPAP, m.SalPAP, m.EntraPAP, m.SalidPAP,
   TRIM(CONCAT(m.Puesto, '-', m.Mes, '-', m.CodProducto))
-FROM tmp_movinv m
+FROM telvar_temporal.tmp_movinv m
 LEFT JOIN existencias e ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
 WHERE e.CodProducto IS NULL;
 # Saldos con movimiento preaprobado
 UPDATE saldos s
-JOIN tmp_movcta m ON m.Sucursal = s.Sucursal AND m.Mes = s.Mes AND m.Cuenta = s.Cuenta
+JOIN telvar_temporal.tmp_movcta m ON m.Sucursal = s.Sucursal AND m.Mes = s.Mes AND m.Cuenta = s.Cuenta
 SET s.DebitoPAP = m.DebitoPAP, s.CreditoPAP = m.CreditoPAP, s.DebitosPAP = m.DebitosPAP, s.CreditosPAP = m.CreditosPAP;
 # Existencias con movimiento preaprobado
 UPDATE existencias e
-JOIN tmp_movinv m ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
+JOIN telvar_temporal.tmp_movinv m ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
 SET e.EntPAP = m.EntPAP, e.SalPAP = m.SalPAP, e.EntraPAP = m.EntraPAP, e.SalidPAP = m.SalidPAP;
 # Saldos en cero
 DELETE s FROM saldos s
@@ -105,8 +105,8 @@ WHERE s.Sucursal = @SucCmp AND s.Mes = @MesCmp AND IFNULL(s.DebitoPAP, 0) = 0 AN
 # Existencias vacias y sin conteo fisico
 DELETE e FROM existencias e
 WHERE e.Puesto = @PtoDoc AND e.Mes = @MesDoc AND IFNULL(e.EntPAP, 0) = 0 AND IFNULL(e.SalPAP, 0) = 0 AND IFNULL(e.EntraPAP, 0) = 0 AND IFNULL(e.SalidPAP, 0) = 0 AND IFNULL(e.ConteoFisico, 0) = 0;
-DROP TEMPORARY TABLE IF EXISTS tmp_movinv;
-DROP TEMPORARY TABLE IF EXISTS tmp_movcta;
+DROP TEMPORARY TABLE IF EXISTS telvar_temporal.tmp_movinv;
+DROP TEMPORARY TABLE IF EXISTS telvar_temporal.tmp_movcta;
 [FINSECCION]
 [HISTORIAL]
 Recalcula solo el mes y el puesto del documento y los saldos del mes de sus comprobantes

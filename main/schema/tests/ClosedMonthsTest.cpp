@@ -1,9 +1,11 @@
 // A closed month held at the server: a cashier's level account, with the password every
 // workstation holds, writes nothing of a closed month of its own company or of another company
 // of the server (the level accounts serve them all), nor reopens it, nor changes it through a
-// cascade of a product code, a resolution, a voucher type or a branch id; open months take its
-// work, and a month an administrator reopens takes it again. The marks of the program's own runs
-// (crossing, review, exchange) still change on a closed month.
+// cascade of a product code, a resolution, a voucher type, a branch id or a third party, nor
+// through a temporary table named like one the guards read; open months take its work, and a
+// month an administrator reopens takes it again. The marks of the program's own runs (crossing,
+// review, exchange) still change on a closed month on an administrator's account, never on a
+// shared one.
 #include <gtest/gtest.h>
 
 #include "AdoRunner.h"
@@ -53,7 +55,7 @@ void seed(RawOdbc& r) {
 
 const char* const kBooks[] = {"meses", "transacciones", "diario", "documentossalida", "itemssalidas", "documentossal_fp",
                               "documentosentrada", "itemsentradas", "saldos", "existencias", "contenedores", "itemsconte",
-                              "productos", "resoluciones", "sucursales", "comprobantes"};
+                              "productos", "resoluciones", "sucursales", "comprobantes", "terceros"};
 
 // Every way a level account could touch the closed month; `%1` is the database.
 const char* const kClosedMonthWrites[] = {
@@ -89,6 +91,15 @@ const char* const kClosedMonthWrites[] = {
     "UPDATE %1.transacciones SET Concepto = UPPER(Concepto) WHERE IdTransaccion = 'C1'",
     "UPDATE %1.diario SET Cruzado = -1, Debito = Debito + 1 WHERE Asiento = 'C1-1'",
     "UPDATE %1.itemssalidas SET Sinc = 'Z', Cant = 3 WHERE IdSalida = 'SC1-1'",
+    // The marks alone: what the year close carries, what the exchange sends.
+    "UPDATE %1.diario SET Cruzado = -1 WHERE Asiento = 'C1-1'",
+    "UPDATE %1.diario SET Revisado = -1 WHERE Asiento = 'C1-1'",
+    "UPDATE %1.transacciones SET Sinc = 'M' WHERE IdTransaccion = 'C1'",
+    "UPDATE %1.documentossalida SET Sincronizado = 1 WHERE IdDocSal = 'SC1'",
+    "UPDATE %1.contenedores SET IdSinc = 'x' WHERE Salida = 'KC1'",
+    // The third party the closed month names keeps its code.
+    "UPDATE %1.terceros SET IdTercero = '900000009' WHERE IdTercero = '900000002'",
+    "DELETE FROM %1.terceros WHERE IdTercero = '900000002'",
     // Foreign keys cascade without triggers.
     "UPDATE %1.productos SET IdProd = 'GEN001X' WHERE IdProd = 'GEN001'",
     "UPDATE %1.resoluciones SET NumeroRes = '91' WHERE NumeroRes = '18760000000001'",
@@ -109,7 +120,8 @@ const char* const kClosedMonthWrites[] = {
     "DELETE FROM %1.itemsconte WHERE Contenedor = 'KC1'",
 };
 
-// The marks the program's own runs set on old rows, written on the closed month.
+// The marks the program's own runs set on old rows, written on the closed month on an
+// administrator's account.
 const char* const kClosedMonthMarks[] = {
     "UPDATE diario SET Cruzado = -1, Revisado = -1, Sinc = 'Z', IdSinc = 'x' WHERE CodTransaccion = 'C1'",
     "UPDATE transacciones SET Sinc = 'Z', IdSinc = 'x' WHERE IdTransaccion = 'C1'",
@@ -118,6 +130,10 @@ const char* const kClosedMonthMarks[] = {
     "UPDATE documentosentrada SET Sincronizado = 1, Sinc = 'Z', IdSinc = 'x' WHERE IdDocEnt = 'EC1'",
     "UPDATE itemsentradas SET Sinc = 'Z', IdSinc = 'x' WHERE DocRelacionado = 'EC1'",
     "UPDATE contenedores SET Sinc = 'Z', IdSinc = 'x' WHERE Salida = 'KC1'",
+};
+
+// What a cashier still changes on rows a closed month uses.
+const char* const kClosedMonthCashier[] = {
     // A resolution's counter and state go on; a product no closed month uses takes a new code.
     "UPDATE resoluciones SET Consecutivo = Consecutivo + 1, Activa = 0 WHERE NumeroRes = '18760000000001'",
     "UPDATE productos SET IdProd = 'ABR002', NomProd = 'RENOMBRADO' WHERE IdProd = 'ABR001'",
@@ -218,7 +234,7 @@ TEST_F(ClosedMonths, OpenMonthsTakeTheWorkAndAReopenedMonthTakesItAgain) {
     EXPECT_THROW(cashier.exec("UPDATE transacciones SET Concepto = 'otra vez' WHERE IdTransaccion = 'C1'"), OdbcError);
 }
 
-TEST_F(ClosedMonths, TheMarksOfTheProgramsOwnRunsStillChangeOnAClosedMonth) {
+TEST_F(ClosedMonths, TheMarksOfTheProgramsOwnRunsChangeOnAClosedMonthOnAnAdministratorsAccountOnly) {
     // What the month says, without its marks.
     const auto dice = [] {
         return db().raw().rows(
@@ -231,11 +247,40 @@ TEST_F(ClosedMonths, TheMarksOfTheProgramsOwnRunsStillChangeOnAClosedMonth) {
     };
     const auto antes = dice();
     RawOdbc cashier = as("Nivel2");
-    for (const char* sql : kClosedMonthMarks) EXPECT_NO_THROW(cashier.exec(sql)) << sql;
+    for (const char* sql : kClosedMonthMarks) EXPECT_THROW(cashier.exec(sql), OdbcError) << sql;
+    RawOdbc admin(accounts_->login(QStringLiteral("Admin")));
+    for (const char* sql : kClosedMonthMarks) EXPECT_NO_THROW(admin.exec(sql)) << sql;
+    for (const char* sql : kClosedMonthCashier) EXPECT_NO_THROW(cashier.exec(sql)) << sql;
     EXPECT_EQ(dice(), antes);
     EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(DISTINCT CONCAT(Cruzado, Revisado, Sinc)) FROM diario WHERE CodTransaccion = 'C1'"),
               "-1-1S");
     EXPECT_EQ(db().raw().scalar("SELECT CodProducto FROM itemssalidas WHERE IdSalida = 'SA2-1'"), "ABR002");
+}
+
+// A temporary table named like a table the guards read would hide it from them: no level
+// account makes one in a company database, and one made in the scratch database hides nothing.
+TEST_F(ClosedMonths, NoTemporaryTableHidesWhatTheGuardsRead) {
+    const QList<QStringList> before = books(db().name());
+    const char* const shadows[] = {"meses (IdMes varchar(4), Estado char(1))",
+                                   "transacciones (IdTransaccion varchar(15), Mes varchar(4))",
+                                   "documentossalida (IdDocSal varchar(15), Mes varchar(4))"};
+    const char* const writes[] = {
+        "UPDATE diario SET Debito = 5430000 WHERE CodTransaccion = 'C1'",
+        "UPDATE transacciones SET Concepto = 'cambiado' WHERE IdTransaccion = 'C1'",
+        "UPDATE itemssalidas SET Cant = 9 WHERE DocRelacionado = 'SC1'",
+    };
+    for (const char* account : {"Nivel0", "Nivel1", "Nivel2", "Nivel3"}) {
+        RawOdbc c = as(account);
+        for (const char* shadow : shadows) {
+            EXPECT_THROW(c.exec(QStringLiteral("CREATE TEMPORARY TABLE %1").arg(QLatin1String(shadow))), OdbcError) << account;
+            EXPECT_THROW(c.exec(QStringLiteral("CREATE TEMPORARY TABLE `%1`.%2").arg(db().name(), QLatin1String(shadow))),
+                         OdbcError)
+                << account;
+            c.exec(QStringLiteral("CREATE TEMPORARY TABLE telvar_temporal.%1").arg(QLatin1String(shadow)));
+        }
+        for (const char* sql : writes) EXPECT_THROW(c.exec(sql), OdbcError) << account << ": " << sql;
+    }
+    EXPECT_EQ(books(db().name()), before);
 }
 
 // Every column of a guarded table that is not a mark is compared by its update guard: a column

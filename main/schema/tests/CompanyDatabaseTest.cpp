@@ -13,6 +13,7 @@
 #include "IniFile.h"
 #include "SchemaFiles.h"
 #include "ServerGrants.h"
+#include "SourceRelay.h"
 
 using namespace telvar::test;
 using telvar::schema::CompanyDatabase;
@@ -201,7 +202,9 @@ TEST_F(CompanyDatabaseTest, StarterCompanyIsReadyForTheFirstLogin) {
     EXPECT_EQ(raw.scalar("SELECT `04_fn_MesIni`()"), "2600");
     EXPECT_EQ(raw.scalar("SELECT MesIni FROM empresas WHERE Empresa = '01'"), "2600");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'root' AND PassWord = PASSWORD('root-test')"), "1");
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario IN ('Admin', 'Caja') AND PassWord = PASSWORD('admin-test')"), "2");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'Admin' AND PassWord = PASSWORD('admin-test')"), "1");
+    // The cashier starts with a password of its own.
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'Caja' AND PassWord = PASSWORD('caja-test')"), "1");
     // Admin sells: a selling group, and a register of the workstation that numbers sales invoices.
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios u JOIN cajas c ON c.IdCaja = u.Caja AND c.Puesto = u.Puesto "
                          "JOIN cajas_res cr ON cr.CodCaja = c.IdCaja JOIN resoluciones r ON r.ID = cr.CodRes "
@@ -209,7 +212,7 @@ TEST_F(CompanyDatabaseTest, StarterCompanyIsReadyForTheFirstLogin) {
               "1");
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CAST(PorIva AS SIGNED) ORDER BY PorIva) FROM tarifas"), "0,5,19");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM controlversion WHERE Version = '3.5.5'"), "4");
-    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update"), "1,2,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,24,28,29,30,33,34,35,40,41,43,44,46,47,48,49,52,53,57");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update"), "1,2,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,24,28,29,30,33,34,35,40,41,43,44,46,47,48,49,52,53,57,62");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM productos p JOIN preciob b ON b.CodProducto = p.IdProd "
                          "JOIN costos c ON c.CodProducto = p.IdProd"),
               raw.scalar("SELECT COUNT(*) FROM productos"));
@@ -268,11 +271,11 @@ void dropSharedAccounts(RawOdbc& raw) {
         raw.exec(QStringLiteral("DROP USER '%1'@'%2'").arg(row[0], row[1]));
 }
 
-QString loginText(const char* user, const QString& password, const QString& database) {
+QString loginText(const char* user, const QString& password, const QString& database, int port = 0) {
     const ServerInfo s = serverInfo();
     return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=%4;PWD=%5;DATABASE=%6;")
         .arg(s.driver, s.host)
-        .arg(s.port)
+        .arg(port > 0 ? port : s.port)
         .arg(QString::fromLatin1(user), password, database);
 }
 
@@ -498,6 +501,34 @@ TEST_F(CompanyDatabaseTest, NewCompanyToolTakesGeneratedPasswordsFromTheInstalla
     EXPECT_TRUE(again.contains(QStringLiteral("Nivel1@"))) << again.toStdString();
     EXPECT_NO_THROW(RawOdbc(loginText("Nivel1", nivel1, name)));
 
+    // The office's other computers: the accounts made for its network too, loopback kept. The
+    // relays come in from a second loopback address, which the accounts were made for, and from
+    // a third, which they were not.
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/telvar-newcompany"),
+            {QStringLiteral("--if-missing"), QStringLiteral("--account-host"), QStringLiteral("127.0.0.2")});
+    p.waitForFinished(120000);
+    const QString red = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    ASSERT_EQ(p.exitCode(), 0) << red.toStdString();
+    EXPECT_TRUE(red.contains(QStringLiteral("localhost, 127.0.0.1, 127.0.0.2"))) << red.toStdString();
+    {
+        const ServerInfo s = serverInfo();
+        telvar::test::SourceRelay oficina(QStringLiteral("127.0.0.2"), s.host, s.port);
+        telvar::test::SourceRelay otra(QStringLiteral("127.0.0.3"), s.host, s.port);
+        const QString admin = ini.readString(QStringLiteral("Cuentas"), QStringLiteral("Admin"));
+        const QString nivel0 = ini.readString(QStringLiteral("Cuentas"), QStringLiteral("Nivel0"));
+        const QString nivel2 = ini.readString(QStringLiteral("Cuentas"), QStringLiteral("Nivel2"));
+        for (int puerto : {0, oficina.port()}) {
+            RawOdbc n0(loginText("Nivel0", nivel0, name, puerto));
+            EXPECT_EQ(n0.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'Caja'"), "1") << puerto;
+            EXPECT_EQ(n0.scalar("SELECT SUBSTRING_INDEX(USER(), '@', -1)"), puerto ? "127.0.0.2" : "127.0.0.1");
+            EXPECT_NO_THROW(RawOdbc(loginText("Nivel2", nivel2, name, puerto)).exec("UPDATE productos SET Remate = Remate"))
+                << puerto;
+            EXPECT_NO_THROW(RawOdbc(loginText("Admin", admin, name, puerto)).exec("UPDATE meses SET Estado = Estado")) << puerto;
+        }
+        for (const auto& [cuenta, clave] : {std::pair{"Nivel0", nivel0}, std::pair{"Nivel2", nivel2}, std::pair{"Admin", admin}})
+            EXPECT_THROW(RawOdbc(loginText(cuenta, clave, name, otra.port())), OdbcError) << cuenta;
+    }
+
     // The central configuration database carries the shipped definitions and no program user;
     // the guest reads it and writes nothing.
     const QString central = name + QStringLiteral("_cfg");
@@ -513,7 +544,8 @@ TEST_F(CompanyDatabaseTest, NewCompanyToolTakesGeneratedPasswordsFromTheInstalla
     EXPECT_EQ(guest.scalar("SELECT COUNT(*) FROM vistas350 WHERE Titulo = '12MenuSinc'"), "1");
     EXPECT_NE(guest.scalar("SELECT COUNT(*) FROM menup"), "0");
     EXPECT_EQ(guest.scalar("SELECT COUNT(*) FROM usuarios"), "0");
-    EXPECT_NO_THROW(guest.exec("CREATE TEMPORARY TABLE menu_tmp SELECT * FROM menu"));
+    EXPECT_THROW(guest.exec("CREATE TEMPORARY TABLE menu_tmp SELECT * FROM menu"), OdbcError);
+    EXPECT_NO_THROW(guest.exec("CREATE TEMPORARY TABLE telvar_temporal.menu_tmp SELECT * FROM menu"));
     EXPECT_THROW(guest.exec("DELETE FROM forms350"), OdbcError);
     EXPECT_THROW(guest.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`.productos").arg(name)), OdbcError);
     raw.exec(QStringLiteral("DROP DATABASE `%1`").arg(central));
@@ -527,7 +559,7 @@ TEST_F(CompanyDatabaseTest, FilesAlsoLoadWithTheMariadbClient) {
     const ServerInfo s = serverInfo();
     if (client.isEmpty() || s.socket.isEmpty()) GTEST_SKIP() << "no mariadb client or socket";
     const QString name = db().name() + QStringLiteral("_cli");
-    QByteArray script = "SET @AnoFiscal = 2026, @ClaveRoot = 'r', @ClaveAdmin = 'a';\n";
+    QByteArray script = "SET @AnoFiscal = 2026, @ClaveRoot = 'r', @ClaveAdmin = 'a', @ClaveCaja = 'c';\n";
     for (const QString& f : telvar::schema::schemaFiles() + telvar::schema::starterFiles())
         script += telvar::schema::schemaFileText(f).toUtf8() + "\n";
     db().raw().exec(QStringLiteral("CREATE DATABASE `%1`").arg(name));

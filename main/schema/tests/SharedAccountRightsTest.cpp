@@ -74,8 +74,12 @@ const Case kCases[] = {
     {"SELECT COUNT(*) FROM formularios f JOIN campos c ON c.IdForm = f.IdForm", Levels},
     {"SELECT COUNT(*) FROM `06puc`", Levels},
     {"SELECT fn_clave_supervisor('root', 'x')", Levels},
-    {"CREATE TEMPORARY TABLE privdisp SELECT CodForm FROM menup; SELECT COUNT(*) FROM privdisp; DROP TEMPORARY TABLE privdisp",
+    // Temporary tables only in the scratch database, where they hide nothing.
+    {"CREATE TEMPORARY TABLE telvar_temporal.privdisp SELECT CodForm FROM menup; SELECT COUNT(*) FROM telvar_temporal.privdisp; "
+     "DROP TEMPORARY TABLE telvar_temporal.privdisp",
      Levels},
+    {"CREATE TEMPORARY TABLE meses (IdMes varchar(4), Estado char(1))", Nobody},
+    {"CREATE TEMPORARY TABLE privdisp SELECT CodForm FROM menup", Nobody},
     {"INSERT INTO sesiones (Usuario, Hilo, PC, HDD) VALUES ('prueba', CONNECTION_ID(), 'pc', 'disco'); "
      "DELETE FROM sesiones WHERE Hilo = CONNECTION_ID()",
      Levels},
@@ -103,6 +107,10 @@ const Case kCases[] = {
     // Which definition statements may run is read, never written, by the workstations' accounts.
     {"SELECT COUNT(*) FROM sentencias_aceptadas", Levels},
     {"INSERT INTO sentencias_aceptadas (Huella, Sentencia) VALUES (REPEAT('A', 64), 'DROP DATABASE x')", Nobody},
+    // The exchange's map: its filters and keys go into the exchange's statements.
+    {"SELECT COUNT(*) FROM sincrobd", Levels},
+    {"UPDATE sincrobd SET Filtro = Filtro", Nobody},
+    {"DELETE FROM sincrobd", Nobody},
     // No digest is read.
     {"SELECT PassWord FROM usuarios", Nobody},
     {"SELECT * FROM usuarios", Nobody},
@@ -197,6 +205,10 @@ TEST_F(SharedAccountRights, RefusedSupervisorChecksAreHeldBack) {
     EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('uno', 'mala')"), "1|0");  // another user is not held back
     EXPECT_THROW(level1.exec("DELETE FROM intentos_supervisor"), OdbcError);
     EXPECT_THROW(level1.exec("UPDATE intentos_supervisor SET Fallos = 0"), OdbcError);
+    // The minute is the server's: the session's own clock moved on changes nothing.
+    level1.exec("SET timestamp = UNIX_TIMESTAMP() + 120");
+    EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('tres', 'c3')"), "3|-2");
+    level1.exec("SET timestamp = DEFAULT");
     db().raw().exec("UPDATE intentos_supervisor SET Ultimo = NOW() - INTERVAL 2 MINUTE");
     EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('tres', 'c3')"), "3|-1");
     EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(IdUsuario) FROM intentos_supervisor"), "uno");
@@ -228,4 +240,28 @@ TEST_F(SharedAccountRights, GuessesRolledBackOrThroughThePasswordChangeAreCounte
     EXPECT_EQ(level1.scalar("SELECT fn_cambiar_clave('uno', 'c1', 'c1')"), "1");
     EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(IdUsuario) FROM intentos_supervisor"), "tres");
     db().raw().exec("DELETE FROM intentos_supervisor");
+}
+
+// The guest's sign-in check counts its wrong answers like the checks above: two thousand
+// guesses in one statement get five answers, and the right password then waits its minute on
+// the server's clock, whatever the session's says.
+TEST_F(SharedAccountRights, TheSignInCheckHoldsBackGuessesOnTheServersClock) {
+    db().raw().exec("DELETE FROM intentos_supervisor");
+    RawOdbc guest = as("Invitado");
+    guest.exec("SET SESSION max_recursive_iterations = 2000");
+    // Each guess's password state, one letter a guess.
+    const QString estados = guest.scalar(
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "SELECT GROUP_CONCAT(SUBSTRING_INDEX(SUBSTRING_INDEX(fn_acceso_usuario('tres', CONCAT('clave', i)), '|', 2), '|', -1) "
+        "ORDER BY i SEPARATOR '') FROM n");
+    EXPECT_EQ(estados, QStringLiteral("XXXXX") + QString(1995, u'B'));
+    EXPECT_TRUE(guest.scalar("SELECT fn_acceso_usuario('tres', 'c3')").startsWith("3|B|"));
+    guest.exec("SET timestamp = UNIX_TIMESTAMP() + 120");
+    EXPECT_TRUE(guest.scalar("SELECT fn_acceso_usuario('tres', 'c3')").startsWith("3|B|"));
+    EXPECT_THROW(guest.exec("DELETE FROM intentos_supervisor"), OdbcError);
+    db().raw().exec("UPDATE intentos_supervisor SET Ultimo = SYSDATE() - INTERVAL 2 MINUTE");
+    EXPECT_TRUE(guest.scalar("SELECT fn_acceso_usuario('tres', 'c3')").startsWith("3|S|"));
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM intentos_supervisor"), "0");
+    // Levels above 3 prove their password on their own account: nothing to count here.
+    EXPECT_TRUE(guest.scalar("SELECT fn_acceso_usuario('root', 'x')").startsWith("5|C|"));
 }

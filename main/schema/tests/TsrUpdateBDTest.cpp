@@ -465,6 +465,33 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     EXPECT_EQ(raw.rows(definiciones), nuevas);
     EXPECT_NO_THROW(raw.exec("UPDATE transacciones SET Sinc = 'Z' WHERE IdTransaccion = 'T-MES'"));
     EXPECT_THROW(raw.exec("INSERT INTO contenedores (Salida, Fecha) VALUES ('K-MES', '2026-03-02')"), telvar::test::OdbcError);
+
+    // An older company lacking a column a new guard names: the step that replaces the guards
+    // stops before it drops any of them, and goes through once the column is there.
+    const QString nombres = "SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM information_schema.TRIGGERS WHERE "
+                            "TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'tri\\_mes\\_%'";
+    const QString habia = raw.scalar(nombres);
+    const auto renombrar = [&](const char* de, const char* a) {
+        raw.exec(QStringLiteral("ALTER TABLE contenedores CHANGE %1 %2 varchar(40) NOT NULL DEFAULT ''").arg(de, a));
+    };
+    renombrar("Naviera", "NavieraVieja");
+    bool renombrada = true;
+    const auto columna = qScopeGuard([&] {
+        if (renombrada) renombrar("NavieraVieja", "Naviera");
+    });
+    raw.exec("DELETE FROM check_update WHERE ID IN (47, 62)");
+    answers().answerMessage(vbOK).textContains("No fué posible proteger los meses cerrados");
+    answers().answerMessage(vbOK).textContains("No fué posible proteger los meses cerrados");
+    nuevo().CheckUpdate(false);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.scalar(nombres), habia);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID IN (47, 62)"), "0");
+    EXPECT_THROW(raw.exec("UPDATE transacciones SET Concepto = 'x' WHERE IdTransaccion = 'T-MES'"), telvar::test::OdbcError);
+    renombrar("NavieraVieja", "Naviera");
+    renombrada = false;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID IN (47, 62)"), "2");
+    EXPECT_EQ(raw.rows(definiciones), nuevas);
 }
 
 // An installed company gets the branch exchange's map, the table of the documents it notes at an

@@ -85,8 +85,9 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("Create the central configuration database the workstations pull "
                                                  "definitions from (read by the guest account only)."));
     QCommandLineOption hostOpt(QStringLiteral("account-host"),
-                               QStringLiteral("Host the server accounts are made for, such as 192.168.1.% "
-                                              "(default TELVAR_ACCOUNT_HOST, else the loopback host only)."),
+                               QStringLiteral("Hosts of the office's network the server accounts are made for besides "
+                                              "the loopback host, such as 192.168.1.% (several separated by commas; "
+                                              "default TELVAR_ACCOUNT_HOST)."),
                                QStringLiteral("host"));
     parser.addOptions({databaseOpt, yearOpt, ifMissingOpt, noAccountsOpt, emptyOpt, centralOpt, hostOpt});
     parser.process(app);
@@ -104,7 +105,7 @@ int main(int argc, char* argv[]) {
     }
     if (parser.isSet(databaseOpt)) options.database = parser.value(databaseOpt);
     options.serverAccounts = !parser.isSet(noAccountsOpt);
-    if (parser.isSet(hostOpt)) options.accountHosts = QStringList{parser.value(hostOpt).trimmed()};
+    if (parser.isSet(hostOpt)) options.addAccountHosts(parser.value(hostOpt));
     options.starterData = !parser.isSet(emptyOpt);
     if (const QString rechazo = CompanyDatabase::nameRefusal(options.database); !rechazo.isEmpty()) {
         err << "telvar-newcompany: " << rechazo << Qt::endl;
@@ -123,6 +124,13 @@ int main(int argc, char* argv[]) {
                     for (const QString& a : CompanyDatabase::restoreSharedPasswords(server, options))
                         out << "telvar-newcompany: the server account " << a
                             << " had another password; set back to the installation's" << Qt::endl;
+                // The office's other computers added to a company that has its accounts already.
+                if (options.serverAccounts && (parser.isSet(hostOpt) || !qEnvironmentVariableIsEmpty("TELVAR_ACCOUNT_HOST")) &&
+                    !parser.isSet(centralOpt)) {
+                    CompanyDatabase::grantServerAccounts(server, options);
+                    out << "telvar-newcompany: the server accounts of " << options.database << " are made for "
+                        << options.accountHosts.join(QStringLiteral(", ")) << Qt::endl;
+                }
                 return 0;
             }
             err << "telvar-newcompany: database " << options.database << " already exists" << Qt::endl;

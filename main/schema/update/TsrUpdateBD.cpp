@@ -455,6 +455,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         // Sales printed in cents: their subtotal is the sum of the printed line nets. Headers
         // saved before keep the totals they were posted with.
         if (menu && !hechos.contains(49)) TotalesDiferibles(49, QStringLiteral("Ventas: subtotal de sus lineas en centavos"));
+        if (menu && !hechos.contains(62)) GuardasCuentasCompartidas();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -781,8 +782,20 @@ void TsrUpdateBD::TotalesDiferibles(int id, const QString& descripcion) {
 void TsrUpdateBD::MesesCerrados(int id, const QString& descripcion) {
     // Like the totals, the guards wait for an account that may make triggers.
     if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
-    EjecutarArchivo(id, descripcion, kClosedMonthsFile,
-                    QStringLiteral("No fué posible proteger los meses cerrados.\nConsulte a soporte."));
+    // The new guards are made before the old ones go: a step that stops leaves them all.
+    if (CorrerArchivoGuardas(kClosedMonthsFile) && RegistrarPaso(id, descripcion)) return;
+    Ask::msgBox(QStringLiteral("No fué posible proteger los meses cerrados.\nConsulte a soporte."), vbCritical);
+}
+
+void TsrUpdateBD::GuardasCuentasCompartidas() {
+    // The password routines count on the server's clock and the sign-in check counts too; a
+    // closed month's marks and third parties are held against the shared accounts.
+    if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
+    if (CorrerArchivo(kSecurityRoutinesFile) && CorrerArchivoGuardas(kClosedMonthsFile) &&
+        RegistrarPaso(62, QStringLiteral("Cuentas compartidas: intentos en el reloj del servidor, marcas y terceros de meses "
+                                         "cerrados")))
+        return;
+    Ask::msgBox(QStringLiteral("No fué posible proteger los meses cerrados.\nConsulte a soporte."), vbCritical);
 }
 
 void TsrUpdateBD::MapaSincronizacion() {
@@ -910,6 +923,27 @@ bool TsrUpdateBD::CorrerArchivo(const char* archivo) {
     for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(archivo))))
         if (!ED->ExecuteSQL(s.text)) return false;
     return true;
+}
+
+bool TsrUpdateBD::CorrerArchivoGuardas(const char* archivo) {
+    const QList<SqlStatement> archivoSql = splitSqlScript(schemaFileText(QString::fromLatin1(archivo)));
+    const TriggerReplacement cambio = triggerReplacement(archivoSql);
+    const auto quitarSegundas = [&] {
+        bool ok = true;
+        for (const SqlStatement& s : cambio.after) ok = ED->ExecuteSQL(s.text) && ok;
+        return ok;
+    };
+    for (const SqlStatement& s : cambio.before) {
+        if (!ED->ExecuteSQL(s.text)) {
+            // A guard this database cannot take yet (a column an older company lacks): the old
+            // ones stay as they are.
+            quitarSegundas();
+            return false;
+        }
+    }
+    for (const SqlStatement& s : archivoSql)
+        if (!ED->ExecuteSQL(s.text)) return false;
+    return quitarSegundas();
 }
 
 bool TsrUpdateBD::EjecutarArchivo(int id, const QString& descripcion, const char* archivo, const QString& fallo) {

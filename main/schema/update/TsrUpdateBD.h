@@ -150,6 +150,7 @@ private:
     // Step 46: a closed month's vouchers, documents and balances held at the server
     // (17_closed_months.sql; level 5 with the right to make triggers).
     void MesesCerrados(int id, const QString& descripcion);
+    void GuardasCuentasCompartidas();
     // The branch exchange's map where the company has none of its rows, and empty barcodes
     // as NULL (18_sync_map.sql; level 5 with the right to make triggers). Stored documents keep
     // their keys: only new lines carry the branch's prefix.
@@ -196,6 +197,8 @@ private:
     };
     // Runs a schema file's statements in order; false at the first that fails.
     bool CorrerArchivo(const char* archivo);
+    // A file that replaces triggers, the new ones made before the old ones go (triggerReplacement).
+    bool CorrerArchivoGuardas(const char* archivo);
     // Runs a schema file again (level 5 only) and records step `id`; a failure is told with `fallo`.
     bool EjecutarArchivo(int id, const QString& descripcion, const char* archivo, const QString& fallo);
     // Adds each missing column (level 5 only) and records step `id`; a failure is told with `fallo`.

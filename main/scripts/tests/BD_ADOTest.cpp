@@ -163,9 +163,9 @@ TEST(BD_ADOTest, RunnerFileTemporaryTableTransactionAndListing) {
     op.scriptAdicional = QStringLiteral("SELECT 9;");
     EXPECT_EQ(BD_ADO::EjecutarScript(cn, ruta, ok, op), "Sentencias Ejecutadas: 4\r\n");
     // The session table is dropped, never the real one; uses without backquotes stay.
-    EXPECT_EQ(cn.enviadas, QStringList({"DROP TEMPORARY TABLE IF EXISTS `Cambio_tmp`",
-                                        "\r\nCREATE TEMPORARY TABLE `Cambio_tmp` (a INT);",
-                                        "\r\nINSERT INTO `Cambio_tmp` VALUES (1);", "\r\nSELECT * FROM Cambio;",
+    EXPECT_EQ(cn.enviadas, QStringList({"DROP TEMPORARY TABLE IF EXISTS `telvar_temporal`.`Cambio_tmp`",
+                                        "\r\nCREATE TEMPORARY TABLE `telvar_temporal`.`Cambio_tmp` (a INT);",
+                                        "\r\nINSERT INTO `telvar_temporal`.`Cambio_tmp` VALUES (1);", "\r\nSELECT * FROM Cambio;",
                                         "\r\nSELECT 9;"}));
     op.tablaTemporal = QStringLiteral("x`; DROP TABLE y; --");
     EXPECT_NE(BD_ADO::EjecutarScript(cn, ruta, ok, op).left(10), "Sentencia");

@@ -74,7 +74,10 @@ TEST_F(CuentasDb, CreatesTheSharedAccountsWithRightsOnTheProgramDatabaseOnly) {
     ASSERT_TRUE(todas());
     const QString bd = QStringLiteral("`") + db().name() + QStringLiteral("`.*");
     EXPECT_TRUE(grants("Nivel0").contains(QStringLiteral("GRANT USAGE ON *.* TO `Nivel0`@`127.0.0.1`")));
-    EXPECT_EQ(derechos("Nivel0"), (QStringList{"CREATE TEMPORARY TABLES", "EXECUTE", "SHOW VIEW"}));
+    EXPECT_EQ(derechos("Nivel0"), (QStringList{"EXECUTE", "SHOW VIEW"}));
+    // Temporary tables only where they hide no table.
+    EXPECT_TRUE(grants("Nivel0").contains(QStringLiteral("GRANT CREATE TEMPORARY TABLES ON `telvar\\_temporal`.* TO `Nivel0`")))
+        << grants("Nivel0").toStdString();
     // Rows table by table: the users' digests and the permissions stay out of reach.
     EXPECT_TRUE(grants("Nivel0").contains(QStringLiteral("GRANT SELECT, INSERT ON `") + db().name() +
                                           QStringLiteral("`.`productos` TO `Nivel0`@`127.0.0.1`")));

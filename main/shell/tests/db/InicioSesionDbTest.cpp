@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <tuple>
@@ -29,6 +30,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "SourceRelay.h"
 #include "TsrADO.h"
 #include "TsrParametros.h"
 #include "UserSettings.h"
@@ -343,7 +345,40 @@ TEST_F(Login, AMissingDatabaseAndAWrongGuestPassword) {
     db().raw().exec(QStringLiteral("DROP DATABASE `%1_sin`").arg(db().name()));
     conexion.baseDatos = db().name();
     ajustes.claveInvitado = "otra";
-    answers().answerMessage(vbOK).textContains("la cuenta compartida << Invitado >>. Un inicio de sesión de root la restablece");
+    answers().answerMessage(vbOK).textContains(
+        "la cuenta compartida << Invitado >> desde la dirección << 127.0.0.1 >>. Un inicio de sesión de root la restablece");
+    EXPECT_FALSE(entrar("ana", "clave ana"));
+}
+
+// Workstations on other computers of the office: the shared accounts made for the address a
+// workstation comes from too sign its users in; from an address they were not made for, the
+// refusal names the address the server saw and where the accounts are made.
+TEST_F(Login, AWorkstationOnAnotherComputerSignsInWhereTheAccountsWereMadeForItsAddress) {
+    auto& raw = db().raw();
+    const auto quitar = [&] {
+        for (const char* c : {"Invitado", "Nivel1", "Admin"})
+            raw.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.2'").arg(QLatin1String(c)));
+    };
+    quitar();
+    raw.exec("CREATE USER 'Invitado'@'127.0.0.2' IDENTIFIED BY 'clave-invitado'");
+    raw.exec("CREATE USER 'Nivel1'@'127.0.0.2' IDENTIFIED BY 'clave-nivel1'");
+    raw.exec("CREATE USER 'Admin'@'127.0.0.2' IDENTIFIED BY 'clave-admin'");
+    const auto alFinal = qScopeGuard(quitar);
+    // An administrator's sign-in gives every entry of the shared accounts its rights.
+    cuentasListas();
+    telvar::test::SourceRelay oficina(QStringLiteral("127.0.0.2"), s.host, s.port);
+    telvar::test::SourceRelay otra(QStringLiteral("127.0.0.3"), s.host, s.port);
+    conexion.puerto = QString::number(oficina.port());
+    EXPECT_TRUE(entrar("ana", "clave ana")) << answers().report().toStdString();
+    EXPECT_EQ(fmED.CN()->scalar("SELECT SUBSTRING_INDEX(USER(), '@', -1)"), "127.0.0.2");
+    fmED.CerrarCN();
+    conexion.puerto = QString::number(otra.port());
+    answers().answerMessage(vbOK).textContains(QStringLiteral("<< Invitado >> desde la dirección << 127.0.0.3 >>. Un inicio de "
+                                                              "sesión de root la restablece; pida al administrador que inicie "
+                                                              "sesión y vuelva a intentarlo.\r\nSi esta estación es otro "
+                                                              "computador de la oficina, las cuentas de la instalación deben "
+                                                              "estar hechas para la red de la oficina (telvar-newcompany "
+                                                              "--account-host"));
     EXPECT_FALSE(entrar("ana", "clave ana"));
 }
 
@@ -429,7 +464,8 @@ TEST_F(Login, ASharedAccountWithAChangedPasswordIsRestoredByAnAdministratorsSign
     cuentasListas();
     for (const char* h : {"localhost", "127.0.0.1"})
         db().raw().exec(QStringLiteral("SET PASSWORD FOR 'Nivel1'@'%1' = PASSWORD('cambiada')").arg(QLatin1String(h)));
-    answers().answerMessage(vbOK).textContains("la cuenta compartida << Nivel1 >>. Un inicio de sesión de root la restablece");
+    answers().answerMessage(vbOK).textContains("la cuenta compartida << Nivel1 >> desde la dirección << 127.0.0.1 >>. Un inicio de "
+                                               "sesión de root la restablece");
     EXPECT_FALSE(entrar("ana", "clave ana"));
     EXPECT_ALL_ANSWERED();
     cuentasListas();
