@@ -374,6 +374,13 @@ void ServerGrants::applyUserReadRights(StatementRunner& db, const QString& accou
 
 void ServerGrants::grantScratch(StatementRunner& db, const QString& account, const QString& host) {
     const QString scratch = QString::fromLatin1(kScratchDatabase);
+    // Held already (a new year's or a restored company's accounts): nothing asked of a connection
+    // that may not make databases or grant there.
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ") + quoted(scratch)) !=
+            QLatin1String("0") &&
+        db.scalar(QStringLiteral("SELECT COUNT(*)") + databaseRows(account, host, scratch) +
+                  QStringLiteral(" AND Create_tmp_table_priv = 'Y'")) != QLatin1String("0"))
+        return;
     db.execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + sqlIdentifier(scratch) +
                QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
     setDatabaseRights(db, account, host, scratch, QStringLiteral("CREATE TEMPORARY TABLES"));

@@ -133,14 +133,16 @@ TEST_F(ProcedimientosTest, UsersAccountsGetTheirRightsOnTheProgramDatabaseOnly) 
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) > 0 FROM information_schema.schema_privileges WHERE GRANTEE = \"'%1'@'%'\" "
                                "AND REPLACE(TABLE_SCHEMA, '\\\\', '') = DATABASE()").arg(usuario)),
               "1");
-    // As the server states them: usage server-wide, and the rest on this database or its tables only.
+    // As the server states them: usage server-wide, the rest on this database or its tables only,
+    // and temporary tables in the scratch database, which holds no table.
     const auto concesiones = raw().rows(QStringLiteral("SHOW GRANTS FOR '%1'@'%'").arg(usuario));
     EXPECT_GT(concesiones.size(), 1);
     for (const auto& g : concesiones) {
         // A database name may come with its wildcards escaped.
         const QString texto = QString(g[0]).remove(u'\\');
         EXPECT_TRUE(texto.startsWith(QStringLiteral("GRANT USAGE ON *.* TO")) ||
-                    texto.contains(QStringLiteral(" ON `%1`.").arg(db().name())))
+                    texto.contains(QStringLiteral(" ON `%1`.").arg(db().name())) ||
+                    texto.startsWith(QStringLiteral("GRANT CREATE TEMPORARY TABLES ON `telvar_temporal`.* TO")))
             << texto.toStdString();
     }
     raw().exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(usuario));
