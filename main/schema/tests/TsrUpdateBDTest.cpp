@@ -467,7 +467,7 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     EXPECT_THROW(raw.exec("INSERT INTO contenedores (Salida, Fecha) VALUES ('K-MES', '2026-03-02')"), telvar::test::OdbcError);
 
     // An older company lacking a column a new guard names: the step that replaces the guards
-    // stops before it drops any of them, and goes through once the column is there.
+    // stops before it drops any of them (and goes through once the column is there, as above).
     const QString nombres = "SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM information_schema.TRIGGERS WHERE "
                             "TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'tri\\_mes\\_%'";
     const QString habia = raw.scalar(nombres);
@@ -475,10 +475,7 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
         raw.exec(QStringLiteral("ALTER TABLE contenedores CHANGE %1 %2 varchar(40) NOT NULL DEFAULT ''").arg(de, a));
     };
     renombrar("Naviera", "NavieraVieja");
-    bool renombrada = true;
-    const auto columna = qScopeGuard([&] {
-        if (renombrada) renombrar("NavieraVieja", "Naviera");
-    });
+    const auto columna = qScopeGuard([&] { renombrar("NavieraVieja", "Naviera"); });
     raw.exec("DELETE FROM check_update WHERE ID IN (47, 62)");
     answers().answerMessage(vbOK).textContains("No fué posible proteger los meses cerrados");
     answers().answerMessage(vbOK).textContains("No fué posible proteger los meses cerrados");
@@ -487,11 +484,6 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     EXPECT_EQ(raw.scalar(nombres), habia);
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID IN (47, 62)"), "0");
     EXPECT_THROW(raw.exec("UPDATE transacciones SET Concepto = 'x' WHERE IdTransaccion = 'T-MES'"), telvar::test::OdbcError);
-    renombrar("NavieraVieja", "Naviera");
-    renombrada = false;
-    EXPECT_TRUE(nuevo().CheckUpdate(false));
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID IN (47, 62)"), "2");
-    EXPECT_EQ(raw.rows(definiciones), nuevas);
 }
 
 // An installed company gets the branch exchange's map, the table of the documents it notes at an
