@@ -98,14 +98,14 @@ QString SentenciasSincro::NombreSQL(const QString& nombre) {
     return simple.match(nombre).hasMatch() ? nombre : sqlIdentifier(nombre);
 }
 
-QString SentenciasSincro::Asignaciones(Recordset& rs, const QString& idSinc) {
+QString SentenciasSincro::Asignaciones(const MapaSincro& mapa, Recordset& rs, const QString& idSinc) {
     QStringList partes;
     const Fields campos = rs.Fields();
     for (int i = 0; i < campos.Count(); ++i) {
         const Field f = campos.Item(i);
         const QString nombre = f.Name();
         if (nombre == QLatin1String("Sinc"))
-            partes << QStringLiteral("Sinc = 'Z'");
+            partes << (mapa.PendienteEnDestino ? QStringLiteral("Sinc = IF(Sinc = 'N', 'N', 'M')") : QStringLiteral("Sinc = 'Z'"));
         else if (nombre == QLatin1String("IdSinc"))
             partes << QStringLiteral(" IdSinc = ") + idSinc;
         else
@@ -114,17 +114,18 @@ QString SentenciasSincro::Asignaciones(Recordset& rs, const QString& idSinc) {
     return partes.join(QLatin1Char(','));
 }
 
-QString SentenciasSincro::ArmarSentencia(const MapaSincro& mapa, Recordset& rs) {
+QString SentenciasSincro::ArmarSentencia(const MapaSincro& mapa, Recordset& rs, bool comoCambio) {
     const Fields campos = rs.Fields();
     if (mapa.IdxLlave < 0 || mapa.IdxLlave >= campos.Count() || !campos.contains(QStringLiteral("Sinc"))) return {};
-    const QString sinc = campos.Item(QStringLiteral("Sinc")).Value().toText().trimmed().toUpper();
+    QString sinc = campos.Item(QStringLiteral("Sinc")).Value().toText().trimmed().toUpper();
+    if (comoCambio && sinc == QLatin1String("N")) sinc = QStringLiteral("M");
     if (sinc == QLatin1String("N")) {
         const QString llave = sqlLiteral(TextoLlave(campos.Item(mapa.IdxLlave).Value()));
         QStringList items;
         for (int i = 0; i < campos.Count(); ++i) {
             const Field f = campos.Item(i);
             if (f.Name() == QLatin1String("Sinc"))
-                items << QStringLiteral("'S'");
+                items << (mapa.PendienteEnDestino ? QStringLiteral("'N'") : QStringLiteral("'S'"));
             else if (f.Name() == QLatin1String("IdSinc"))
                 items << llave;
             else
@@ -135,7 +136,7 @@ QString SentenciasSincro::ArmarSentencia(const MapaSincro& mapa, Recordset& rs) 
     if (sinc == QLatin1String("M")) {
         if (!campos.contains(QStringLiteral("IdSinc"))) return {};
         const QString idSinc = sqlLiteral(campos.Item(QStringLiteral("IdSinc")).Value().toText());
-        return QStringLiteral("UPDATE ") + NombreSQL(mapa.NomTabla) + QStringLiteral(" SET ") + Asignaciones(rs, idSinc) +
+        return QStringLiteral("UPDATE ") + NombreSQL(mapa.NomTabla) + QStringLiteral(" SET ") + Asignaciones(mapa, rs, idSinc) +
                QStringLiteral(" WHERE IdSinc  = ") + idSinc + QStringLiteral(";    ");
     }
     return {};
@@ -164,7 +165,7 @@ QString SentenciasSincro::SentenciaMarcaLote(const MapaSincro& mapa, const QStri
 
 QString SentenciasSincro::SentenciaReemplazo(const MapaSincro& mapa, Recordset& rs) {
     const QString texto = sqlLiteral(TextoLlave(rs.Fields().Item(mapa.IdxLlave).Value()));
-    return QStringLiteral("UPDATE ") + sqlIdentifier(mapa.NomTabla) + QStringLiteral(" SET ") + Asignaciones(rs, texto) +
+    return QStringLiteral("UPDATE ") + sqlIdentifier(mapa.NomTabla) + QStringLiteral(" SET ") + Asignaciones(mapa, rs, texto) +
            QStringLiteral(" WHERE ") + sqlIdentifier(mapa.NomLlave) + QStringLiteral(" = ") + LiteralLlave(mapa, rs);
 }
 

@@ -23,6 +23,9 @@ struct MapaSincro {
     QString NomLlave;
     int IdxLlave = 0;
     QString SepTD;
+    // The destination is the master of several nodes: what it takes stays pending for the
+    // others (a new row 'N', a changed one 'M' unless it is still new there).
+    bool PendienteEnDestino = false;
 };
 
 class SentenciasSincro {
@@ -40,7 +43,8 @@ public:
 
     // The statement that carries the current row of `rs` to the destination: an INSERT for a
     // row 'N', an UPDATE by IdSinc for a row 'M'; empty when the row cannot be written.
-    static QString ArmarSentencia(const MapaSincro& mapa, ado::Recordset& rs);
+    // `comoCambio`: a new row the destination already holds goes as an UPDATE.
+    static QString ArmarSentencia(const MapaSincro& mapa, ado::Recordset& rs, bool comoCambio = false);
     // Marks the origin row as carried ('Z') and records its key in IdSinc.
     static QString SentenciaMarca(const MapaSincro& mapa, ado::Recordset& rs);
     // The start of a new row's INSERT ("INSERT INTO `t` VALUES "): rows of one batch share it.
@@ -81,7 +85,7 @@ public:
     static QString NombreSQL(const QString& nombre);
 
 private:
-    static QString Asignaciones(ado::Recordset& rs, const QString& idSinc);
+    static QString Asignaciones(const MapaSincro& mapa, ado::Recordset& rs, const QString& idSinc);
 };
 
 }  // namespace telvar::sync

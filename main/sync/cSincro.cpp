@@ -211,9 +211,17 @@ bool cSincro::RevisarNodo(const QString& nombre) {
 // An expression for the first closed month, at the database that reads it, among the months of
 // the vouchers and documents `origen` has pending (read here, passed as literals).
 QString cSincro::MesesPendientes(TsrADO& origen) {
-    ado::RecordsetPtr rs = origen.OpenRS(QStringLiteral(
-        "SELECT Mes FROM transacciones WHERE Sinc IN ('N', 'M') UNION SELECT Mes FROM documentosentrada WHERE Sinc IN ('N', 'M') "
-        "UNION SELECT Mes FROM documentossalida WHERE Sinc IN ('N', 'M')"));
+    // At the master of several nodes, what this node does not hold yet.
+    QStringList partes;
+    for (const auto& [tabla, llave] : {std::pair{"transacciones", "IdTransaccion"}, std::pair{"documentosentrada", "IdDocEnt"},
+                                       std::pair{"documentossalida", "IdDocSal"}}) {
+        QString parte = QStringLiteral("SELECT Mes FROM ") + QLatin1String(tabla) + QStringLiteral(" WHERE Sinc IN ('N', 'M')");
+        if (&origen == edMaster_)
+            if (const std::optional<MarcasNodo> marcas = Marcas(QLatin1String(tabla), QLatin1String(llave)))
+                parte += QStringLiteral(" AND ") + marcas->Pendiente();
+        partes << parte;
+    }
+    ado::RecordsetPtr rs = origen.OpenRS(partes.join(QStringLiteral(" UNION ")));
     QStringList meses;
     if (rs && rs->RecordCount() > 0)
         for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
@@ -330,7 +338,13 @@ void cSincro::AlTerminar() {
                 ok = edNodo_->ExecuteSQL(QStringLiteral("UPDATE costos SET ") + set + QStringLiteral("Sinc = 'Z' WHERE CodProducto = ") +
                                          ado::sqlLiteral(Texto(*rs, QStringLiteral("CodProducto"))));
             }
-            if (ok) edMaster_->ExecuteSQL(QStringLiteral("UPDATE costos SET Sinc = 'Z'") + en);
+            // With several nodes the others still have to take them.
+            if (ok) {
+                if (const std::optional<MarcasNodo> marcas = Marcas(QStringLiteral("costos"), QStringLiteral("CodProducto")))
+                    AnotarNodo(*marcas, llaves);
+                else
+                    edMaster_->ExecuteSQL(QStringLiteral("UPDATE costos SET Sinc = 'Z'") + en);
+            }
         }
     }
     // Nothing pending at either end: the noted documents are all where they go.
@@ -419,6 +433,52 @@ bool cSincro::RehacerExistencias(TsrADO& ed, const QString& lado) {
     return true;
 }
 
+void cSincro::LeerNodos() {
+    nodosClaves_.clear();
+    columnas_.clear();
+    const long long actual = RsNodos->AbsolutePosition();
+    for (RsNodos->MoveFirst(); !RsNodos->isEOF(); RsNodos->MoveNext()) {
+        const QString clave = MarcasNodo::ClaveNodo(Texto(*RsNodos, QStringLiteral("IP_Nodo")), BaseDatosNodo());
+        if (!nodosClaves_.contains(clave)) nodosClaves_ << clave;
+    }
+    RsNodos->setAbsolutePosition(actual);
+    nodo_ = MarcasNodo::ClaveNodo(Texto(*RsNodos, QStringLiteral("IP_Nodo")), BaseDatosNodo());
+}
+
+std::optional<MarcasNodo> cSincro::Marcas(const QString& tabla, const QString& llave) {
+    if (nodosClaves_.size() < 2 || !edMaster_) return std::nullopt;
+    const QString t = tabla.trimmed().toLower();
+    if (!columnas_.contains(t)) {
+        // Unread columns leave the print empty: the statements that use it fail and say so.
+        QStringList columnas;
+        if (ado::RecordsetPtr rs = edMaster_->OpenRS(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
+                                                                    "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ") +
+                                                     ado::sqlLiteral(t) + QStringLiteral(" ORDER BY ORDINAL_POSITION")))
+            for (; !rs->isEOF(); rs->MoveNext()) columnas << rs->Fields().Item(0).Value().toText();
+        columnas_.insert(t, columnas);
+    }
+    return MarcasNodo(t, llave, columnas_.value(t), nodo_, nodosClaves_);
+}
+
+bool cSincro::AnotarNodo(const MarcasNodo& marcas, const QStringList& literales, bool caducos) {
+    if (literales.isEmpty()) return true;
+    QStringList sentencias = {marcas.Anotar(literales, caducos)};
+    sentencias << marcas.Cerrar(literales);
+    for (const QString& sql : sentencias) {
+        Sesion().ultimoSQL = sql;
+        if (edMaster_->ExecuteSQL(sql)) continue;
+        if (ConexionPerdida(edMaster_->LastErrorNumber()))
+            Ask::msgBox(QStringLiteral("Ha perdido conexion con la Base de Datos << MASTER >> ") + kCRLF +
+                        QStringLiteral("Intente cuando se reestablezca la conexion"));
+        else
+            Ask::msgBox(QStringLiteral("Ocurrio un error mientras intentaba anotar en el MASTER los registros que tiene el NODO") +
+                        kCRLF + edMaster_->LastErrorDesc() + kCRLF + QStringLiteral("Consulte a Soporte Tecnico"));
+        Cancelar = true;
+        return false;
+    }
+    return true;
+}
+
 void cSincro::SincroConte(const QString&, const QString&) {}
 
 void cSincro::BuscarCambios(const QString& OpcionOD, int IdxNodo) {
@@ -446,6 +506,8 @@ void cSincro::Ejecutar(const QString& OpcionOD, int IdxNodo) {
             Ask::msgBox(texto);
         return;
     }
+    LeerNodos();
+    marcas_.reset();
     if (!RevisarNodo(nombre)) return;
     RsCfg_ = edMaster_->OpenRS(QStringLiteral("SELECT * FROM sincrobd ORDER BY Orden;"));
     if (!RsCfg_) {
@@ -486,8 +548,14 @@ void cSincro::Ejecutar(const QString& OpcionOD, int IdxNodo) {
                                     QStringLiteral(" WHERE Sinc IN('N',  'M') ") + filtro + QLatin1Char(';');
                 Sesion().ultimoSQL = sql;
                 if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(sql);
+                // The master of several nodes sends what this node does not hold as it stands.
+                marcas_ = Marcas(tabla, Texto(cfg, QStringLiteral("NomLlave")));
+                const QString sqlMaster = marcas_ ? QStringLiteral("SELECT * FROM ") + ado::sqlIdentifier(tabla) +
+                                                        QStringLiteral(" WHERE Sinc IN('N',  'M') AND ") + marcas_->Pendiente() +
+                                                        filtro + QLatin1Char(';')
+                                                  : sql;
                 ado::RecordsetPtr rsNodo = edNodo_->OpenRS(sql);
-                ado::RecordsetPtr rsMaster = rsNodo ? edMaster_->OpenRS(sql) : nullptr;
+                ado::RecordsetPtr rsMaster = rsNodo ? edMaster_->OpenRS(sqlMaster) : nullptr;
                 if (!rsNodo || !rsMaster) {
                     Ask::msgBox(QStringLiteral("No se pudieron obtener registros para sincronizar"), vbInformation);
                     fin = true;
@@ -505,6 +573,7 @@ void cSincro::Ejecutar(const QString& OpcionOD, int IdxNodo) {
                     SincOD(cfg, *rsNodo, *rsMaster, *edNodo_, *edMaster_);
                 else if (direccion == QLatin1String("MASTER-NODO"))
                     SincOD(cfg, *rsMaster, *rsNodo, *edMaster_, *edNodo_);
+                marcas_.reset();
                 if (Cancelar) fin = true;
             }))
             return;
@@ -520,6 +589,21 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
     mapa.NomLlave = Texto(RsCfg, QStringLiteral("NomLlave"));
     mapa.IdxLlave = RsCfg.Fields().Item(QStringLiteral("IdxLlave")).Value().cLng();
     mapa.SepTD = Texto(RsCfg, QStringLiteral("SepTD"));
+    // With several nodes the master keeps per node what each holds: what it takes stays pending
+    // for the others, and what it sends is marked once every node holds it.
+    const bool haciaMaster = marcas_ && &EDDes == edMaster_;
+    const bool desdeMaster = marcas_ && &EDOri == edMaster_;
+    mapa.PendienteEnDestino = haciaMaster;
+    // The master's rows this node already holds (in another version) travel as changes.
+    QSet<QString> recibidos;
+    if (desdeMaster) {
+        ado::RecordsetPtr rs = edMaster_->OpenRS(marcas_->Recibidos());
+        if (!rs) {
+            Ask::msgBox(QStringLiteral("No se pudieron obtener registros para sincronizar"), vbInformation);
+            return;
+        }
+        for (; !rs->isEOF(); rs->MoveNext()) recibidos.insert(rs->Fields().Item(0).Value().toText());
+    }
     QString grupo = mapa.NomTabla;
     int total = int(RsOri.RecordCount());
     emit InicioGrupo(grupo, total);
@@ -554,7 +638,7 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
     // One row as it stands: its statement on the destination, then its mark on the origin
     // (not when the run was cancelled at it). False when the run must stop.
     auto unaFila = [&](const QString& llave) -> bool {
-        QString sentencia = SentenciasSincro::ArmarSentencia(mapa, RsOri);
+        QString sentencia = SentenciasSincro::ArmarSentencia(mapa, RsOri, recibidos.contains(llave));
         Sesion().ultimoSQL = sentencia;
         if (sentencia.isEmpty()) {
             pendientes << llave;
@@ -564,20 +648,36 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
         const bool esUpdate = sentencia.startsWith(QLatin1String("UPDATE"));
         // A change over a destination row that changed too since the last exchange is told.
         if (esUpdate && !(costos && costeados_.contains(llave)) &&
-            Contar(EDDes, SentenciasSincro::SentenciaExisteIdSinc(mapa, RsOri) + QStringLiteral(" AND `Sinc` IN ('N', 'M')")) > 0)
+            Contar(EDDes, SentenciasSincro::SentenciaExisteIdSinc(mapa, RsOri) + QStringLiteral(" AND `Sinc` IN ('N', 'M')") +
+                              (haciaMaster ? QStringLiteral(" AND ") + marcas_->Pendiente() : QString())) > 0)
             ambos << llave;
         int afectadas = 0;
-        bool marcar = true;
+        bool marcar = true, conservar = false;
         if (!EDDes.ExecuteSQL(sentencia, afectadas)) {
             const Desenlace d = FalloDestino(mapa, RsOri, EDDes, sentencia, llave, pendientes);
             if (d == Desenlace::Parar) return false;
-            marcar = d == Desenlace::Marcar;
+            conservar = d == Desenlace::Conservar;
+            marcar = d == Desenlace::Marcar || conservar;
         } else if (esUpdate && afectadas == 0 && Contar(EDDes, SentenciasSincro::SentenciaExisteIdSinc(mapa, RsOri)) < 1) {
             // Nothing there to update: the row stays pending instead of being marked.
             pendientes << llave;
             marcar = false;
         }
-        if (marcar && !Cancelar && !MarcarOrigen(mapa, RsOri, EDOri)) return false;
+        if (!marcar || Cancelar) return !Cancelar;
+        const QString literal = SentenciasSincro::LiteralLlave(mapa, RsOri);
+        if (marcas_ && !AnotarNodo(*marcas_, {literal}, conservar && haciaMaster)) return false;
+        if (!desdeMaster && !MarcarOrigen(mapa, RsOri, EDOri)) return false;
+        // The master kept its own record under that key: it is the company's, and goes back to
+        // the node that sent another.
+        if (conservar && &EDDes == edMaster_) {
+            const QString sql = QStringLiteral("UPDATE ") + ado::sqlIdentifier(mapa.NomTabla) + QStringLiteral(" SET `Sinc` = ") +
+                                (haciaMaster ? QStringLiteral("IF(`Sinc` = 'N', 'N', 'M')") : QStringLiteral("'M'")) +
+                                QStringLiteral(", `IdSinc` = IF(IFNULL(`IdSinc`, '') = '', ") +
+                                ado::sqlLiteral(llave) + QStringLiteral(", `IdSinc`) WHERE ") + ado::sqlIdentifier(mapa.NomLlave) +
+                                QStringLiteral(" = ") + literal;
+            Sesion().ultimoSQL = sql;
+            if (!EDDes.ExecuteSQL(sql)) pendientes << llave + QStringLiteral(" (") + EDDes.LastErrorDesc() + QLatin1Char(')');
+        }
         return !Cancelar;
     };
 
@@ -597,10 +697,14 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
             // A run cancelled at its last row leaves that row unmarked, as a single row would.
             const int marcar = Cancelar ? int(filas.size()) - 1 : int(filas.size());
             if (marcar > 0) {
-                QString marca = SentenciasSincro::SentenciaMarcaLote(mapa, literales.mid(0, marcar), textos.mid(0, marcar));
-                if (!EDOri.ExecuteSQL(marca)) {
-                    MarcaFallida(EDOri);
+                if (marcas_ && !AnotarNodo(*marcas_, literales.mid(0, marcar))) {
                     seguir = false;
+                } else if (!desdeMaster) {
+                    QString marca = SentenciasSincro::SentenciaMarcaLote(mapa, literales.mid(0, marcar), textos.mid(0, marcar));
+                    if (!EDOri.ExecuteSQL(marca)) {
+                        MarcaFallida(EDOri);
+                        seguir = false;
+                    }
                 }
             }
         } else {
@@ -632,7 +736,7 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
             int numero = pos;
             emit ItemGrupo(numero);
             const QString llave = SentenciasSincro::TextoLlave(RsOri.Fields().Item(mapa.IdxLlave).Value());
-            const QString sentencia = SentenciasSincro::ArmarSentencia(mapa, RsOri);
+            const QString sentencia = SentenciasSincro::ArmarSentencia(mapa, RsOri, recibidos.contains(llave));
             if (!depuracion && sentencia.startsWith(prefijo)) {
                 tuplas << sentencia.mid(prefijo.size());
                 literales << SentenciasSincro::LiteralLlave(mapa, RsOri);
@@ -689,8 +793,9 @@ cSincro::Desenlace cSincro::FalloDestino(const MapaSincro& mapa, ado::Recordset&
         }
         if (Contar(EDDes, SentenciasSincro::SentenciaIgual(mapa, RsOri)) > 0) {
             // The same record is there already (it arrived before its origin was marked, or both
-            // databases started as copies of one): only the marks are set.
-            if (EDDes.ExecuteSQL(SentenciasSincro::SentenciaMarca(mapa, RsOri))) return Desenlace::Marcar;
+            // databases started as copies of one): only the marks are set. The master of several
+            // nodes keeps its row pending for the others.
+            if (mapa.PendienteEnDestino || EDDes.ExecuteSQL(SentenciasSincro::SentenciaMarca(mapa, RsOri))) return Desenlace::Marcar;
             if (ConexionPerdida(EDDes.LastErrorNumber())) {
                 Ask::msgBox(perdida);
                 Cancelar = true;
@@ -714,7 +819,7 @@ cSincro::Desenlace cSincro::FalloDestino(const MapaSincro& mapa, ado::Recordset&
                              QStringLiteral(" >>: el otro lado ya tiene un registro distinto con esa llave.");
     if (Ask::msgBox(duplicado + kCRLF + nombrado + kCRLF + QStringLiteral("¿Desea reemplazar el Registro?"), vbYesNo | vbQuestion) !=
         vbYes)
-        return Desenlace::Marcar;
+        return Desenlace::Conservar;
     // Only the destination row of the same key is replaced; a row that collides on another
     // unique key is never removed.
     QString reemplazo = esInsert ? SentenciasSincro::SentenciaReemplazo(mapa, RsOri) : sentencia;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "MarcasNodo.h"
 #include "Recordset.h"
 #include "SentenciasSincro.h"
 #include "TsrADO.h"
@@ -78,9 +79,10 @@ private:
     // Whether the node's database is the master's company and year, with a key prefix of its
     // own; false (told, naming both) when no row may move. A clock far from the master's is told.
     bool RevisarNodo(const QString& nombre);
-    static QString MesesPendientes(dbaccess::TsrADO& origen);
+    QString MesesPendientes(dbaccess::TsrADO& origen);
     // What follows a row whose destination statement failed.
-    enum class Desenlace { Marcar, Pendiente, Parar };
+    // Conservar: the destination keeps its own row (the answer No), which then goes back.
+    enum class Desenlace { Marcar, Conservar, Pendiente, Parar };
     // `pendientes` takes the row's key and why when it is left pending without a question.
     Desenlace FalloDestino(const MapaSincro& mapa, ado::Recordset& RsOri, dbaccess::TsrADO& EDDes, const QString& sentencia,
                            const QString& llave, QStringList& pendientes);
@@ -104,6 +106,23 @@ private:
     void AlTerminar();
     // Lines written by the run leave their header's totals as the header brought them.
     void TotalesDiferidos(bool diferir);
+
+    // The company's nodes (MarcasNodo::ClaveNodo), read at each run; several make the master's
+    // marks per node.
+    void LeerNodos();
+    // The master's marks of a table for the node of this run; nullopt with one node.
+    std::optional<MarcasNodo> Marcas(const QString& tabla, const QString& llave);
+    // After the node `marcas` names took rows (key literals) from the master, or the master
+    // took them from it: the notes of what it holds (with `caducos`, another version, so the
+    // master's goes to it), and the rows every node holds marked exchanged. False (told, the
+    // run stopped) when the master refused them.
+    bool AnotarNodo(const MarcasNodo& marcas, const QStringList& literales, bool caducos = false);
+
+    QString nodo_;
+    QStringList nodosClaves_;
+    QHash<QString, QStringList> columnas_;
+    // The current table's marks at the master, with several nodes.
+    std::optional<MarcasNodo> marcas_;
 
     // Products costed at both ends since the last exchange: their cost rows, changed at both,
     // are weighed again after the run instead of being told as replaced.

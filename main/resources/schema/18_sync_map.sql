@@ -49,6 +49,16 @@ CREATE TABLE IF NOT EXISTS `sincro_documentos` (
   PRIMARY KEY (`Tipo`, `IdDoc`)
 ) ENGINE=InnoDB;
 
+-- With several nodes a row at the master stays pending until every node holds it: for each
+-- pending row, the nodes (server/database) that hold it and a print of the values they hold.
+CREATE TABLE IF NOT EXISTS `sincro_nodos` (
+  `Tabla` varchar(64) NOT NULL DEFAULT '',
+  `Llave` varchar(100) NOT NULL DEFAULT '',
+  `Nodo` varchar(190) NOT NULL DEFAULT '',
+  `Huella` char(32) NOT NULL DEFAULT '',
+  PRIMARY KEY (`Tabla`, `Llave`, `Nodo`)
+) ENGINE=InnoDB;
+
 -- An empty barcode is no barcode. Rows already synchronised stay so ('Z' becomes 'S').
 DROP TRIGGER IF EXISTS `tri_codbarras_productos_bi`;
 DROP TRIGGER IF EXISTS `tri_codbarras_productos_bu`;

@@ -486,7 +486,7 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     EXPECT_THROW(raw.exec("UPDATE transacciones SET Concepto = 'x' WHERE IdTransaccion = 'T-MES'"), telvar::test::OdbcError);
 }
 
-// An installed company gets the branch exchange's map, the table of the documents it notes at an
+// An installed company gets the branch exchange's map, the tables of the documents it notes at an
 // exchange, and its products without barcode stop colliding, its stored documents and the map rows
 // it wrote itself untouched.
 TEST_F(UpdateBD, AnOlderDatabaseGetsTheExchangeMapAndNullBarcodes) {
@@ -496,16 +496,18 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheExchangeMapAndNullBarcodes) {
     raw.exec("DELETE FROM sincrobd");
     raw.exec("INSERT INTO sincrobd (NomTabla, NomLlave, IdxLlave, SepTD, Origen, Destino, Orden) VALUES "
              "('productos', 'IdProd', 0, '''', 'NODO', 'MASTER', 7)");
-    raw.exec("DELETE FROM check_update WHERE ID IN (48, 57)");
-    // Nor the documents the master notes at an exchange (step 57).
+    raw.exec("DELETE FROM check_update WHERE ID IN (48, 57, 63)");
+    // Nor the documents the master notes at an exchange (step 57), nor what each node holds (63).
     raw.exec("DROP TABLE sincro_documentos");
+    raw.exec("DROP TABLE sincro_nodos");
     raw.exec("INSERT INTO productos (IdProd, NomProd, CodBarras, Sinc, IdSinc) VALUES ('T-CB1', 'SIN CODIGO', '', 'S', 'T-CB1')");
     const auto quitar = qScopeGuard([&] { raw.exec("DELETE FROM productos WHERE IdProd LIKE 'T-CB%'"); });
     const QString docs = raw.scalar("SELECT CONCAT(COUNT(*), '|', IFNULL(GROUP_CONCAT(IdSalida ORDER BY IdSalida), '')) "
                                     "FROM itemssalidas");
     EXPECT_TRUE(nuevo().CheckUpdate(false));
-    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update WHERE ID IN (48, 57)"), "48,57");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update WHERE ID IN (48, 57, 63)"), "48,57,63");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM sincro_documentos"), "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM sincro_nodos"), "0");
     // The company's own row stays; the other tables are added both ways, with their keys.
     EXPECT_EQ(raw.scalar("SELECT Orden FROM sincrobd WHERE NomTabla = 'productos' AND Origen = 'NODO'"), "7");
     EXPECT_EQ(raw.scalar("SELECT CONCAT(NomLlave, IdxLlave, SepTD, Orden) FROM sincrobd WHERE NomTabla = 'itemssalidas' "

@@ -450,6 +450,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
             MesesCerrados(47, QStringLiteral("Meses cerrados: marcas, cascadas y contenedores"));
         if (menu && !hechos.contains(48)) MapaSincronizacion();
         if (menu && !hechos.contains(57)) DocumentosSincronizacion();
+        if (menu && !hechos.contains(63)) MarcasPorNodo();
         if (menu && !hechos.contains(52)) DescuentoEnPorcentaje();
         if (menu && !hechos.contains(53)) ClavesCorreo();
         // Sales printed in cents: their subtotal is the sum of the printed line nets. Headers
@@ -821,6 +822,12 @@ void TsrUpdateBD::DocumentosSincronizacion() {
     if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
     EjecutarArchivo(57, QStringLiteral("Intercambio con sucursales: documentos pendientes para existencias y costos"),
                     kSyncMapFile, QStringLiteral("No fué posible preparar el intercambio con las sucursales.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::MarcasPorNodo() {
+    if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
+    EjecutarArchivo(63, QStringLiteral("Intercambio con varias sucursales: lo que tiene cada nodo"), kSyncMapFile,
+                    QStringLiteral("No fué posible preparar el intercambio con las sucursales.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::CuentaClientesTraslados() {

@@ -34,6 +34,7 @@
 #include "MesContable.h"
 #include "Question.h"
 #include "SincroSuite.h"
+#include "SqlText.h"
 #include "cSincro.h"
 
 namespace telvar::sync::test {
@@ -364,7 +365,10 @@ protected:
 
 class SincroSucursal : public SucursalSuite<SincroSucursal> {};
 class SincroSucursalMatada : public SucursalSuite<SincroSucursalMatada> {};
-class SincroSucursalConflicto : public SucursalSuite<SincroSucursalConflicto> {};
+class SincroSucursalConflicto : public SucursalSuite<SincroSucursalConflicto> {
+protected:
+    void DosSucursales();
+};
 
 TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranchServerKilledHalfWay) {
     // Two copies of the starter: nothing pending at either end before anyone types.
@@ -529,7 +533,7 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
 // Conflicts on the company's own tables: the same customer created at both ends with other data,
 // and a sale edited at both ends after it travelled. The node's change is applied (it is the
 // newer: the master's was typed before the exchange began), and the question and the summary
-// name the table and the record replaced.
+// name the table and the record replaced. Then a second branch joins (DosSucursales).
 TEST_F(SincroSucursalConflicto, ACustomerCreatedAtBothEndsAndASaleEditedAtBothNameTheRecordReplaced) {
     Documento(n(), false, QStringLiteral("N2-0000000001"), QStringLiteral("FV"), 2, {{"N2-1", "GEN001", 4}});
     {
@@ -566,6 +570,92 @@ TEST_F(SincroSucursalConflicto, ACustomerCreatedAtBothEndsAndASaleEditedAtBothNa
                   QStringLiteral("entregada en la sucursal"));
         EXPECT_EQ(Pendientes(*r), QString());
     }
+    DosSucursales();
+}
+
+// A third end: a second branch (N3) on the branches' server, set up as README says for a
+// branch. The master's change, each branch's new customer and sale, and one product code made
+// at both branches reach every end once, whichever branch is exchanged first; the master's row
+// of that code is the one every end keeps; a third round moves nothing.
+void SincroSucursalConflicto::DosSucursales() {
+    telvar::test::CompanyDb tercera(QStringLiteral("nodo3_") + db().name().mid(2, 20), telvar::test::CompanyDb::defaultOptions(),
+                                    telvar::test::nodeServer().info());
+    telvar::test::RawOdbc& n3 = tercera.raw();
+    const QList<telvar::test::RawOdbc*> extremos = {&m(), &n(), &n3};
+    // The second branch as README's statements make it, at every end; at its own, its prefix
+    // and role. It starts as a copy: GEN001 as the others hold it.
+    for (telvar::test::RawOdbc* r : extremos) {
+        r->exec(QStringLiteral("INSERT IGNORE INTO sucursales (IdSucursal, Nombre, Prefijo, Formato, Empresa) VALUES "
+                               "(2, 'SUCURSAL NORTE', '2', '000000', '01'), (3, 'SUCURSAL SUR', '3', '000000', '01')"));
+        r->exec(QStringLiteral("INSERT IGNORE INTO centroscostos (IdCenCos, Nombre, Sucursal) VALUES (20, 'Norte', 2), (30, 'Sur', 3)"));
+        r->exec(QStringLiteral("INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa, Direccion, CuentaCajaPref, "
+                               "IP_Nodo, NombreBD) VALUES (2, 'PUESTO NORTE', 2, 20, '01', '', '110505', '%1', '%2'), "
+                               "(3, 'PUESTO SUR', 3, 30, '01', '', '110505', '%1', '%3')")
+                    .arg(nodo().server().host, nodo().name(), tercera.name()));
+    }
+    // The first branch's invoicing resolution, which its sales name.
+    n3.exec(QStringLiteral("INSERT INTO resoluciones (Sucursal, TipDoc, NumeroRes, FechaRes, FechaVenc, Prefijo, ConsecutivoIni, "
+                           "ConsecutivoFin, Formato, Consecutivo) SELECT Sucursal, TipDoc, NumeroRes, FechaRes, FechaVenc, Prefijo, "
+                           "ConsecutivoIni, ConsecutivoFin, Formato, Consecutivo FROM %1.resoluciones WHERE NumeroRes = '18760000000003'")
+                .arg(ado::sqlIdentifier(nodo().name())));
+    n3.exec(QStringLiteral("UPDATE parametros SET Valor = 'N3' WHERE Variable = 'PREFIJO'"));
+    n3.exec(QStringLiteral("UPDATE parametros SET Valor = 'NODO' WHERE Variable = 'TIPOSERVIDOR'"));
+    n3.exec(QStringLiteral("UPDATE costos SET CostoBase = 2000, Impuesto = 0, Gasto = 0, DescFN = 0, CostoVAL = 2000, "
+                           "CostoPP = 2000, Sinc = 'Z' WHERE CodProducto = 'GEN001'"));
+    // Two rounds in both orders, then a third that finds nothing: the tables each run carried.
+    auto ronda = [&](int idx, const std::function<void()>& respuestas = {}) {
+        cSincro s;
+        QStringList tablas;
+        QObject::connect(&s, &cSincro::InicioGrupo, [&](QString& t, int&) { tablas << t; });
+        answers().answerMessage(vbYes).textContains(QStringLiteral("Enviar y Recibir Cambios"));
+        if (respuestas) respuestas();
+        s.setEDMASTER(master_.get());
+        EXPECT_EQ(s.ListarNodos().value_or(QStringList()), (QStringList{"PUESTO NORTE", "PUESTO SUR"}));
+        s.BuscarCambios(QStringLiteral("CAMBIOS"), idx);
+        EXPECT_ALL_ANSWERED();
+        return tablas;
+    };
+    // What each end types cut off: the master a new price of GEN001, each branch a customer and
+    // a sale, and both branches a product under one code.
+    m().exec(QStringLiteral("UPDATE preciob SET PrecioVenta01 = 3800 WHERE CodProducto = 'GEN001'"));
+    for (const auto& [r, sufijo, puesto] : {std::tuple{&n(), QStringLiteral("N2"), 2}, std::tuple{&n3, QStringLiteral("N3"), 3}}) {
+        r->exec(QStringLiteral("INSERT INTO terceros (IdTercero, Nombre, Apellido) VALUES ('CLI-%1', 'CLIENTE', '%1')").arg(sufijo));
+        r->exec(QStringLiteral("INSERT INTO clientes (IdCliente) VALUES ('CLI-%1')").arg(sufijo));
+        Documento(*r, false, sufijo + QStringLiteral("-0000000007"), QStringLiteral("FV"), puesto, {{sufijo + QStringLiteral("-7"), "GEN001", 2}});
+        Producto(*r, QStringLiteral("P8NEW"), puesto == 2 ? QStringLiteral("CEPILLO DEL NORTE") : QStringLiteral("CEPILLO DEL SUR"));
+    }
+    EXPECT_FALSE(ronda(0).isEmpty());
+    // The second branch's product meets the first's at the master, which keeps its own.
+    EXPECT_FALSE(ronda(1, [] {
+        answers().answerMessage(vbNo).textContains(QStringLiteral("Tabla << productos >>, registro << P8NEW >>"));
+    }).isEmpty());
+    ronda(1);
+    // What the second branch sent reaches the first.
+    EXPECT_TRUE(ronda(0).contains(QStringLiteral("terceros")));
+    EXPECT_EQ(ronda(0), QStringList());
+    EXPECT_EQ(ronda(1), QStringList());
+    for (telvar::test::RawOdbc* r : extremos) {
+        SCOPED_TRACE(r == &m() ? "master" : r == &n() ? "N2" : "N3");
+        EXPECT_EQ(r->scalar(QStringLiteral("SELECT CAST(PrecioVenta01 AS SIGNED) FROM preciob WHERE CodProducto = 'GEN001'")),
+                  QStringLiteral("3800"));
+        EXPECT_EQ(r->scalar(QStringLiteral("SELECT GROUP_CONCAT(t.IdTercero ORDER BY t.IdTercero) FROM terceros t JOIN clientes c ON "
+                                           "c.IdCliente = t.IdTercero WHERE t.IdTercero LIKE 'CLI-%'")),
+                  QStringLiteral("CLI-N2,CLI-N3"));
+        EXPECT_EQ(r->scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(i.IdSalida, '/', d.IdDocSal, '/', d.Puesto) ORDER BY i.IdSalida) "
+                                           "FROM documentossalida d JOIN itemssalidas i ON i.DocRelacionado = d.IdDocSal "
+                                           "WHERE d.IdDocSal LIKE '%-0000000007'")),
+                  QStringLiteral("N2-7/N2-0000000007/2,N3-7/N3-0000000007/3"));
+        EXPECT_EQ(r->scalar(QStringLiteral("SELECT CONCAT(COUNT(*), ' ', MAX(NomProd)) FROM productos WHERE IdProd = 'P8NEW'")),
+                  QStringLiteral("1 CEPILLO DEL NORTE"));
+        EXPECT_EQ(Pendientes(*r), QString());
+    }
+    // Every end holds every row: nothing pending at the master and no note left of what a node holds.
+    QStringList pendientes;
+    for (const QStringList& f : m().rows(QStringLiteral("SELECT DISTINCT NomTabla FROM sincrobd")))
+        if (m().scalar(QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE Sinc IN ('N', 'M')").arg(f[0])) != u"0") pendientes << f[0];
+    EXPECT_EQ(pendientes, QStringList());
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_nodos")), QStringLiteral("0"));
+    m().exec(QStringLiteral("DELETE FROM puestos WHERE IdPuesto = 3"));
 }
 
 // The exchange run as the program runs it, in a process of its own that stops at a row given
