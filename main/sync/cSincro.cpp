@@ -174,6 +174,7 @@ bool cSincro::RevisarNodo(const QString& nombre) {
                     vbExclamation);
         return false;
     }
+    prefijoNodo_ = nodo.prefijo.trimmed();
     if (master.prefijo.compare(nodo.prefijo, Qt::CaseInsensitive) == 0) {
         Ask::msgBox(QStringLiteral("El NODO ") + nombre + QStringLiteral(" tiene el mismo PREFIJO << ") + nodo.prefijo +
                         QStringLiteral(" >> que el MASTER: sus registros nuevos tendrían las mismas llaves.") + kCRLF +
@@ -192,7 +193,8 @@ bool cSincro::RevisarNodo(const QString& nombre) {
                                       QStringLiteral("en el ") + aqui + QStringLiteral(" y el ") + alla +
                                           QStringLiteral(" tiene comprobantes o documentos de ese mes por enviar"),
                                       QStringLiteral("No se intercambió ningún registro: pida al administrador que reabra ese mes en el ") +
-                                          aqui + QStringLiteral(", sincronice y vuelva a cerrarlo.")))
+                                          aqui + QStringLiteral(", sincronice y vuelva a cerrarlo (el usuario root lo reabre en Sistema > "
+                                                                "\"Editor SQL\", poniendo de nuevo en 'A' el Estado del mes en la tabla meses).")))
             return false;
     }
     // A node's documents take its own clock's date: one far from the master's files them in
@@ -443,6 +445,52 @@ void cSincro::LeerNodos() {
     }
     RsNodos->setAbsolutePosition(actual);
     nodo_ = MarcasNodo::ClaveNodo(Texto(*RsNodos, QStringLiteral("IP_Nodo")), BaseDatosNodo());
+    sucursalNodo_.clear();
+    puestosNodo_.clear();
+    if (ado::RecordsetPtr rs = edMaster_->OpenRS(
+            QStringLiteral("SELECT p.IdPuesto, p.Sucursal FROM puestos p JOIN puestos n ON n.Sucursal = p.Sucursal WHERE n.IdPuesto = ") +
+            ado::sqlLiteral(Texto(*RsNodos, QStringLiteral("IdPuesto")))))
+        for (; !rs->isEOF(); rs->MoveNext()) {
+            puestosNodo_.insert(Texto(*rs, QStringLiteral("IdPuesto")));
+            sucursalNodo_ = Texto(*rs, QStringLiteral("Sucursal"));
+        }
+}
+
+QString cSincro::Ajeno(const MapaSincro& mapa, ado::Recordset& rs) {
+    const ado::Fields campos = rs.Fields();
+    const QString llave = SentenciasSincro::TextoLlave(campos.Item(mapa.IdxLlave).Value());
+    const bool cambio = campos.contains(QStringLiteral("Sinc")) &&
+                        campos.Item(QStringLiteral("Sinc")).Value().toText().trimmed().toUpper() == u"M";
+    // A change is applied to the master's row of the same IdSinc: only its own.
+    if (cambio && campos.contains(QStringLiteral("IdSinc"))) {
+        const QString idSinc = campos.Item(QStringLiteral("IdSinc")).Value().toText();
+        if (idSinc != llave)
+            return QStringLiteral("su IdSinc << ") + idSinc + QStringLiteral(" >> no es su llave: sería otro registro");
+    }
+    // Documents, vouchers and their lines carry the prefix of the branch that typed them.
+    static const QStringList conPrefijo = {QStringLiteral("documentosentrada"), QStringLiteral("itemsentradas"),
+                                           QStringLiteral("documentossalida"), QStringLiteral("itemssalidas"),
+                                           QStringLiteral("transacciones"), QStringLiteral("diario")};
+    const QString tabla = mapa.NomTabla.trimmed().toLower();
+    if (prefijoNodo_.isEmpty() || !conPrefijo.contains(tabla)) return {};
+    const QString columna = SentenciasSincro::ColumnaDocumento(rs);
+    const QString documento = columna.isEmpty() ? llave : campos.Item(columna).Value().toText();
+    if (!documento.startsWith(prefijoNodo_ + QLatin1Char('-'), Qt::CaseInsensitive)) {
+        // A document of its branch's workstation that another end typed (a transfer to it) is
+        // the branch's to change.
+        const bool cabecera = tabla == u"documentosentrada" || tabla == u"documentossalida";
+        if (!(cambio && cabecera && campos.contains(QStringLiteral("Puesto")) &&
+              puestosNodo_.contains(campos.Item(QStringLiteral("Puesto")).Value().toText())))
+            return (columna.isEmpty() ? QString() : QStringLiteral("su documento << ") + documento + QStringLiteral(" >> ")) +
+                   QStringLiteral("no lleva el prefijo << ") + prefijoNodo_ + QStringLiteral(" >> del NODO: es del MASTER o de otra sucursal");
+    }
+    if (campos.contains(QStringLiteral("Sucursal")) && !sucursalNodo_.isEmpty()) {
+        const QString sucursal = campos.Item(QStringLiteral("Sucursal")).Value().toText().trimmed();
+        if (sucursal != sucursalNodo_)
+            return QStringLiteral("es de la sucursal ") + sucursal + QStringLiteral(", no de la ") + sucursalNodo_ +
+                   QStringLiteral(" del NODO");
+    }
+    return {};
 }
 
 std::optional<MarcasNodo> cSincro::Marcas(const QString& tabla, const QString& llave) {
@@ -617,6 +665,9 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
     QStringList pendientes;
     // Records changed on both sides since the last exchange: the origin's change is applied.
     QStringList ambos;
+    // Rows of the node that are not its own to send: held there, each named.
+    QStringList ajenos;
+    const bool desdeNodo = &EDOri == edNodo_;
     const QString origen = &EDOri == edNodo_ ? QStringLiteral("NODO") : QStringLiteral("MASTER");
     auto informar = [&] {
         auto lista = [](QStringList l) {
@@ -629,6 +680,12 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
                             QStringLiteral(" y se reemplazó el del otro lado:") + kCRLF + lista(ambos),
                         vbExclamation);
         ambos.clear();
+        if (!ajenos.isEmpty())
+            Ask::msgBox(QString::number(ajenos.size()) + QStringLiteral(" registros de << ") + mapa.NomTabla +
+                            QStringLiteral(" >> del NODO no se aplicaron en el MASTER y quedan pendientes en el NODO:") + kCRLF +
+                            lista(ajenos),
+                        vbExclamation);
+        ajenos.clear();
         if (pendientes.isEmpty()) return;
         const int n = pendientes.size();
         Ask::msgBox(QStringLiteral("No se pudieron enviar ") + QString::number(n) + QStringLiteral(" registros de << ") +
@@ -736,6 +793,13 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
             int numero = pos;
             emit ItemGrupo(numero);
             const QString llave = SentenciasSincro::TextoLlave(RsOri.Fields().Item(mapa.IdxLlave).Value());
+            if (desdeNodo) {
+                const QString motivo = Ajeno(mapa, RsOri);
+                if (!motivo.isEmpty()) {
+                    ajenos << llave + QStringLiteral(" (") + motivo + QLatin1Char(')');
+                    return;
+                }
+            }
             const QString sentencia = SentenciasSincro::ArmarSentencia(mapa, RsOri, recibidos.contains(llave));
             if (!depuracion && sentencia.startsWith(prefijo)) {
                 tuplas << sentencia.mid(prefijo.size());
@@ -774,12 +838,14 @@ cSincro::Desenlace cSincro::FalloDestino(const MapaSincro& mapa, ado::Recordset&
         Cancelar = true;
         return Desenlace::Parar;
     }
-    if (codigo != CodigoError::EntradaDuplicada) {
-        Ask::msgBox(QStringLiteral("Este registro no se pudo insertar") + kCRLF + EDDes.LastErrorDesc());
-        Cancelar = false;
-        return Desenlace::Parar;
-    }
     const bool esInsert = sentencia.startsWith(QLatin1String("INSERT"));
+    if (codigo != CodigoError::EntradaDuplicada) {
+        // One row the destination refuses (a closed month, a value too long) stays pending,
+        // named with why; the rest of the table goes on.
+        pendientes << llave + (esInsert ? QStringLiteral(" (no se pudo insertar: ") : QStringLiteral(" (no se pudo actualizar: ")) +
+                          EDDes.LastErrorDesc() + QLatin1Char(')');
+        return Desenlace::Pendiente;
+    }
     if (esInsert) {
         const QString causa = EDDes.LastErrorDesc();
         const QString tabla = ado::sqlIdentifier(mapa.NomTabla);
@@ -846,8 +912,8 @@ cSincro::Desenlace cSincro::FalloDestino(const MapaSincro& mapa, ado::Recordset&
         pendientes << llave + QStringLiteral(" (ya existe otro registro con sus datos: ") + EDDes.LastErrorDesc() + QLatin1Char(')');
         return Desenlace::Pendiente;
     } else {
-        Ask::msgBox(QStringLiteral("Este registro no se pudo insertar") + kCRLF + EDDes.LastErrorDesc());
-        Cancelar = false;
+        pendientes << llave + QStringLiteral(" (no se pudo reemplazar: ") + EDDes.LastErrorDesc() + QLatin1Char(')');
+        return Desenlace::Pendiente;
     }
     return Desenlace::Parar;
 }

@@ -118,8 +118,15 @@ private:
     // run stopped) when the master refused them.
     bool AnotarNodo(const MarcasNodo& marcas, const QStringList& literales, bool caducos = false);
 
+    // Why a row the node sends is not its own to send (another row's IdSinc, the master's or
+    // another branch's document or voucher); empty when it is.
+    QString Ajeno(const MapaSincro& mapa, ado::Recordset& rs);
+
     QString nodo_;
     QStringList nodosClaves_;
+    // The node's key prefix, its branch and that branch's workstations (read at the master).
+    QString prefijoNodo_, sucursalNodo_;
+    QSet<QString> puestosNodo_;
     QHash<QString, QStringList> columnas_;
     // The current table's marks at the master, with several nodes.
     std::optional<MarcasNodo> marcas_;

@@ -368,6 +368,7 @@ class SincroSucursalMatada : public SucursalSuite<SincroSucursalMatada> {};
 class SincroSucursalConflicto : public SucursalSuite<SincroSucursalConflicto> {
 protected:
     void DosSucursales();
+    void Ataques();
 };
 
 TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranchServerKilledHalfWay) {
@@ -571,6 +572,7 @@ TEST_F(SincroSucursalConflicto, ACustomerCreatedAtBothEndsAndASaleEditedAtBothNa
         EXPECT_EQ(Pendientes(*r), QString());
     }
     DosSucursales();
+    Ataques();
 }
 
 // A third end: a second branch (N3) on the branches' server, set up as README says for a
@@ -656,6 +658,72 @@ void SincroSucursalConflicto::DosSucursales() {
     EXPECT_EQ(pendientes, QStringList());
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_nodos")), QStringLiteral("0"));
     m().exec(QStringLiteral("DELETE FROM puestos WHERE IdPuesto = 3"));
+}
+
+// Rows of the branch edited by hand: each that is not the branch's own to send, or that the
+// master refuses, is named with its table, key and why, nothing of the master's changes, and
+// the branch's good row after them arrives.
+void SincroSucursalConflicto::Ataques() {
+    const QString anio = mes_.left(2), enero = mes_.left(2) + QStringLiteral("01");
+    auto voucher = [&](telvar::test::RawOdbc& r, const QString& id, int numero, const QString& mes, int sucursal,
+                       const QString& sinc, const QString& idSinc) {
+        r.exec(QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Concepto, "
+                              "Sinc, IdSinc) VALUES ('%1', 'CC', '%2', '20%3-%4-10', '%5', %6, 'ORIGINAL', '%7', '%8')")
+                   .arg(id)
+                   .arg(numero)
+                   .arg(anio, mes.right(2), mes)
+                   .arg(sucursal)
+                   .arg(sinc, idSinc));
+    };
+    // Exchanged before: a voucher of the master and one of the branch in January, now closed at the master.
+    for (telvar::test::RawOdbc* r : {&m(), &n()}) {
+        voucher(*r, QStringLiteral("0000000051"), 51, mes_, 1, QStringLiteral("S"), QStringLiteral("0000000051"));
+        voucher(*r, QStringLiteral("N2-0000000062"), 62, enero, 2, QStringLiteral("S"), QStringLiteral("N2-0000000062"));
+    }
+    m().exec(QStringLiteral("UPDATE meses SET Estado = 'C' WHERE IdMes = '%1'").arg(enero));
+    // At the branch: the master's voucher edited; a voucher naming the master's in IdSinc; one of
+    // another branch's prefix; one of its prefix for the master's branch; the January one moved
+    // to March; one with a concept of 100.000 characters (the branch's column widened by hand);
+    // and a good one.
+    n().exec(QStringLiteral("UPDATE transacciones SET Concepto = 'CAMBIADO EN LA SUCURSAL' WHERE IdTransaccion = '0000000051'"));
+    voucher(n(), QStringLiteral("N2-0000000060"), 60, mes_, 2, QStringLiteral("M"), QStringLiteral("0000000051"));
+    voucher(n(), QStringLiteral("N3-0000000001"), 1, mes_, 2, QStringLiteral("N"), QString());
+    voucher(n(), QStringLiteral("N2-0000000061"), 61, mes_, 1, QStringLiteral("N"), QString());
+    n().exec(QStringLiteral("UPDATE transacciones SET Mes = '%1', Fecha = '20%2-03-10' WHERE IdTransaccion = 'N2-0000000062'").arg(mes_, anio));
+    n().exec(QStringLiteral("ALTER TABLE transacciones MODIFY Concepto mediumtext NOT NULL"));
+    voucher(n(), QStringLiteral("N2-0000000063"), 63, mes_, 2, QStringLiteral("N"), QString());
+    n().exec(QStringLiteral("UPDATE transacciones SET Concepto = REPEAT('X', 100000) WHERE IdTransaccion = 'N2-0000000063'"));
+    voucher(n(), QStringLiteral("N2-0000000064"), 64, mes_, 2, QStringLiteral("N"), QString());
+    {
+        cSincro s;
+        Correr(s, [] {
+            answers().answerMessage(vbOK).textContains(
+                QStringLiteral("4 registros de << transacciones >> del NODO no se aplicaron en el MASTER y quedan pendientes en el NODO:\r\n"
+                               "0000000051 (no lleva el prefijo << N2 >> del NODO: es del MASTER o de otra sucursal)\r\n"
+                               "N2-0000000060 (su IdSinc << 0000000051 >> no es su llave: sería otro registro)\r\n"
+                               "N2-0000000061 (es de la sucursal 1, no de la 2 del NODO)\r\n"
+                               "N3-0000000001 (no lleva el prefijo << N2 >> del NODO: es del MASTER o de otra sucursal)"));
+            answers().answerMessage(vbOK).textContains(
+                QStringLiteral("No se pudieron enviar 2 registros de << transacciones >>; quedan pendientes:\r\nN2-0000000062 (no se pudo "
+                               "actualizar: "));
+        });
+        EXPECT_ALL_ANSWERED();
+        // The master's own refusals, each in the summary: the closed month and the field too long.
+        const QString resumen = answers().asked().last().text;
+        EXPECT_TRUE(resumen.contains(QStringLiteral("Enero")) && resumen.contains(QStringLiteral("N2-0000000063 (no se pudo insertar: ")) &&
+                    resumen.contains(QStringLiteral("Concepto")))
+            << resumen.toStdString();
+    }
+    const QString vouchers = QStringLiteral("SELECT IdTransaccion, Mes, Sucursal, LEFT(Concepto, 10) FROM transacciones WHERE "
+                                            "NumeroComp BETWEEN '1' AND '64' AND TipoComprobante = 'CC' AND IdTransaccion REGEXP "
+                                            "'^(N[23]-)?00000000(0|5|6)' ORDER BY 1");
+    EXPECT_EQ(m().rows(vouchers), (QList<QStringList>{{"0000000051", mes_, "1", "ORIGINAL"},
+                                                      {"N2-0000000062", enero, "2", "ORIGINAL"},
+                                                      {"N2-0000000064", mes_, "2", "ORIGINAL"}}));
+    EXPECT_EQ(n().scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(IdTransaccion, ':', Sinc) ORDER BY 1) FROM transacciones "
+                                        "WHERE Sinc IN ('N', 'M')")),
+              QStringLiteral("0000000051:M,N2-0000000060:M,N2-0000000061:N,N2-0000000062:M,N2-0000000063:N,N3-0000000001:N"));
+    m().exec(QStringLiteral("UPDATE meses SET Estado = 'A' WHERE IdMes = '%1'").arg(enero));
 }
 
 // The exchange run as the program runs it, in a process of its own that stops at a row given
