@@ -239,6 +239,9 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
 }
 
 std::optional<QStringList> Costeo::PonderarIntercambio(dbaccess::TsrADO& ed, QString& error) {
+    // The notes of the node the exchange names on this connection (@sincro_nodo), and those noted
+    // before notes were kept per node; all of them when none is named.
+    const QString delNodo = QStringLiteral(" AND (@sincro_nodo IS NULL OR %1.Nodo IN ('', @sincro_nodo))");
     // The costed lines of the documents either end had pending, in the order they are weighed:
     // by date, on one date the master's first, then each end's costing order.
     const QString lado = QStringLiteral("s.Lado, CAST(s.SecMaster AS CHAR) AS SecMaster, CAST(s.SecNodo AS CHAR) AS SecNodo, "
@@ -248,14 +251,16 @@ std::optional<QStringList> Costeo::PonderarIntercambio(dbaccess::TsrADO& ed, QSt
                                            "i.DtoFN, i.ExisCosto, i.AntBase, i.AntImpuesto, i.AntGasto, i.AntDescFN, "
                                            "CAST(i.SecCosto AS CHAR) AS SecCosto FROM sincro_documentos s JOIN documentosentrada d "
                                            "ON s.Tipo = 'E' AND d.IdDocEnt = s.IdDoc JOIN itemsentradas i ON i.DocRelacionado = "
-                                           "d.IdDocEnt WHERE i.AfectoCosto <> 0 AND i.SecCosto IS NOT NULL ORDER BY i.CodProducto, "
-                                           "d.Fecha, s.Lado = 'NODO', i.SecCosto, i.Orden, i.IdEntrada"));
+                                           "d.IdDocEnt WHERE i.AfectoCosto <> 0 AND i.SecCosto IS NOT NULL") +
+                            delNodo.arg(QStringLiteral("s")) +
+                            QStringLiteral(" ORDER BY i.CodProducto, d.Fecha, s.Lado = 'NODO', i.SecCosto, i.Orden, i.IdEntrada"));
     // Their products' other movements in those documents: entries that do not cost (a transfer
     // received) and exits, as the stock counts them; annulled ones move nothing.
     const QString cantidad = QStringLiteral("IF(c.ManejaPendientes OR c.DisminuyePendientes, IFNULL(i.%1, 0), IFNULL(i.Cant, 0))");
     const QString costeados = QStringLiteral(" AND i.CodProducto IN (SELECT i2.CodProducto FROM sincro_documentos s2 JOIN "
                                              "itemsentradas i2 ON s2.Tipo = 'E' AND i2.DocRelacionado = s2.IdDoc WHERE "
-                                             "i2.AfectoCosto <> 0 AND i2.SecCosto IS NOT NULL)");
+                                             "i2.AfectoCosto <> 0 AND i2.SecCosto IS NOT NULL") +
+                             delNodo.arg(QStringLiteral("s2")) + QStringLiteral(")") + delNodo.arg(QStringLiteral("s"));
     auto movimientos =
         lineas ? ed.OpenRS(QStringLiteral("SELECT i.CodProducto, ") + lado + QStringLiteral(", ") + cantidad.arg(QStringLiteral("Recibido")) +
                            QStringLiteral(" AS Cant FROM sincro_documentos s JOIN documentosentrada d ON s.Tipo = 'E' AND "

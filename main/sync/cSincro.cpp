@@ -85,13 +85,24 @@ cSincro::Reponderar& Reponderacion() {
     return f;
 }
 
-// The documents of one end with a row pending: a header or a line of theirs.
-const char* const kPendientes =
-    "SELECT 'E' AS Tipo, IdDocEnt AS IdDoc FROM documentosentrada WHERE Sinc IN ('N', 'M') "
-    "UNION SELECT 'E', DocRelacionado FROM itemsentradas WHERE Sinc IN ('N', 'M') "
-    "UNION SELECT 'S', IdDocSal FROM documentossalida WHERE Sinc IN ('N', 'M') "
-    "UNION SELECT 'S', DocRelacionado FROM itemssalidas WHERE Sinc IN ('N', 'M')";
 }  // namespace
+
+QString cSincro::DocumentosPendientes(TsrADO& ed) {
+    // The documents of one end with a row pending (for this node, at the master of several): a
+    // header or a line of theirs.
+    QStringList partes;
+    for (const auto& [tipo, tabla, llave, doc] :
+         {std::tuple{"E", "documentosentrada", "IdDocEnt", "IdDocEnt"}, std::tuple{"E", "itemsentradas", "IdEntrada", "DocRelacionado"},
+          std::tuple{"S", "documentossalida", "IdDocSal", "IdDocSal"}, std::tuple{"S", "itemssalidas", "IdSalida", "DocRelacionado"}}) {
+        QString parte = QStringLiteral("SELECT '") + QLatin1String(tipo) + QStringLiteral("' AS Tipo, ") + QLatin1String(doc) +
+                        QStringLiteral(" AS IdDoc FROM ") + QLatin1String(tabla) + QStringLiteral(" WHERE Sinc IN ('N', 'M')");
+        if (&ed == edMaster_)
+            if (const std::optional<MarcasNodo> marcas = Marcas(QLatin1String(tabla), QLatin1String(llave)))
+                parte += QStringLiteral(" AND ") + marcas->Pendiente();
+        partes << parte;
+    }
+    return partes.join(QStringLiteral(" UNION "));
+}
 
 void cSincro::InstalarReponderar(Reponderar f) { Reponderacion() = std::move(f); }
 
@@ -267,7 +278,7 @@ bool cSincro::AnotarPendientes() {
     for (int lado = 0; lado < 2 && leidas; ++lado) {
         TsrADO& ed = lado == 0 ? *edNodo_ : *edMaster_;
         const QString nombre = ado::sqlLiteral(lado == 0 ? QStringLiteral("NODO") : QStringLiteral("MASTER"));
-        ado::RecordsetPtr rs = ed.OpenRS(QString::fromLatin1(kPendientes));
+        ado::RecordsetPtr rs = ed.OpenRS(DocumentosPendientes(ed));
         ado::RecordsetPtr cs = rs ? ed.OpenRS(QStringLiteral("SELECT DISTINCT CodProducto FROM itemsentradas WHERE "
                                                              "Sinc IN ('N', 'M') AND AfectoCosto <> 0 AND SecCosto IS NOT NULL"))
                                   : nullptr;
@@ -277,14 +288,15 @@ bool cSincro::AnotarPendientes() {
         }
         for (; !rs->isEOF(); rs->MoveNext())
             filas << QStringLiteral("(") + ado::sqlLiteral(Texto(*rs, QStringLiteral("Tipo"))) + QStringLiteral(", ") +
-                         ado::sqlLiteral(Texto(*rs, QStringLiteral("IdDoc"))) + QStringLiteral(", ") + nombre +
+                         ado::sqlLiteral(Texto(*rs, QStringLiteral("IdDoc"))) + QStringLiteral(", ") + nombre + QStringLiteral(", ") +
+                         ado::sqlLiteral(nodo_) +
                          QStringLiteral(", ") + secMaster + QStringLiteral(", ") + secNodo + QLatin1Char(')');
         for (; !cs->isEOF(); cs->MoveNext()) costeados[lado].insert(cs->Fields().Item(0).Value().toText());
     }
     // A document still pending has not arrived: its places are those of this run.
     bool ok = leidas;
     for (int i = 0; ok && i < filas.size(); i += 500)
-        ok = edMaster_->ExecuteSQL(QStringLiteral("INSERT INTO sincro_documentos (Tipo, IdDoc, Lado, SecMaster, SecNodo) VALUES ") +
+        ok = edMaster_->ExecuteSQL(QStringLiteral("INSERT INTO sincro_documentos (Tipo, IdDoc, Lado, Nodo, SecMaster, SecNodo) VALUES ") +
                                    filas.mid(i, 500).join(QStringLiteral(", ")) +
                                    QStringLiteral(" ON DUPLICATE KEY UPDATE SecMaster = VALUES(SecMaster), SecNodo = VALUES(SecNodo)"));
     if (!ok) {
@@ -313,7 +325,10 @@ void cSincro::AlTerminar() {
     if (nodoVivo) RehacerExistencias(*edNodo_, QStringLiteral("MASTER"));
     if (const Reponderar& reponderar = Reponderacion()) {
         QString error;
+        // Over this node's notes: another's half-arrived run is weighed by its own.
+        edMaster_->ExecuteSQL(QStringLiteral("SET @sincro_nodo = ") + ado::sqlLiteral(nodo_));
         const std::optional<QStringList> productos = reponderar(*edMaster_, error);
+        edMaster_->ExecuteSQL(QStringLiteral("SET @sincro_nodo = NULL"));
         if (!productos) {
             Ask::msgBox(QStringLiteral("Los documentos del NODO llegaron, pero no se pudo ponderar de nuevo el costo promedio en el "
                                        "MASTER:") +
@@ -351,9 +366,13 @@ void cSincro::AlTerminar() {
     }
     // Nothing pending at either end: the noted documents are all where they go.
     if (nodoVivo && !Cancelar) {
-        const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM (") + QString::fromLatin1(kPendientes) + QStringLiteral(") p");
-        if (Contar(*edMaster_, cuenta) == 0 && Contar(*edNodo_, cuenta) == 0)
-            edMaster_->ExecuteSQL(QStringLiteral("DELETE FROM sincro_documentos"));
+        auto cuenta = [&](TsrADO& ed) {
+            return Contar(ed, QStringLiteral("SELECT COUNT(*) FROM (") + DocumentosPendientes(ed) + QStringLiteral(") p"));
+        };
+        // Only this node's: another's run cut off keeps its own.
+        if (cuenta(*edMaster_) == 0 && cuenta(*edNodo_) == 0)
+            edMaster_->ExecuteSQL(QStringLiteral("DELETE FROM sincro_documentos WHERE Nodo IN ('', ") + ado::sqlLiteral(nodo_) +
+                                  QLatin1Char(')'));
     }
 }
 
@@ -361,8 +380,10 @@ bool cSincro::RehacerExistencias(TsrADO& ed, const QString& lado) {
     // The noted documents of that end, read at the master; their workstations and months where
     // they arrived.
     QStringList entradas, salidas;
+    // Only this node's notes: another node's documents half-arrived are its run's to make.
     if (ado::RecordsetPtr notas = edMaster_->OpenRS(QStringLiteral("SELECT Tipo, IdDoc FROM sincro_documentos WHERE Lado = ") +
-                                                    ado::sqlLiteral(lado))) {
+                                                    ado::sqlLiteral(lado) + QStringLiteral(" AND Nodo IN ('', ") +
+                                                    ado::sqlLiteral(nodo_) + QStringLiteral(")"))) {
         for (; !notas->isEOF(); notas->MoveNext())
             (Texto(*notas, QStringLiteral("Tipo")) == u"E" ? entradas : salidas) << ado::sqlLiteral(Texto(*notas, QStringLiteral("IdDoc")));
     } else {

@@ -80,6 +80,7 @@ private:
     // own; false (told, naming both) when no row may move. A clock far from the master's is told.
     bool RevisarNodo(const QString& nombre);
     QString MesesPendientes(dbaccess::TsrADO& origen);
+    QString DocumentosPendientes(dbaccess::TsrADO& ed);
     // What follows a row whose destination statement failed.
     // Conservar: the destination keeps its own row (the answer No), which then goes back.
     enum class Desenlace { Marcar, Conservar, Pendiente, Parar };

@@ -37,17 +37,21 @@ CROSS JOIN (SELECT 'NODO' AS Origen, 'MASTER' AS Destino, 0 AS Paso
             UNION ALL SELECT 'MASTER', 'NODO', 1) d;
 
 -- The documents either end had pending when an exchange began (Lado: where; Tipo: E entry, S
--- exit), with each server's place in its costing order then (UUID_SHORT): the master makes the
+-- exit; Nodo: the node of that exchange), with each server's place in its costing order then (UUID_SHORT): the master makes the
 -- stock and the average cost again from them once they arrived, also after a run that was cut
 -- off, and forgets them when a run leaves nothing pending.
 CREATE TABLE IF NOT EXISTS `sincro_documentos` (
   `Tipo` char(1) NOT NULL DEFAULT 'E',
   `IdDoc` varchar(15) NOT NULL DEFAULT '',
   `Lado` varchar(6) NOT NULL DEFAULT 'NODO',
+  `Nodo` varchar(190) NOT NULL DEFAULT '',
   `SecMaster` bigint(20) unsigned NOT NULL DEFAULT '0',
   `SecNodo` bigint(20) unsigned NOT NULL DEFAULT '0',
-  PRIMARY KEY (`Tipo`, `IdDoc`)
+  PRIMARY KEY (`Tipo`, `IdDoc`, `Nodo`)
 ) ENGINE=InnoDB;
+-- Each node's run keeps its own notes (server/database of the node; empty: noted before).
+ALTER TABLE `sincro_documentos` ADD COLUMN IF NOT EXISTS `Nodo` varchar(190) NOT NULL DEFAULT '' AFTER `Lado`;
+ALTER TABLE `sincro_documentos` DROP PRIMARY KEY, ADD PRIMARY KEY (`Tipo`, `IdDoc`, `Nodo`);
 
 -- With several nodes a row at the master stays pending until every node holds it: for each
 -- pending row, the nodes (server/database) that hold it and a print of the values they hold.

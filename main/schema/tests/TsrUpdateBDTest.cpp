@@ -500,13 +500,21 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheExchangeMapAndNullBarcodes) {
     // Nor the documents the master notes at an exchange (step 57), nor what each node holds (63).
     raw.exec("DROP TABLE sincro_documentos");
     raw.exec("DROP TABLE sincro_nodos");
+    // A company that noted documents before the notes were kept per node keeps them.
+    raw.exec("CREATE TABLE sincro_documentos (Tipo char(1) NOT NULL DEFAULT 'E', IdDoc varchar(15) NOT NULL DEFAULT '', "
+             "Lado varchar(6) NOT NULL DEFAULT 'NODO', SecMaster bigint(20) unsigned NOT NULL DEFAULT '0', "
+             "SecNodo bigint(20) unsigned NOT NULL DEFAULT '0', PRIMARY KEY (Tipo, IdDoc)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO sincro_documentos (Tipo, IdDoc, Lado, SecMaster, SecNodo) VALUES ('E', 'N2-0000000001', 'NODO', 5, 7)");
     raw.exec("INSERT INTO productos (IdProd, NomProd, CodBarras, Sinc, IdSinc) VALUES ('T-CB1', 'SIN CODIGO', '', 'S', 'T-CB1')");
     const auto quitar = qScopeGuard([&] { raw.exec("DELETE FROM productos WHERE IdProd LIKE 'T-CB%'"); });
     const QString docs = raw.scalar("SELECT CONCAT(COUNT(*), '|', IFNULL(GROUP_CONCAT(IdSalida ORDER BY IdSalida), '')) "
                                     "FROM itemssalidas");
     EXPECT_TRUE(nuevo().CheckUpdate(false));
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update WHERE ID IN (48, 57, 63)"), "48,57,63");
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM sincro_documentos"), "0");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', Tipo, IdDoc, Lado, Nodo, SecMaster, SecNodo) FROM sincro_documentos"),
+              "E|N2-0000000001|NODO||5|7");
+    raw.exec("INSERT INTO sincro_documentos (Tipo, IdDoc, Lado, Nodo) VALUES ('E', 'N2-0000000001', 'NODO', '127.0.0.3/b')");
+    raw.exec("DELETE FROM sincro_documentos");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM sincro_nodos"), "0");
     // The company's own row stays; the other tables are added both ways, with their keys.
     EXPECT_EQ(raw.scalar("SELECT Orden FROM sincrobd WHERE NomTabla = 'productos' AND Origen = 'NODO'"), "7");

@@ -657,6 +657,7 @@ void SincroSucursalConflicto::DosSucursales() {
         if (m().scalar(QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE Sinc IN ('N', 'M')").arg(f[0])) != u"0") pendientes << f[0];
     EXPECT_EQ(pendientes, QStringList());
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_nodos")), QStringLiteral("0"));
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_documentos")), QStringLiteral("0"));
     m().exec(QStringLiteral("DELETE FROM puestos WHERE IdPuesto = 3"));
 }
 
