@@ -626,6 +626,12 @@ void SincroSucursalConflicto::DosSucursales() {
         Documento(*r, false, sufijo + QStringLiteral("-0000000007"), QStringLiteral("FV"), puesto, {{sufijo + QStringLiteral("-7"), "GEN001", 2}});
         Producto(*r, QStringLiteral("P8NEW"), puesto == 2 ? QStringLiteral("CEPILLO DEL NORTE") : QStringLiteral("CEPILLO DEL SUR"));
     }
+    // The first branch's entry of a transfer to the second's warehouse (its exit stays with it).
+    n().exec(QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, PreAprobado) "
+                            "VALUES ('N2-0000000008', 'TE', 'N2-0000000008', '%1', '%2', 3, -1)")
+                 .arg(ventas_, mes_));
+    n().exec(QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, Recibido, ValorUnit) "
+                            "VALUES ('N2-8', 'N2-0000000008', 1, 'GEN001', 5, 5, 2150)"));
     EXPECT_FALSE(ronda(0).isEmpty());
     // The second branch's product meets the first's at the master, which keeps its own.
     EXPECT_FALSE(ronda(1, [] {
@@ -634,6 +640,15 @@ void SincroSucursalConflicto::DosSucursales() {
     ronda(1);
     // What the second branch sent reaches the first.
     EXPECT_TRUE(ronda(0).contains(QStringLiteral("terceros")));
+    // The transfer reached the receiving branch, its stock there made from it (its own sale of
+    // two out); approved there,
+    // the approval reaches the master and the branch that sent it.
+    EXPECT_EQ(n3.scalar(QStringLiteral("SELECT CONCAT(CAST(EntPAP AS SIGNED), '/', CAST(SalPAP AS SIGNED)) FROM existencias "
+                                       "WHERE Puesto = 3 AND Mes = '%1' AND CodProducto = 'GEN001'").arg(mes_)),
+              QStringLiteral("5/2"));
+    n3.exec(QStringLiteral("UPDATE documentosentrada SET Aprobado = -1 WHERE IdDocEnt = 'N2-0000000008'"));
+    EXPECT_EQ(ronda(1), QStringList{QStringLiteral("documentosentrada")});
+    EXPECT_EQ(ronda(0), QStringList{QStringLiteral("documentosentrada")});
     EXPECT_EQ(ronda(0), QStringList());
     EXPECT_EQ(ronda(1), QStringList());
     for (telvar::test::RawOdbc* r : extremos) {
@@ -649,6 +664,8 @@ void SincroSucursalConflicto::DosSucursales() {
                   QStringLiteral("N2-7/N2-0000000007/2,N3-7/N3-0000000007/3"));
         EXPECT_EQ(r->scalar(QStringLiteral("SELECT CONCAT(COUNT(*), ' ', MAX(NomProd)) FROM productos WHERE IdProd = 'P8NEW'")),
                   QStringLiteral("1 CEPILLO DEL NORTE"));
+        EXPECT_EQ(r->scalar(QStringLiteral("SELECT CONCAT(Puesto, Aprobado) FROM documentosentrada WHERE IdDocEnt = 'N2-0000000008'")),
+                  QStringLiteral("3-1"));
         EXPECT_EQ(Pendientes(*r), QString());
     }
     // Every end holds every row: nothing pending at the master and no note left of what a node holds.
