@@ -485,7 +485,8 @@ QString cSincro::Ajeno(const MapaSincro& mapa, ado::Recordset& rs) {
     // A change is applied to the master's row of the same IdSinc: only its own.
     if (cambio && campos.contains(QStringLiteral("IdSinc"))) {
         const QString idSinc = campos.Item(QStringLiteral("IdSinc")).Value().toText();
-        if (idSinc != llave)
+        // Compared as the server compares keys: letter case and trailing blanks aside.
+        if (idSinc.trimmed().compare(llave.trimmed(), Qt::CaseInsensitive) != 0)
             return QStringLiteral("su IdSinc << ") + idSinc + QStringLiteral(" >> no es su llave: sería otro registro");
     }
     // Documents, vouchers and their lines carry the prefix of the branch that typed them.

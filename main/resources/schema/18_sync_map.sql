@@ -57,7 +57,7 @@ ALTER TABLE `sincro_documentos` DROP PRIMARY KEY, ADD PRIMARY KEY (`Tipo`, `IdDo
 -- pending row, the nodes (server/database) that hold it and a print of the values they hold.
 CREATE TABLE IF NOT EXISTS `sincro_nodos` (
   `Tabla` varchar(64) NOT NULL DEFAULT '',
-  `Llave` varchar(100) NOT NULL DEFAULT '',
+  `Llave` varchar(200) NOT NULL DEFAULT '',
   `Nodo` varchar(190) NOT NULL DEFAULT '',
   `Huella` char(32) NOT NULL DEFAULT '',
   PRIMARY KEY (`Tabla`, `Llave`, `Nodo`)
