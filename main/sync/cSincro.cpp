@@ -853,14 +853,16 @@ cSincro::Desenlace cSincro::FalloDestino(const MapaSincro& mapa, ado::Recordset&
                                          const QString& sentencia, const QString& llave, QStringList& pendientes) {
     const QString perdida = QStringLiteral("Ha perdido conexion con la Base de Datos << Destino >> ") + kCRLF +
                             QStringLiteral("Intente cuando se reestablezca la conexion");
-    const QString duplicado = QStringLiteral("Este registro no se pudo insertar porque generaria entradas duplicadas ");
+    const bool esInsert = sentencia.startsWith(QLatin1String("INSERT"));
+    // A change is not called an insertion.
+    const QString duplicado = esInsert ? QStringLiteral("Este registro no se pudo insertar porque generaria entradas duplicadas ")
+                                       : QStringLiteral("Este registro no se pudo actualizar porque generaria entradas duplicadas ");
     const int codigo = EDDes.LastErrorNumber();
     if (ConexionPerdida(codigo)) {
         Ask::msgBox(perdida);
         Cancelar = true;
         return Desenlace::Parar;
     }
-    const bool esInsert = sentencia.startsWith(QLatin1String("INSERT"));
     if (codigo != CodigoError::EntradaDuplicada) {
         // One row the destination refuses (a closed month, a value too long) stays pending,
         // named with why; the rest of the table goes on.
