@@ -159,7 +159,7 @@ private:
     // each end has pending (sincro_documentos), from which the master makes the stock and the
     // average cost again after an exchange.
     void DocumentosSincronizacion();
-    // Step 62: the same file again for the master's notes of what each of several nodes holds
+    // Step 63: the same file again for the master's notes of what each of several nodes holds
     // (sincro_nodos), so that a row reaches every node.
     void MarcasPorNodo();
     // The sales lines' discount column of a grid definition shows and takes per cent, as new
