@@ -303,7 +303,7 @@ const QStringList& ServerGrants::guardedTables() {
     // script definitions the program runs and the statements of them an administrator accepted;
     // the count of refused password checks; the state of each month, which decides whether its
     // books may still change; the exchange's map, whose filters and keys the exchange pastes
-    // into its statements.
+    // into its statements, and its notes of what each node holds and still lacks.
     static const QStringList tables{
         QString::fromLatin1(kUsers), QString::fromLatin1(kMailProfiles), QStringLiteral("privilegios"), QStringLiteral("usuariosform"),
         QStringLiteral("permisos_especiales"), QStringLiteral("menu"), QStringLiteral("menup"),
@@ -312,7 +312,7 @@ const QStringList& ServerGrants::guardedTables() {
         QStringLiteral("vistas32"), QStringLiteral("rpts32"), QStringLiteral("vistas350"), QStringLiteral("forms350"),
         QStringLiteral("rpts350"), QStringLiteral("script350"), QStringLiteral("documentador"),
         QStringLiteral("intentos_supervisor"), QStringLiteral("sentencias_aceptadas"), QStringLiteral("meses"),
-        QStringLiteral("sincrobd")};
+        QStringLiteral("sincrobd"), QStringLiteral("sincro_documentos"), QStringLiteral("sincro_nodos")};
     return tables;
 }
 
