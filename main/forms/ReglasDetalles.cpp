@@ -50,11 +50,13 @@ EstadoComprobante ComprobarBalance(dbaccess::TsrADO& ed, const QString& tipo, co
         }
     }
     const QString marca = e.ok ? QStringLiteral("-1") : QStringLiteral("0");
+    // Only a mark that changes is written: a voucher merely shown (another branch's, arrived by
+    // the exchange) must not read as changed here and be sent back.
     const QString actualizar =
         QStringLiteral("UPDATE transacciones SET Ok = ") + marca +
-        (e.inicial ? QStringLiteral(" WHERE TipoComprobante = 'IN' AND Sucursal = ") + QString::number(sucursal) +
-                         QStringLiteral(";")
-                   : QStringLiteral(" WHERE IdTransaccion = ") + ado::sqlLiteral(idRS.trimmed()) + QStringLiteral(";"));
+        (e.inicial ? QStringLiteral(" WHERE TipoComprobante = 'IN' AND Sucursal = ") + QString::number(sucursal)
+                   : QStringLiteral(" WHERE IdTransaccion = ") + ado::sqlLiteral(idRS.trimmed())) +
+        QStringLiteral(" AND Ok <> ") + marca + QStringLiteral(";");
     if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(actualizar);
     if (!ed.ExecuteSQL(actualizar))
         Ask::msgBox(QStringLiteral(

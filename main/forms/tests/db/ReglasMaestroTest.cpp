@@ -213,9 +213,14 @@ TEST_F(ReglasMaestroTest, SavedVouchersKeepTheirBalanceInOk) {
              "('5', 'T93', '1105', 100, 0, 1), ('6', 'T93', '4135', 0, 101, 1), "
              "('7', 'T95', '1105', 50, 0, 1), ('8', 'T96', '3105', 0, 40, 1)");
     auto ok = [&](const QString& id) { return raw.scalar("SELECT Ok FROM transacciones WHERE IdTransaccion = '" + id + "'"); };
+    auto sinc = [&](const QString& id) { return raw.scalar("SELECT Sinc FROM transacciones WHERE IdTransaccion = '" + id + "'"); };
+    // T91 arrived by the exchange: checking it unchanged leaves it so, a mark that changes travels.
+    raw.exec("UPDATE transacciones SET Sinc = 'Z' WHERE IdTransaccion = 'T91'");
+    ASSERT_EQ(sinc("T91"), "S");
 
     auto e = ComprobarBalance(*ed, "gc", " T91 ", false, 1, 1);  // 0.99 off: balanced
     EXPECT_TRUE(e.ok);
+    EXPECT_EQ(sinc("T91"), "S");
     EXPECT_FALSE(e.estadoVisible);
     EXPECT_FALSE(e.balanceoVisible);
     EXPECT_EQ(ok("T93"), "0");
@@ -239,6 +244,7 @@ TEST_F(ReglasMaestroTest, SavedVouchersKeepTheirBalanceInOk) {
     // Annulled: Ok False, the label says so, no box.
     e = ComprobarBalance(*ed, "GC", "T91", true, 1, 1);
     EXPECT_EQ(ok("T91"), "0");
+    EXPECT_EQ(sinc("T91"), "M");
     EXPECT_EQ(e.estadoTexto, "TRANSACCION ANULADA");
     EXPECT_TRUE(e.estadoVisible);
     // Initial balances of the branch are checked and flagged together, with a label and no box.

@@ -668,6 +668,62 @@ void SincroSucursalConflicto::DosSucursales() {
                   QStringLiteral("3-1"));
         EXPECT_EQ(Pendientes(*r), QString());
     }
+    // A customer of the first branch buys on credit there and pays at the second: the receipt
+    // typed at N3 is offered N2's open invoice, settles it balanced, and once the receipt
+    // travelled the invoice reads paid at every end.
+    const QString dia = ventas_.left(8) + QStringLiteral("13");
+    n().exec(QStringLiteral("UPDATE documentossalida SET CodTercero = 'CLI-N2', FormaPago = 2, Fecha = '%1' "
+                            "WHERE IdDocSal = 'N2-0000000007'").arg(dia));
+    Contabilizar(true, {dia});
+    const QList<QStringList> partida = n().rows(QStringLiteral(
+        "SELECT x.Asiento, x.Cuenta, CAST(x.Debito AS DECIMAL(14,2)), CAST(x.Debito AS SIGNED) FROM diario x JOIN documentossalida d ON "
+        "d.Transaccion = x.CodTransaccion WHERE d.IdDocSal = 'N2-0000000007' AND x.Cuenta LIKE '1305%'"));
+    ASSERT_EQ(partida.size(), 1);
+    const QString factura = partida[0][0], cuenta = partida[0][1], valor = partida[0][2], tecleado = partida[0][3];
+    EXPECT_TRUE(factura.startsWith(u"N2-")) << factura.toStdString();
+    ronda(0);
+    ronda(1);
+    ASSERT_EQ(n3.scalar(QStringLiteral("SELECT COUNT(*) FROM diario WHERE Asiento = '%1'").arg(factura)), QStringLiteral("1"));
+    {
+        auto edSur = telvar::test::openTsrADO(tercera.name(), telvar::test::nodeServer().info());
+        ASSERT_TRUE(edSur);
+        Extremo(true, dia);
+        SesionPrg& s = Sesion();
+        s.fmED = edSur.get();
+        s.puesto = s.caja = s.sucursal = 3;
+        s.centroCostos = 30;
+        s.prefijo = QStringLiteral("N3");
+        appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*edSur);
+        dataforms::NuevaVistasAPP();
+        accounting::testing::MesContable sur(n3, *edSur);
+        answers().answerPick(0);
+        const QString recibo = sur.ComprobanteVentana(QStringLiteral("RC"), QStringLiteral("ABONO CLI-N2"),
+                                                      {{"110505", "CLI-N2", tecleado, "0", ""}, {cuenta, "CLI-N2", "0", tecleado, ""}});
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(recibo.startsWith(u"N3-")) << recibo.toStdString();
+        const auto preguntas = answers().asked();
+        ASSERT_FALSE(preguntas.isEmpty());
+        ASSERT_EQ(preguntas.last().rows.size(), 1);
+        EXPECT_EQ(preguntas.last().rows[0].value(0), factura);
+        // N2's voucher the window showed at N3 stays as it arrived: N3 has nothing of N2's to send.
+        EXPECT_EQ(n3.scalar(QStringLiteral("SELECT t.Sinc FROM transacciones t JOIN diario d ON d.CodTransaccion = t.IdTransaccion "
+                                           "WHERE d.Asiento = '%1'").arg(factura)),
+                  QStringLiteral("S"));
+    }
+    Extremo(false, dia);
+    ronda(1);
+    ronda(0);
+    for (telvar::test::RawOdbc* r : extremos) {
+        SCOPED_TRACE(r == &m() ? "master" : r == &n() ? "N2" : "N3");
+        EXPECT_EQ(r->rows(QStringLiteral("SELECT t.Sucursal, CAST(SUM(d.Debito) AS DECIMAL(14,2)), CAST(SUM(d.Credito) AS DECIMAL(14,2)), "
+                                         "GROUP_CONCAT(IFNULL(d.CruzarCon, '') ORDER BY d.Orden SEPARATOR '') FROM transacciones t "
+                                         "JOIN diario d ON d.CodTransaccion = t.IdTransaccion WHERE t.Concepto = 'ABONO CLI-N2' "
+                                         "GROUP BY t.IdTransaccion")),
+                  (QList<QStringList>{{"3", valor, valor, factura}}));
+        EXPECT_EQ(r->scalar(QStringLiteral("SELECT CAST(SUM(Valor + Debito - Credito) AS DECIMAL(14,2)) FROM cartera_doc "
+                                           "WHERE IdCartera = '%1'").arg(factura)),
+                  QStringLiteral("0.00"));
+    }
     // Every end holds every row: nothing pending at the master and no note left of what a node holds.
     QStringList pendientes;
     for (const QStringList& f : m().rows(QStringLiteral("SELECT DISTINCT NomTabla FROM sincrobd")))
