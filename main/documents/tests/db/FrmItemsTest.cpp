@@ -389,29 +389,41 @@ TEST_F(FrmItemsTest, TenAndPointOneTypedInTheDiscountBoxAreTenPerCent) {
 }
 
 // The sales windows' grids keep the lines typed into them, each with its own key, and read the
-// discount by the one rule: "5" is 5 %, "0,1" and "10" are 10 %.
+// discount, where they show it, by the one rule: "5" is 5 %, "0,1" and "10" are 10 %.
 TEST_F(FrmItemsTest, TheSalesGridsSaveTheirLinesWithTheDiscountInPerCent) {
-    for (const auto& [forma, item] : {std::pair{"C0308", "03.1.08"}, std::pair{"C0307", "03.1.07"}, std::pair{"C0306", "03.1.06"},
-                                      std::pair{"C0313", "03.1.22"}}) {
-        SCOPED_TRACE(forma);
-        frmDocumentosES* w = Documento(forma, item);
+    struct Caso {
+        const char* forma;
+        const char* item;
+        int producto, cantidad, valor, descuento;  // the grid's columns; 0, none
+    };
+    for (const Caso& c : {Caso{"C0308", "03.1.08", 1, 4, 5, 6},
+                          Caso{"C0307", "03.1.07", 1, 4, 5, 6},
+                          Caso{"C0306", "03.1.06", 1, 4, 5, 6},
+                          Caso{"C0313", "03.1.22", 1, 4, 5, 6},
+                          Caso{"C0309", "03.1.21", 1, 5, 6, 0},
+                          Caso{"C0314", "07.1.04", 5, 6, 7, 0}}) {
+        SCOPED_TRACE(c.forma);
+        frmDocumentosES* w = Documento(c.forma, c.item);
         w->resize(1000, 700);
         w->show();
         QApplication::setActiveWindow(w);
         grid::Rejilla* rejilla = w->Rejilla()->Grid();
-        test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
+        test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, c.cantidad - 1));
         ASSERT_EQ(QApplication::focusWidget(), rejilla);
-        EXPECT_EQ(rejilla->TextMatrix(0, 6), "Descuento %");
+        if (c.descuento) {
+            EXPECT_EQ(rejilla->TextMatrix(0, c.descuento), "Descuento %");
+        }
         for (const auto& [codigo, tecleado] : {std::pair{"GEN001", "5"}, std::pair{"GEN002", "0,1"}, std::pair{"GEN003", "10"}}) {
             SCOPED_TRACE(tecleado);
-            ASSERT_TRUE(test::TeclearLinea(*rejilla, rejilla->Rows() - 1, {{1, codigo}, {4, "2"}, {5, "1000"}, {6, tecleado}}));
+            ASSERT_TRUE(test::TeclearLinea(*rejilla, rejilla->Rows() - 1,
+                                           {{c.producto, codigo}, {c.cantidad, "2"}, {c.valor, "1000"}, {c.descuento, c.descuento ? tecleado : ""}}));
             ASSERT_TRUE(test::DejarFila(*rejilla)) << answers().report().toStdString();
         }
         EXPECT_ALL_ANSWERED();
         EXPECT_EQ(db().raw().scalar("SELECT CONCAT(GROUP_CONCAT(CONCAT_WS(':', CodProducto, DtoDir * 1e0) ORDER BY Orden), '|', "
                                     "COUNT(DISTINCT NULLIF(IdSalida, ''))) FROM itemssalidas WHERE DocRelacionado = " +
                                     ado::sqlLiteral(w->Botones()->Llave().toText())),
-                  "GEN001:0.05,GEN002:0.1,GEN003:0.1|3");
+                  c.descuento ? "GEN001:0.05,GEN002:0.1,GEN003:0.1|3" : "GEN001:0,GEN002:0,GEN003:0|3");
     }
 }
 
