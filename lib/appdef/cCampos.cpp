@@ -137,7 +137,9 @@ void cCampos::Registrar(const cCampo& c) {
                      {Variant(int(c.Index)), corto(c.TablaAct, 30), corto(c.Nombre, 30), corto(c.CampoAct, 30),
                       corto(c.Tipo(), 30), corto(c.Origen, 20)});
     }
-    if (c.Origen.toUpper() == u"LLAVE") tbls_->Add(c.TablaAct, c.Nombre, c.SepTD);
+    // A key numbered new on each record is the section's key as much as one typed or kept: the
+    // section's own inserts (a sheet's lines among them) are made through it.
+    if (const QString o = c.Origen.toUpper(); o == u"LLAVE" || o == u"NUEVOIT") tbls_->Add(c.TablaAct, c.Nombre, c.SepTD);
 }
 
 cCampoPtr cCampos::AddCampo(ado::Recordset& RsCmp) {

@@ -388,20 +388,24 @@ TEST_F(FrmItemsTest, TenAndPointOneTypedInTheDiscountBoxAreTenPerCent) {
     }
 }
 
-// The sales windows' grids keep the lines typed into them, each with its own key, and read the
+// The document windows' grids keep the lines typed into them, each with its own key, and read the
 // discount, where they show it, by the one rule: "5" is 5 %, "0,1" and "10" are 10 %.
-TEST_F(FrmItemsTest, TheSalesGridsSaveTheirLinesWithTheDiscountInPerCent) {
+TEST_F(FrmItemsTest, TheDocumentGridsSaveTheirLinesWithTheDiscountInPerCent) {
     struct Caso {
         const char* forma;
         const char* item;
+        const char* tabla;
+        const char* llave;
         int producto, cantidad, valor, descuento;  // the grid's columns; 0, none
     };
-    for (const Caso& c : {Caso{"C0308", "03.1.08", 1, 4, 5, 6},
-                          Caso{"C0307", "03.1.07", 1, 4, 5, 6},
-                          Caso{"C0306", "03.1.06", 1, 4, 5, 6},
-                          Caso{"C0313", "03.1.22", 1, 4, 5, 6},
-                          Caso{"C0309", "03.1.21", 1, 5, 6, 0},
-                          Caso{"C0314", "07.1.04", 5, 6, 7, 0}}) {
+    for (const Caso& c : {Caso{"C0308", "03.1.08", "itemssalidas", "IdSalida", 1, 4, 5, 6},
+                          Caso{"C0307", "03.1.07", "itemssalidas", "IdSalida", 1, 4, 5, 6},
+                          Caso{"C0306", "03.1.06", "itemssalidas", "IdSalida", 1, 4, 5, 6},
+                          Caso{"C0313", "03.1.22", "itemssalidas", "IdSalida", 1, 4, 5, 6},
+                          Caso{"C0309", "03.1.21", "itemssalidas", "IdSalida", 1, 5, 6, 0},
+                          Caso{"C0314", "07.1.04", "itemssalidas", "IdSalida", 5, 6, 7, 0},
+                          Caso{"C0201", "02.1.01", "itemsentradas", "IdEntrada", 4, 5, 7, 8},
+                          Caso{"C0203", "02.1.05", "itemsentradas", "IdEntrada", 1, 5, 6, 0}}) {
         SCOPED_TRACE(c.forma);
         frmDocumentosES* w = Documento(c.forma, c.item);
         w->resize(1000, 700);
@@ -420,8 +424,9 @@ TEST_F(FrmItemsTest, TheSalesGridsSaveTheirLinesWithTheDiscountInPerCent) {
             ASSERT_TRUE(test::DejarFila(*rejilla)) << answers().report().toStdString();
         }
         EXPECT_ALL_ANSWERED();
-        EXPECT_EQ(db().raw().scalar("SELECT CONCAT(GROUP_CONCAT(CONCAT_WS(':', CodProducto, DtoDir * 1e0) ORDER BY Orden), '|', "
-                                    "COUNT(DISTINCT NULLIF(IdSalida, ''))) FROM itemssalidas WHERE DocRelacionado = " +
+        EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT CONCAT(GROUP_CONCAT(CONCAT_WS(':', CodProducto, DtoDir * 1e0) ORDER BY Orden), "
+                                                   "'|', COUNT(DISTINCT NULLIF(%1, ''))) FROM %2 WHERE DocRelacionado = ")
+                                        .arg(c.llave, c.tabla) +
                                     ado::sqlLiteral(w->Botones()->Llave().toText())),
                   c.descuento ? "GEN001:0.05,GEN002:0.1,GEN003:0.1|3" : "GEN001:0,GEN002:0,GEN003:0|3");
     }
