@@ -774,7 +774,9 @@ bool TsrADO::DependenciaMes(const QString& Tabla, const QString& MES, QString& C
     if (DescripcionBloqueo) DescripcionBloqueo->clear();
     static const QStringList bloqueadas = {"documentosentrada", "documentossalida", "transacciones", "contenedores"};
     if (!bloqueadas.contains(Tabla.toLower())) return false;
-    auto rs = OpenRS(QStringLiteral("SELECT '0001' AS CodigoBloqueo, CONCAT('El Mes ', Mes, ' ya esta cerrado') AS "
+    // 'K': the year close holds its months while it carries the balances.
+    auto rs = OpenRS(QStringLiteral("SELECT '0001' AS CodigoBloqueo, IF(Estado = 'K', CONCAT('Cerrar Año está cerrando el Mes ', Mes, "
+                                    "': espere a que termine e ingrese al año siguiente'), CONCAT('El Mes ', Mes, ' ya esta cerrado')) AS "
                                     "DescripcionBloqueo FROM meses WHERE IdMes = ") +
                      Literal(MES) + QStringLiteral(" AND (Estado IS NULL OR Estado <> 'A');"));
     if (!rs || rs->RecordCount() == 0) return false;
@@ -784,13 +786,15 @@ bool TsrADO::DependenciaMes(const QString& Tabla, const QString& MES, QString& C
 }
 
 QString TsrADO::MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo) {
-    auto rs = OpenRS(QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre FROM meses WHERE IdMes = (") + expresionMes +
-                     QStringLiteral(") AND (Estado IS NULL OR Estado <> 'A')"));
+    auto rs = OpenRS(QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre, IFNULL(Estado, '') AS Estado FROM meses WHERE IdMes = (") +
+                     expresionMes + QStringLiteral(") AND (Estado IS NULL OR Estado <> 'A')"));
     if (!rs || rs->RecordCount() <= 0) return QString();
     rs->MoveFirst();
+    const bool cerrando = (*rs)[QStringLiteral("Estado")].Value().toText() == QLatin1String("K");
     return QStringLiteral("No es posible ") + accion + QStringLiteral(": el Mes ") + (*rs)[QStringLiteral("Nombre")].Value().toText() +
-           QStringLiteral(" (") + (*rs)[QStringLiteral("IdMes")].Value().toText() + QStringLiteral(") ya esta cerrado ") + motivo +
-           u'.';
+           QStringLiteral(" (") + (*rs)[QStringLiteral("IdMes")].Value().toText() +
+           (cerrando ? QStringLiteral(") lo está cerrando \"Cerrar Año\" (espere a que termine) ") : QStringLiteral(") ya esta cerrado ")) +
+           motivo + u'.';
 }
 
 bool TsrADO::DetieneMesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo,

@@ -101,7 +101,9 @@ QString CierreResultados::Ejecutar(dbaccess::TsrADO& ed, const ado::RecordsetPtr
     bool hay = false;
     for (saldos->MoveFirst(); !saldos->isEOF() && lineaOk; saldos->MoveNext()) {
         const QString codigo = (*saldos)["CODIGO"].Value().toText().trimmed();
-        if (!hay && !codigo.startsWith(u'4')) continue;
+        // From the first result account: a company with costs and no income (a branch that only
+        // buys) has no class 4 and still closes its results.
+        if (!hay && (codigo.isEmpty() || codigo.at(0) < u'4' || codigo.at(0) > u'7')) continue;
         hay = true;
         auto monto = [&](const char* c) {
             const Variant x = (*saldos)[c].Value();
@@ -119,6 +121,10 @@ QString CierreResultados::Ejecutar(dbaccess::TsrADO& ed, const ado::RecordsetPtr
     }
     if (!hay) {
         ed.ROLLBACK();
+        Ask::msgBox(QStringLiteral("No hay saldos en las cuentas de resultados (clases 4 a 7) del Mes ") + ses.mesACT +
+                        QStringLiteral(" en la Sucursal ") + QString::number(ses.sucursal) +
+                        QStringLiteral(": no hay nada que cerrar. No se guardó ningún Cierre de Resultados."),
+                    vbInformation, kConcepto);
         return QString();
     }
 

@@ -72,7 +72,10 @@ CREATE PROCEDURE `MesAbierto`(IN pMes VARCHAR(4))
 BEGIN
   DECLARE vTexto VARCHAR(128);
   IF pMes IS NOT NULL THEN
-    SET vTexto = (SELECT CONCAT('El Mes ', IFNULL(Mes, IdMes), ' ya esta cerrado') FROM meses
+    -- 'K': "Cerrar Año" holds the year while it carries its balances.
+    SET vTexto = (SELECT IF(Estado = 'K', CONCAT('Cerrar Año está cerrando el Mes ', IFNULL(Mes, IdMes),
+                                                 ': espere a que termine e ingrese al año siguiente'),
+                            CONCAT('El Mes ', IFNULL(Mes, IdMes), ' ya esta cerrado')) FROM meses
                    WHERE IdMes = pMes AND (Estado IS NULL OR Estado <> 'A') LIMIT 1);
     IF vTexto IS NOT NULL THEN
       SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = vTexto;

@@ -1,6 +1,7 @@
 #include "CierreAnio.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QCheckBox>
 #include <QTimer>
 
@@ -14,7 +15,10 @@
 #include "Principal.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
+#include "TsrParametro.h"
 #include "TsrParametros.h"
+#include "TsrVista.h"
+#include "TsrVistas.h"
 #include "CuentasServidor.h"
 #include "TsrRestore.h"
 #include "cCrearBD.h"
@@ -27,7 +31,84 @@ namespace {
 
 bool Elegido(TsrParametros& p, const char* nombre) { return p.Item(QString::fromLatin1(nombre)).Valor().cBool(); }
 
+// The closed year of a new year "yyyy"; empty when it is not a year.
+QString AnioAnterior(const QString& anoNuevo) {
+    bool numero = false;
+    const int nuevo = anoNuevo.trimmed().toInt(&numero);
+    return numero && nuevo > 0 ? QString::number(nuevo - 1) : QString();
+}
+
+QString MesesDe(const QString& anio) { return QStringLiteral("IdMes LIKE ") + TsrADO::Literal(anio.right(2) + QStringLiteral("%")); }
+
+// The months held while the closing runs go back to open when it stops; closed when it ends.
+struct Retencion {
+    TsrADO* cuenta = nullptr;
+    QString anio;
+    bool retenida = false;
+    ~Retencion() {
+        if (retenida) cuenta->ExecuteSQL(QStringLiteral("UPDATE meses SET Estado = 'A' WHERE Estado = 'K' AND ") + MesesDe(anio));
+    }
+};
+
 }  // namespace
+
+QString CierreAnio::SinContabilizarAnio(TsrADO& ed, const QString& anio) {
+    auto sucursales = ed.OpenRS(QStringLiteral("SELECT IdSucursal FROM sucursales WHERE 1 = 1") +
+                                cCrearBD::SoloSucursalPropia(QStringLiteral("IdSucursal")) + QStringLiteral(" ORDER BY IdSucursal"));
+    auto meses = ed.OpenRS(QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre FROM meses WHERE ") + MesesDe(anio) +
+                           QStringLiteral(" AND RIGHT(IdMes, 2) BETWEEN '01' AND '12' ORDER BY IdMes"));
+    if (!sucursales || !meses) return QStringLiteral("(no se pudo revisar: ocurrio un error consultando sucursales y meses)\r\n");
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(&ed);
+    QString lista;
+    QSet<QString> listados;
+    for (; !sucursales->isEOF(); sucursales->MoveNext()) {
+        const QString sucursal = (*sucursales)["IdSucursal"].Value().toText();
+        if (meses->RecordCount() > 0) meses->MoveFirst();
+        for (; !meses->isEOF(); meses->MoveNext()) {
+            auto v = vistas.IdSql(QStringLiteral("06RevDocSinContab"), QStringLiteral("VISTA"));
+            if (!v) return QStringLiteral("(no se pudo revisar: falta la vista 06RevDocSinContab)\r\n");
+            for (const auto& [nombre, valor] : {std::pair{QStringLiteral("Sucursal"), sucursal},
+                                                std::pair{QStringLiteral("MesACT"), (*meses)["IdMes"].Value().toText()}}) {
+                if (TsrParametro* p = v->ObtenerParametro(nombre)) {
+                    p->setValor(Variant(valor));
+                    p->setOk(true);
+                }
+            }
+            ado::RecordsetPtr rs;
+            if (vistas.GenerarSQL(v) && !v->StrSQL.isEmpty()) rs = ed.OpenRS(v->StrSQL);
+            if (!rs) return QStringLiteral("(no se pudo revisar: ocurrio un error abriendo la vista 06RevDocSinContab)\r\n");
+            for (; !rs->isEOF(); rs->MoveNext()) {
+                listados.insert((*rs)["IdDoc"].Value().toText());
+                lista += QStringLiteral("Sucursal ") + sucursal + QStringLiteral(", ") + (*meses)["Nombre"].Value().toText() +
+                         QStringLiteral(": ") + (*rs)["TipoDocumento"].Value().toText() + u' ' + (*rs)["NumeroDoc"].Value().toText() +
+                         QStringLiteral("  ") + (*rs)["IdDoc"].Value().toText() + QStringLiteral("\r\n");
+            }
+        }
+    }
+    // Saved after its month's close: its stock would go to the new year without its books.
+    for (const char* tabla : {"documentossalida", "documentosentrada"}) {
+        const QString t = QString::fromLatin1(tabla);
+        const QString id = t == QLatin1String("documentossalida") ? QStringLiteral("IdDocSal") : QStringLiteral("IdDocEnt");
+        auto rs = ed.OpenRS(QStringLiteral("SELECT d.TipoDocumento, d.NumeroDoc, d.") + id + QStringLiteral(" AS IdDoc, IFNULL(m.Mes, d.Mes) AS Nombre, "
+                                           "IFNULL(p.Sucursal, '') AS Sucursal FROM ") + t +
+                            QStringLiteral(" d JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento "
+                                           "LEFT JOIN meses m ON m.IdMes = d.Mes LEFT JOIN puestos p ON p.IdPuesto = d.Puesto "
+                                           "WHERE d.Mes LIKE ") + TsrADO::Literal(anio.right(2) + QStringLiteral("%")) +
+                            QStringLiteral(" AND RIGHT(d.Mes, 2) BETWEEN '01' AND '12' AND IFNULL(d.ANULADO, 0) = 0 "
+                                           "AND IFNULL(d.PreAprobado, 0) = 0 AND (c.ManejaKardex <> 0 OR c.Interface <> 0)") +
+                            cCrearBD::SoloSucursalPropia(QStringLiteral("p.Sucursal")) +
+                            QStringLiteral(" ORDER BY d.Mes, d.TipoDocumento, d.NumeroDoc"));
+        if (!rs) return QStringLiteral("(no se pudo revisar: ocurrio un error consultando los documentos sin PreAprobar)\r\n");
+        for (; !rs->isEOF(); rs->MoveNext())
+            if (!listados.contains((*rs)["IdDoc"].Value().toText()))
+                lista += QStringLiteral("Sucursal ") + (*rs)["Sucursal"].Value().toText() + QStringLiteral(", ") +
+                     (*rs)["Nombre"].Value().toText() + QStringLiteral(": ") + (*rs)["TipoDocumento"].Value().toText() + u' ' +
+                     (*rs)["NumeroDoc"].Value().toText() + QStringLiteral("  ") + (*rs)["IdDoc"].Value().toText() +
+                     QStringLiteral(" (sin PreAprobar)\r\n");
+    }
+    return lista;
+}
 
 QString CierreAnio::NombreSiguienteAnio(const QString& baseDatos, const QString& anio) {
     if (anio.isEmpty() && baseDatos.size() > 4) {
@@ -38,9 +119,39 @@ QString CierreAnio::NombreSiguienteAnio(const QString& baseDatos, const QString&
     return baseDatos + QString::number(anio.toInt() + 1);
 }
 
-bool CierreAnio::EjecutarPasos(cCrearBD& b, bool estructura, bool datos, bool inventario, bool contabilidad, bool cartera) {
+bool CierreAnio::EjecutarPasos(cCrearBD& b, bool estructura, bool datos, bool inventario, bool contabilidad, bool cartera,
+                               TsrADO* cuentaMeses) {
+    Retencion retencion;
+    const QString anterior = AnioAnterior(b.AnoNuevo());
+    if ((inventario || contabilidad || cartera) && !anterior.isEmpty()) {
+        // The balances are read from the whole year: no other workstation writes to it meanwhile,
+        // and a document left unposted would be in neither year's books.
+        TsrADO& cuenta = cuentaMeses ? *cuentaMeses : *b.ED_Origen;
+        if (!cuenta.ExecuteSQL(QStringLiteral("UPDATE meses SET Estado = 'K' WHERE Estado = 'A' AND ") + MesesDe(anterior))) {
+            Ask::msgBox(QStringLiteral("No se pudieron reservar los meses de ") + anterior +
+                            QStringLiteral(" para el Cierre del Año: ") + cuenta.LastErrorDesc() +
+                            QStringLiteral("\r\nEjecute \"Cerrar Año\" con un usuario administrador del servidor. No se hizo nada."),
+                        vbExclamation, QStringLiteral("Cerrar Año"));
+            return false;
+        }
+        retencion.cuenta = &cuenta;
+        retencion.anio = anterior;
+        retencion.retenida = true;
+    }
     // Refused before anything is created: the opening balances would carry the year's results.
     if (contabilidad && !b.ResultadosCerrados()) return false;
+    if (retencion.retenida) {
+        if (const QString sin = SinContabilizarAnio(*b.ED_Origen, anterior); !sin.isEmpty()) {
+            Ask::msgBox(QStringLiteral("No se puede cerrar el año ") + anterior +
+                            QStringLiteral(": estos documentos no estan contabilizados (o su comprobante esta anulado) o no "
+                                           "estan PreAprobados:\r\n\r\n") + sin +
+                            QStringLiteral("\r\nContabilicelos en Contabilidad > \"Interface Contable\" con la fecha de cada uno "
+                                           "(o anulelos), haga de nuevo el Cierre de Mes y el Cierre de Resultados de su mes y "
+                                           "vuelva a ejecutar \"Cerrar Año\". No se hizo nada."),
+                        vbExclamation, QStringLiteral("Cerrar Año"));
+            return false;
+        }
+    }
     if (estructura) b.CrearEstructura(QStringLiteral("TABLE"));
     if (b.Cancelar) return false;
     if (datos && !b.ExportarDatos(false, true)) return false;
@@ -66,6 +177,9 @@ bool CierreAnio::EjecutarPasos(cCrearBD& b, bool estructura, bool datos, bool in
             if (!ultimo && r != vbYes) return false;
         }
     }
+    if (retencion.retenida &&
+        retencion.cuenta->ExecuteSQL(QStringLiteral("UPDATE meses SET Estado = 'C' WHERE Estado = 'K' AND ") + MesesDe(anterior)))
+        retencion.retenida = false;
     return true;
 }
 
@@ -95,31 +209,29 @@ void CierreAnio::mnuEstructura_Click() {
     b.NombreBdMaster = ed.BaseDatosActiva().isEmpty() ? cn.BaseDatosCompleta() : ed.BaseDatosActiva();
     if (!b.setNombreNuevaBD(p.Item(QStringLiteral("BD_Destino")).Valor().toText())) return;
     if (!CuentaDestino(b.IPdestino, ed.Puerto(), b.Usuario, b.PassWord)) return;
-    const bool fin = EjecutarPasos(b, Elegido(p, "Crear_Estructura"), Elegido(p, "Exportar_Datos"), Elegido(p, "SaldosInventario"),
-                                   Elegido(p, "SaldosContabilidad"), Elegido(p, "SaldosCartera"));
-    if (!fin) return;
-    const bool saldos = Elegido(p, "SaldosInventario") || Elegido(p, "SaldosContabilidad") || Elegido(p, "SaldosCartera");
-    // A level account only reads the months: they are closed with the account that made the new
-    // year, the session's when that one cannot sign in to the origin.
+    // A level account only reads the months: they are held and closed with the account that
+    // makes the new year, the session's when that one cannot sign in to the origin.
     TsrADO cuentaCierre;
     ado::ConnectionPtr cnCierre;
-    const bool propia = saldos && cuentaCierre.AbrirCN(cnCierre, dbaccess::MYSQL50, servidor, b.NombreBdMaster, b.Usuario,
-                                                        b.PassWord, ed.Puerto());
-    const QString cerrados = saldos ? CerrarMesesAnioAnterior(propia ? cuentaCierre : ed, b.AnoNuevo()) : QString();
+    const bool propia =
+        cuentaCierre.AbrirCN(cnCierre, dbaccess::MYSQL50, servidor, b.NombreBdMaster, b.Usuario, b.PassWord, ed.Puerto());
+    TsrADO& meses = propia ? cuentaCierre : ed;
+    const bool fin = EjecutarPasos(b, Elegido(p, "Crear_Estructura"), Elegido(p, "Exportar_Datos"), Elegido(p, "SaldosInventario"),
+                                   Elegido(p, "SaldosContabilidad"), Elegido(p, "SaldosCartera"), &meses);
+    if (!fin) return;
+    const bool saldos = Elegido(p, "SaldosInventario") || Elegido(p, "SaldosContabilidad") || Elegido(p, "SaldosCartera");
+    const QString cerrados = saldos ? CerrarMesesAnioAnterior(meses, b.AnoNuevo()) : QString();
     Ask::msgBox(cerrados.isEmpty() ? QStringLiteral("Proceso Terminado") : QStringLiteral("Proceso Terminado\r\n") + cerrados);
 }
 
 QString CierreAnio::CerrarMesesAnioAnterior(TsrADO& origen, const QString& anoNuevo) {
-    bool numero = false;
-    const int nuevo = anoNuevo.trimmed().toInt(&numero);
-    if (!numero || nuevo < 1) return QString();
-    const QString anterior = QString::number(nuevo - 1);
-    if (!origen.ExecuteSQL(QStringLiteral("UPDATE meses SET Estado = 'C' WHERE IdMes LIKE ") +
-                           TsrADO::Literal(anterior.right(2) + QStringLiteral("%"))))
+    const QString anterior = AnioAnterior(anoNuevo);
+    if (anterior.isEmpty()) return QString();
+    if (!origen.ExecuteSQL(QStringLiteral("UPDATE meses SET Estado = 'C' WHERE ") + MesesDe(anterior)))
         return QStringLiteral("No se pudieron cerrar los meses de ") + anterior;
     return QStringLiteral("Los meses de ") + anterior +
            QStringLiteral(" quedaron cerrados: los documentos y comprobantes nuevos se registran en el año ") +
-           QString::number(nuevo);
+           anoNuevo.trimmed();
 }
 
 void InstalarMenusCopia() {

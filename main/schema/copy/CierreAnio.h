@@ -15,8 +15,16 @@ class CierreAnio {
 public:
     // The whole command, as the menu item runs it.
     static void mnuEstructura_Click();
-    // The chosen steps on a builder already set up; false when a step stopped the closing.
-    static bool EjecutarPasos(cCrearBD& b, bool estructura, bool datos, bool inventario, bool contabilidad, bool cartera);
+    // The chosen steps on a builder already set up; false when a step stopped the closing. A
+    // closing that carries balances first holds the old year's open months (state 'K': other
+    // workstations' writes to them are refused naming the closing) and refuses while a document
+    // of the year is unposted; the months close when it ends, and open again when it stops.
+    // `cuentaMeses`: the connection that may write `meses` (the origin's when null).
+    static bool EjecutarPasos(cCrearBD& b, bool estructura, bool datos, bool inventario, bool contabilidad, bool cartera,
+                              dbaccess::TsrADO* cuentaMeses = nullptr);
+    // The documents of the year "yyyy" that post and have no live voucher, and those its month
+    // close did not approve, a line each, every branch and month; empty when there are none.
+    static QString SinContabilizarAnio(dbaccess::TsrADO& ed, const QString& anio);
     // The next year's database name: the base name and the year after the session's. A
     // connection without a year suffix whose name ends in a year has that year replaced.
     static QString NombreSiguienteAnio(const QString& baseDatos, const QString& anio);

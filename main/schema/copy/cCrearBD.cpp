@@ -21,11 +21,11 @@ namespace {
 
 QString Lineas(const QStringList& l) { return l.join(QStringLiteral("\r\n")); }
 
-// Stock per product of one workstation, as its kardex holds it and the valued stock that closes
-// the books counts it: pre-approved months before the current one, and the live documents (not
-// yet pre-approved, or of the current month), entries by what was received and exits by what was
-// delivered where the type tracks pending quantities. Goods sold and not yet delivered stay in
-// it until their delivery. Annulled documents count nothing.
+// Stock per product of one workstation, as its kardex holds it: pre-approved months before the
+// current one, and the live documents (not yet pre-approved, or of the current month), entries by
+// what was received and exits by what was delivered where the type tracks pending quantities.
+// Goods sold and not yet delivered stay in the warehouse until their delivery (the books' valued
+// stock leaves them out: they are the customer's). Annulled documents count nothing.
 QString ConsultaExistencias() {
     return Lineas({
         QStringLiteral("SELECT p.IdProd, CONCAT(p.NomProd, p.Marca, p.Referencia) AS NombreProd,"),
@@ -180,6 +180,7 @@ bool cCrearBD::ResultadosCerrados() {
         QStringLiteral("WHERE LEFT(d.Cuenta, 1) IN ('4', '5', '6', '7') AND IFNULL(t.ANULADO, 0) = 0"),
         QStringLiteral("  AND (t.Ok <> 0 OR t.TipoComprobante = 'IN') AND t.Mes >= ") +
             ado::sqlLiteral(Sesion().anioFiscal.right(2) + QStringLiteral("00")),
+        QStringLiteral("  ") + SoloSucursalPropia(QStringLiteral("t.Sucursal")),
         QStringLiteral("GROUP BY t.Sucursal, d.Cuenta HAVING ABS(Saldo) >= 0.005"),
         QStringLiteral("ORDER BY t.Sucursal, d.Cuenta"),
     }));
@@ -197,6 +198,11 @@ bool cCrearBD::ResultadosCerrados() {
                     QStringLiteral("\r\nHaga el Cierre de Resultados en \"Estado de Resultados\" antes de cerrar el año."),
                 vbExclamation, QStringLiteral("Cerrar Año"));
     return false;
+}
+
+QString cCrearBD::SoloSucursalPropia(const QString& columna) {
+    if (Sesion().tipoServidor.trimmed().toUpper() != QLatin1String("NODO")) return QString();
+    return QStringLiteral(" AND ") + columna + QStringLiteral(" = ") + QString::number(Sesion().sucursal);
 }
 
 QString cCrearBD::IdComprobante(const QString& prefijo, int orden) {

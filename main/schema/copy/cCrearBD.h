@@ -66,6 +66,10 @@ public:
     // branch keeps a balance. Otherwise says which ones and gives false: the accounting opening
     // would carry them into the new year.
     bool ResultadosCerrados();
+    // A branch's own server (a node) closes its own branch: the master's vouchers, stock and
+    // receivables that reached it are the master's to close and carry. " AND column = branch"
+    // there; empty at the master, which closes every branch.
+    static QString SoloSucursalPropia(const QString& columna);
 
     // The INSERT statement of the current row (the row copy across servers); empty when a value
     // cannot be written. `tipos`: column name -> "FECHAHORA", "ENTERO", "DECIMAL" or any other.

@@ -151,7 +151,8 @@ bool cCrearBD::CruzarCartera() {
 bool cCrearBD::SaldosCartera() {
     if (!CruzarCartera()) return false;
     TsrADO& ed = *ED_Destino;
-    auto sucursales = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM sucursales ORDER BY IdSucursal"));
+    auto sucursales = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM sucursales WHERE 1 = 1") +
+                                        SoloSucursalPropia(QStringLiteral("IdSucursal")) + QStringLiteral(" ORDER BY IdSucursal"));
     if (!sucursales) {
         Ask::msgBox(QStringLiteral("Ocurrio un error accediendo a la Tabla << sucursales >>"));
         return false;

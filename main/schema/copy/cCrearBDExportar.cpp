@@ -86,31 +86,38 @@ bool cCrearBD::ExportarDatos(bool BorrarDatos, bool /*REEMPLAZAR*/) {
         ~Revisar() { b->ED_Destino->ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1")); }
     } revisar{this};
     QSet<QString> copiadas;
-    for (lista->MoveFirst(); !lista->isEOF(); lista->MoveNext()) {
-        QCoreApplication::processEvents();
-        const QString listado = (*lista)["NombreObj"].Value().toText();
-        const Variant accion = (*lista)["Accion"].Value();
-        if (listado.isEmpty() || !AccionCopia(accion)) continue;
-        const QString palabra = accion.toText().toUpper();
-        const QString verbo = palabra == QLatin1String("EXPORTAR") ? QStringLiteral("REPLACE") : palabra;
-        const QString nombre = listado.toLower();
-        // A table this database never had has nothing to carry.
-        if (!ED_Origen->ExisteTabla(nombre)) continue;
-        Estado(QStringLiteral("Exportando tabla ") + listado);
-        if (IPmaster != IPdestino) {
-            // A table listed twice is copied once: its rows are there already.
-            if (copiadas.contains(nombre)) continue;
-            copiadas.insert(nombre);
-            bool error = false;
-            ExportarTabla(*lista, error);
-            if (error) return false;
-            continue;
+    // The new database's guards read `meses`: the old year's closed months copied before the
+    // rows would refuse them (a second close, a restored copy's). The calendar goes last.
+    const auto calendario = [](const QString& nombre) { return nombre == QLatin1String("meses"); };
+    for (const bool ultimas : {false, true}) {
+        for (lista->MoveFirst(); !lista->isEOF(); lista->MoveNext()) {
+            QCoreApplication::processEvents();
+            const QString listado = (*lista)["NombreObj"].Value().toText();
+            const Variant accion = (*lista)["Accion"].Value();
+            if (listado.isEmpty() || !AccionCopia(accion)) continue;
+            const QString palabra = accion.toText().toUpper();
+            const QString verbo = palabra == QLatin1String("EXPORTAR") ? QStringLiteral("REPLACE") : palabra;
+            const QString nombre = listado.toLower();
+            if (calendario(nombre) != ultimas) continue;
+            // A table this database never had has nothing to carry.
+            if (!ED_Origen->ExisteTabla(nombre)) continue;
+            Estado(QStringLiteral("Exportando tabla ") + listado);
+            if (IPmaster != IPdestino) {
+                // A table listed twice is copied once: its rows are there already.
+                if (copiadas.contains(nombre)) continue;
+                copiadas.insert(nombre);
+                bool error = false;
+                ExportarTabla(*lista, error);
+                if (error) return false;
+                continue;
+            }
+            const bool ok = Ejecutar(verbo + QStringLiteral(" INTO ") + TsrADO::Nombre(nombre) + QStringLiteral(" \r\nSELECT * FROM ") +
+                                     TsrADO::Nombre(NombreBdMaster) + QLatin1Char('.') + TsrADO::Nombre(nombre));
+            Estado((ok ? QStringLiteral("Exportando datos de la tabla ") : QStringLiteral("Error Exportando datos de la tabla ")) +
+                   nombre);
+            if (!ok)
+                Anotar(QStringLiteral("Error Exportando datos de la tabla ") + nombre + QStringLiteral(": ") + ED_Destino->LastErrorDesc());
         }
-        const bool ok = Ejecutar(verbo + QStringLiteral(" INTO ") + TsrADO::Nombre(nombre) + QStringLiteral(" \r\nSELECT * FROM ") +
-                                 TsrADO::Nombre(NombreBdMaster) + QLatin1Char('.') + TsrADO::Nombre(nombre));
-        Estado((ok ? QStringLiteral("Exportando datos de la tabla ") : QStringLiteral("Error Exportando datos de la tabla ")) +
-               nombre);
-        if (!ok) Anotar(QStringLiteral("Error Exportando datos de la tabla ") + nombre + QStringLiteral(": ") + ED_Destino->LastErrorDesc());
     }
 
     const QString anio = AnoNuevo().right(2);
@@ -146,7 +153,12 @@ bool cCrearBD::ExportarDatos(bool BorrarDatos, bool /*REEMPLAZAR*/) {
     for (const auto& c : cierre)
         if (!Ejecutar(c.sql) && c.fallo) Anotar(QString::fromUtf8(c.fallo));
     if (Warnings.isEmpty()) return true;
-    return Ask::msgBox(QStringLiteral("Ocurrieron los siguientes errores Exportando Datos\r\n") + Warnings, vbYesNo) == vbYes;
+    // The rows named were not copied: going on carries the balances without them.
+    return Ask::msgBox(QStringLiteral("Ocurrieron los siguientes errores Exportando Datos\r\n") + Warnings +
+                           QStringLiteral("\r\nLos datos nombrados no quedaron en la Base de Datos Nueva << ") + NombreNuevaBD() +
+                           QStringLiteral(" >>.\r\n¿Desea continuar el Cierre del Año sin ellos? (No: el cierre se detiene; "
+                                          "corrija la causa y ejecute de nuevo \"Cerrar Año\")"),
+                       vbYesNo | vbQuestion, QStringLiteral("Cerrar Año")) == vbYes;
 }
 
 void cCrearBD::ExportarTabla(ado::Recordset& lista, bool& HayError) {

@@ -122,7 +122,8 @@ bool cCrearBD::SaldosInventario() {
     PrepararTipo(tipoII, QStringLiteral("II"));
     PrepararTipo(tipoIN, QStringLiteral("IN"));
 
-    auto puestos = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM puestos ORDER BY IdPuesto"));
+    auto puestos = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM puestos WHERE 1 = 1") + SoloSucursalPropia(QStringLiteral("Sucursal")) +
+                                     QStringLiteral(" ORDER BY IdPuesto"));
     if (!puestos) return Abandonar(ed, QStringLiteral("Ocurrio un error accediendo a la Tabla << puestos >>"));
     for (; !puestos->isEOF(); puestos->MoveNext()) {
         const QString idPuesto = Texto(*puestos, "IdPuesto");
@@ -211,6 +212,7 @@ bool cCrearBD::VentasPorEntregar() {
         "FROM documentossalida d JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento "
         "JOIN itemssalidas i ON i.DocRelacionado = d.IdDocSal "
         "WHERE c.ManejaKardex <> 0 AND c.ManejaPendientes <> 0 AND IFNULL(d.ANULADO, 0) = 0 "
+        "AND d.Puesto IN (SELECT IdPuesto FROM puestos WHERE 1 = 1") + SoloSucursalPropia(QStringLiteral("Sucursal")) + QStringLiteral(") "
         "GROUP BY d.IdDocSal, i.CodProducto HAVING Saldo > 0 ORDER BY d.IdDocSal, Orden"));
     if (!saldos) return Abandonar(ed, falla);
     QString actual;
@@ -269,7 +271,8 @@ bool cCrearBD::SaldosContabilidad() {
     if (!ResultadosCerrados()) return false;
     TsrADO& ed = *ED_Destino;
     if (!Iniciar(QStringLiteral("el Balance Inicial"))) return false;
-    auto sucursales = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM sucursales ORDER BY IdSucursal"));
+    auto sucursales = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM sucursales WHERE 1 = 1") +
+                                        SoloSucursalPropia(QStringLiteral("IdSucursal")) + QStringLiteral(" ORDER BY IdSucursal"));
     if (!sucursales) return Abandonar(ed, QStringLiteral("Ocurrio un error accediendo a la Tabla << sucursales >>"));
     if (sucursales->RecordCount() == 0) return Abandonar(ed, QStringLiteral("No hay sucursales definidas"));
     dbaccess::TsrFuente tipoIN;

@@ -79,8 +79,9 @@ protected:
             const QStringList p = QString::fromLatin1(o).split(' ');
             db().raw().exec("DROP " + p[0] + " IF EXISTS " + p[1]);
         }
-        // A case starts without the new year, whatever an earlier one left.
+        // A case starts without the new year and with its year open, whatever an earlier one left.
         telvar::test::dropDatabase(db().raw(), nueva());
+        db().raw().exec("UPDATE meses SET Estado = 'A'");
         db().raw().exec("DROP USER IF EXISTS 'yc_ana'@'%'");
         db().raw().exec("DELETE FROM usuarios WHERE IdUsuario = 'yc_ana'");
     }
@@ -659,8 +660,8 @@ TEST_F(CierreAnio, TheClosedYearIsCrossedAgainAndHoldsAgainstTheCashier) {
              "('C-1-1', 'C-1', '413595', 'cierre', 800, 0, 'CV', ''), ('C-1-2', 'C-1', '360505', 'cierre', 0, 800, 'CV', '')");
     // A sale of March under the branch's resolution, and a container of March.
     const QString resolucion = raw.scalar("SELECT NumeroRes FROM resoluciones ORDER BY ID LIMIT 1");
-    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Resolucion) VALUES "
-             "('V-9', 'FV', '9', '2026-03-05', '2603', '" + resolucion + "')");
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Resolucion, PreAprobado) VALUES "
+             "('V-9', 'FV', '9', '2026-03-05', '2603', '" + resolucion + "', -1)");
     raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit) VALUES ('V-9-1', 'V-9', 'GEN001', 1, 100)");
     raw.exec("INSERT INTO contenedores (Salida, Fecha, NumContenedor) VALUES ('K-9', '2026-03-05', 'K9')");
     const auto limpiar = qScopeGuard([&] {
@@ -734,6 +735,78 @@ TEST_F(CierreAnio, TheCrossingIsOneTransactionOnTheOrigin) {
     raw.exec("DROP TRIGGER tri_cierre_cruce");
     EXPECT_EQ(raw.rows("SELECT Asiento FROM diario WHERE Cruzado <> 0 ORDER BY 1"), (QList<QStringList>{{"I-1-1"}}));
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + nueva() + "`.transacciones"), "0");
+}
+
+// The master closes every branch. A branch's own server holds the master's vouchers that reached
+// it, income included, without the master's "Cierre de Resultados": it closes its own branch
+// after the master, and each new year opens as the accountant computes.
+TEST_F(CierreAnio, ABranchClosesItsOwnYearWithTheMastersBalancesItHolds) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM diario");
+    raw.exec("DELETE FROM transacciones");
+    raw.exec("INSERT IGNORE INTO sucursales (IdSucursal, Nombre, Prefijo, Formato, Empresa) VALUES (2, 'NORTE', '2', '000000', '01')");
+    raw.exec("INSERT IGNORE INTO comprobantes_consec (Comprobante, Sucursal, ValorInicial, ValorActual) "
+             "SELECT Comprobante, 2, 0, 0 FROM comprobantes_consec WHERE Sucursal = 1");
+    // The master sold 500 and closed it; the branch sold 200 and closed it.
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('M-1', 'FV', '1', '2026-03-05', '2603', 1, -1), ('M-2', 'CR', '1', '2026-12-31', '2612', 1, -1), "
+             "('N2-1', 'FV', '2', '2026-03-06', '2603', 2, -1), ('N2-2', 'CR', '2', '2026-12-31', '2612', 2, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito, Tercero) VALUES "
+             "('M-1-1', 'M-1', '110505', 500, 0, 'CV'), ('M-1-2', 'M-1', '413595', 0, 500, 'CV'), "
+             "('M-2-1', 'M-2', '413595', 500, 0, 'CV'), ('M-2-2', 'M-2', '360505', 0, 500, 'CV'), "
+             "('N2-1-1', 'N2-1', '110505', 200, 0, 'CV'), ('N2-1-2', 'N2-1', '413595', 0, 200, 'CV'), "
+             "('N2-2-1', 'N2-2', '413595', 200, 0, 'CV'), ('N2-2-2', 'N2-2', '360505', 0, 200, 'CV')");
+    auto& s = Sesion();
+    const auto volver = qScopeGuard([&s] {
+        s.tipoServidor.clear();
+        s.sucursal = 1;
+    });
+    const QString n = "`" + nueva() + "`.";
+    const QString apertura = "SELECT t.Sucursal, d.Cuenta, d.Debito, d.Credito FROM " + n + "diario d JOIN " + n +
+                             "transacciones t ON t.IdTransaccion = d.CodTransaccion ORDER BY t.Sucursal, d.Cuenta";
+
+    // A sale of the branch left unposted holds the closing, named; the year stays open.
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, PreAprobado) VALUES "
+             "('S-77', 'TV', '77', '2026-03-07', '2603', 1, -1)");
+    const auto quitar = qScopeGuard([&raw] {
+        raw.exec("UPDATE meses SET Estado = 'A'");
+        raw.exec("DELETE FROM documentossalida WHERE IdDocSal = 'S-77'");
+    });
+    auto b = builder();
+    answers().answerMessage(vbOK).title(QString::fromUtf8("Cerrar Año")).textContains("Sucursal 1, Marzo: TV 77  S-77\r\n");
+    EXPECT_FALSE(telvar::schema::CierreAnio::EjecutarPasos(*b, true, true, false, true, false));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(filas("SHOW DATABASES LIKE '" + nueva() + "'").isEmpty());
+    EXPECT_EQ(filas("SELECT DISTINCT Estado FROM meses WHERE IdMes LIKE '26%'"), (QList<QStringList>{{"A"}}));
+    raw.exec("UPDATE documentossalida SET ANULADO = -1 WHERE IdDocSal = 'S-77'");
+
+    // The master: both branches.
+    answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+    ASSERT_TRUE(telvar::schema::CierreAnio::EjecutarPasos(*b, true, true, false, true, false));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(filas(apertura), (QList<QStringList>{{"1", "110505", "500.0000", "0.0000"},
+                                                   {"1", "360505", "0.0000", "500.0000"},
+                                                   {"2", "110505", "200.0000", "0.0000"},
+                                                   {"2", "360505", "0.0000", "200.0000"}}));
+
+    // The branch's server, where the master's closing never arrived: the master's income is no
+    // reason to refuse, and only the branch's own books are carried (its opening made again, the
+    // master's left to the master).
+    raw.exec("UPDATE meses SET Estado = 'A'");
+    raw.exec("DELETE FROM diario WHERE CodTransaccion = 'M-2'");
+    raw.exec("DELETE FROM transacciones WHERE IdTransaccion = 'M-2'");
+    raw.exec("UPDATE " + n + "diario d JOIN " + n + "transacciones t ON t.IdTransaccion = d.CodTransaccion SET d.Debito = d.Debito + 1 "
+             "WHERE t.Sucursal = 1 AND d.Cuenta = '110505'");
+    s.tipoServidor = QStringLiteral("NODO");
+    s.sucursal = 2;
+    auto nodo = builder();
+    answers().answerMessage(vbYes).textContains("Parece que ya hay un Cierre Previo para la Sucursal  [NORTE]");
+    ASSERT_TRUE(telvar::schema::CierreAnio::EjecutarPasos(*nodo, false, false, false, true, false));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(filas(apertura), (QList<QStringList>{{"1", "110505", "501.0000", "0.0000"},
+                                                   {"1", "360505", "0.0000", "500.0000"},
+                                                   {"2", "110505", "200.0000", "0.0000"},
+                                                   {"2", "360505", "0.0000", "200.0000"}}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "MantenimientoDatos.h"
 #include "MesContable.h"
 #include "OpenTsrADO.h"
+#include "QuestionSeam.h"
 #include "SesionMarzo.h"
 #include "TsrFechaSesion.h"
 #include "cAplicacion.h"
@@ -47,7 +48,10 @@ protected:
         GeneralPRG::RegistrarBarraEstado(nullptr);
         Sesion().objAplicacion = nullptr;
         accounting::testing::MesContable::Terminar();
-        if (db_) test::dropDatabase(db().raw(), nueva());
+        if (!db_) return;
+        // A year closed closes its months: the next test works in them again.
+        db().raw().exec("UPDATE meses SET Estado = 'A'");
+        test::dropDatabase(db().raw(), nueva());
     }
     static QString nueva() { return db().name() + QStringLiteral("_2027"); }
 
@@ -319,10 +323,13 @@ TEST_F(LibrosAnioTest, TwoMonthsClosedGiveTheResultsAndTheNewYearTheAccountantCo
     EXPECT_EQ(documents::items::MesAperturaPendiente(edNueva.get()), "");
 }
 
-// A ticket sold and not yet delivered when the year closes: its goods are still on hand, in the
-// valued stock that closes the books and in the new year's opening stock alike; the ticket goes on
-// into the new year with what is left to deliver, and its delivery there takes that out.
-TEST_F(LibrosAnioTest, AYearClosedWithATicketNotYetDeliveredOpensWithTheStockItsBooksHold) {
+// A ticket sold and not yet delivered when the year closes: its goods wait in the warehouse but
+// are the customer's, so the books' closing stock leaves them out and the year's result counts
+// their cost. The ticket goes on into the new year with what is left to deliver, and its delivery
+// there takes that out of the stock carried. Another workstation's sale while "Cerrar Año" runs
+// is refused naming the closing; the closing run again, after the months were closed, carries the
+// same year and the old year's container.
+TEST_F(LibrosAnioTest, AYearClosedWithATicketNotYetDeliveredCountsItsCostAndHoldsTheYearWhileItRuns) {
     auto& m = *mes;
     auto& raw = db().raw();
     // Day 2: 10 GEN001 at 2,000 and 6 GEN002 at 1,500 on credit. Day 3: an invoice of 3 GEN001
@@ -340,41 +347,92 @@ TEST_F(LibrosAnioTest, AYearClosedWithATicketNotYetDeliveredOpensWithTheStockIts
     m.PreAprobarDia();
     m.CerrarMes();
     EXPECT_ALL_ANSWERED();
+    // An import container of the year.
+    raw.exec("INSERT INTO contenedores (Salida, Fecha, NumContenedor) VALUES ('K-1', '2026-03-05', 'K1')");
 
-    // By the accountant: income 10,500 + 8,500 = 19,000; purchases 20,000 + 9,000 = 29,000. On
-    // hand: GEN001 10 - 3 = 7 x 2,000 = 14,000 (the ticket's unit still there), GEN002 6 x 1,500
-    // = 9,000; 23,000. Cost of sales 29,000 - 23,000 = 6,000; result 13,000.
-    EXPECT_EQ(Resultados(), (Filas{{"1", "19000.00"}, {"11", "0.00"},    {"21", "0.00"},     {"22", "29000.00"}, {"23", "0.00"},
-                                   {"24", "23000.00"}, {"25", "6000.00"}, {"3", "13000.00"}, {"41", "0.00"},     {"42", "0.00"},
-                                   {"43", "0.00"},     {"5", "13000.00"}, {"61", "0.00"},    {"62", "0.00"},     {"7", "13000.00"},
-                                   {"8", "0.00"},      {"9", "13000.00"}}));
-    EXPECT_EQ(Cierre(), (Filas{{"143505", "23000.00", "0.00"},
-                               {"360505", "0.00", "13000.00"},
+    // By the accountant: income 10,500 + 8,500 = 19,000; purchases 20,000 + 9,000 = 29,000. In
+    // the warehouse GEN001 10 - 3 = 7 and GEN002 6, but 1 and 2 of them are the ticket's: the
+    // company's stock is 6 x 2,000 + 4 x 1,500 = 18,000. Cost of sales 29,000 - 18,000 = 11,000
+    // (4 x 2,000 + 2 x 1,500); result 8,000.
+    EXPECT_EQ(Resultados(), (Filas{{"1", "19000.00"}, {"11", "0.00"},     {"21", "0.00"},    {"22", "29000.00"}, {"23", "0.00"},
+                                   {"24", "18000.00"}, {"25", "11000.00"}, {"3", "8000.00"}, {"41", "0.00"},     {"42", "0.00"},
+                                   {"43", "0.00"},     {"5", "8000.00"},   {"61", "0.00"},   {"62", "0.00"},     {"7", "8000.00"},
+                                   {"8", "0.00"},      {"9", "8000.00"}}));
+    EXPECT_EQ(Cierre(), (Filas{{"143505", "18000.00", "0.00"},
+                               {"360505", "0.00", "8000.00"},
                                {"413595", "19000.00", "0.00"},
                                {"620505", "0.00", "29000.00"}}));
 
+    // "Cerrar Año": while it asks its crossing question, the cashier of another workstation saves
+    // a cash sale of March. The window's check and the server both refuse it naming the closing.
+    auto caja = test::openTsrADO(db().name());
+    ASSERT_TRUE(caja);
+    QString bloqueo, codigo, servidor;
+    auto guardarVenta = [&] {
+        caja->DependenciaMes(QStringLiteral("documentossalida"), QStringLiteral("2603"), codigo, &bloqueo);
+        if (!caja->ExecuteSQL("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto) "
+                              "VALUES ('TV-2', 'TV', '2', '2026-03-31', '2603', 1)"))
+            servidor = caja->LastErrorDesc();
+    };
+    struct Mientras : QuestionSeam {
+        std::shared_ptr<QuestionSeam> base;
+        std::function<void()> accion;
+        Answer ask(const Question& q) override {
+            if (accion && q.text.contains(QStringLiteral("Cruzar"))) std::exchange(accion, nullptr)();
+            return base->ask(q);
+        }
+    };
+    auto mientras = std::make_shared<Mientras>();
+    mientras->base = QuestionSeam::current();
+    mientras->accion = guardarVenta;
+    QuestionSeam::install(mientras);
     auto b = Constructor();
     test::answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
     test::answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
-    ASSERT_TRUE(schema::CierreAnio::EjecutarPasos(*b, true, true, true, true, true));
+    const bool cerrado = schema::CierreAnio::EjecutarPasos(*b, true, true, true, true, true);
+    QuestionSeam::install(mientras->base);
+    ASSERT_TRUE(cerrado);
     EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(bloqueo, QString::fromUtf8("Cerrar Año está cerrando el Mes Marzo: espere a que termine e ingrese al año siguiente"));
+    EXPECT_TRUE(servidor.contains(QString::fromUtf8("Cerrar Año está cerrando el Mes Marzo"))) << servidor.toStdString();
     const QString n = "`" + nueva() + "`.";
-    // The opening stock document holds what the opening voucher carries in 143505: 7 x 2,000 +
-    // 6 x 1,500 = 23,000.
-    EXPECT_EQ(raw.rows("SELECT i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)), CAST(i.ValorUnit AS DECIMAL(14,2)) FROM " + n +
-                       "documentosentrada d JOIN " + n + "itemsentradas i ON i.DocRelacionado = d.IdDocEnt "
-                       "WHERE d.TipoDocumento = 'II' ORDER BY i.CodProducto"),
-              (Filas{{"GEN001", "7.00", "2000.00"}, {"GEN002", "6.00", "1500.00"}}));
-    EXPECT_EQ(raw.rows("SELECT CAST(SUM(i.Cant * i.ValorUnit) AS DECIMAL(14,2)), (SELECT CAST(SUM(x.Debito - x.Credito) AS "
-                       "DECIMAL(14,2)) FROM " + n + "diario x WHERE x.Cuenta = '143505') FROM " + n + "documentosentrada d JOIN " + n +
-                       "itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE d.TipoDocumento = 'II'"),
-              (Filas{{"23000.00", "23000.00"}}));
-    // The ticket goes on with what is left to deliver, approved in the new year's opening month
-    // and posted by its opening voucher: the new year neither posts it nor counts it again.
-    EXPECT_EQ(raw.rows("SELECT d.TipoDocumento, d.Mes, d.Aprobado, d.PreAprobado, i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)) FROM " +
-                       n + "documentossalida d JOIN " + n + "itemssalidas i ON i.DocRelacionado = d.IdDocSal "
-                       "WHERE d.IdDocSal = 'TV-1' ORDER BY i.CodProducto"),
-              (Filas{{"TV", "2700", "-1", "-1", "GEN001", "1.00"}, {"TV", "2700", "-1", "-1", "GEN002", "2.00"}}));
+    // The sale is in neither year; the closed year's months are closed.
+    EXPECT_EQ(raw.scalar("SELECT (SELECT COUNT(*) FROM documentossalida WHERE IdDocSal = 'TV-2') + (SELECT COUNT(*) FROM " + n +
+                         "documentossalida WHERE IdDocSal = 'TV-2')"),
+              "0");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(DISTINCT Estado) FROM meses WHERE IdMes LIKE '26%'"), "C");
+
+    // The new year, by the accountant: the warehouse holds 7 x 2,000 + 6 x 1,500 = 23,000, of
+    // which the ticket's 1 x 2,000 + 2 x 1,500 = 5,000 go on with the ticket; the books open
+    // 143505 with the company's 18,000. Closed again over the new year made afresh, after the
+    // closing closed the old year's months: the same, its container included.
+    const QString stock = "SELECT i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)), CAST(i.ValorUnit AS DECIMAL(14,2)) FROM " + n +
+                          "documentosentrada d JOIN " + n + "itemsentradas i ON i.DocRelacionado = d.IdDocEnt "
+                          "WHERE d.TipoDocumento = 'II' ORDER BY i.CodProducto";
+    const QString valores = "SELECT CAST(SUM(i.Cant * i.ValorUnit) AS DECIMAL(14,2)), (SELECT CAST(SUM(x.Debito - x.Credito) AS "
+                            "DECIMAL(14,2)) FROM " + n + "diario x WHERE x.Cuenta = '143505'), (SELECT CAST(SUM(x.Debito - x.Credito) AS "
+                            "DECIMAL(14,2)) FROM " + n + "diario x WHERE x.Cuenta = '360505'), (SELECT COUNT(*) FROM " + n +
+                            "contenedores WHERE Salida = 'K-1') FROM " + n + "documentosentrada d JOIN " + n +
+                            "itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE d.TipoDocumento = 'II'";
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        if (vuelta) {
+            auto otra = Constructor();
+            test::answers().answerMessage(vbYes).title("Advertencia").textContains("serán reemplazados");
+            test::answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+            test::answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+            ASSERT_TRUE(schema::CierreAnio::EjecutarPasos(*otra, true, true, true, true, true));
+            EXPECT_ALL_ANSWERED();
+        }
+        EXPECT_EQ(raw.rows(stock), (Filas{{"GEN001", "7.00", "2000.00"}, {"GEN002", "6.00", "1500.00"}}));
+        EXPECT_EQ(raw.rows(valores), (Filas{{"23000.00", "18000.00", "-8000.00", "1"}}));
+        // The ticket goes on with what is left to deliver, approved in the new year's opening
+        // month and posted by its opening voucher: the new year neither posts it nor counts it again.
+        EXPECT_EQ(raw.rows("SELECT d.TipoDocumento, d.Mes, d.Aprobado, d.PreAprobado, i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)) FROM " +
+                           n + "documentossalida d JOIN " + n + "itemssalidas i ON i.DocRelacionado = d.IdDocSal "
+                           "WHERE d.IdDocSal = 'TV-1' ORDER BY i.CodProducto"),
+                  (Filas{{"TV", "2700", "-1", "-1", "GEN001", "1.00"}, {"TV", "2700", "-1", "-1", "GEN002", "2.00"}}));
+    }
     EXPECT_EQ(raw.rows("SELECT m.IdMes, t.TipoComprobante, t.Concepto FROM " + n + "documentossalida d JOIN " + n +
                        "meses m ON m.IdMes = d.Mes JOIN " + n + "transacciones t ON t.IdTransaccion = d.Transaccion "
                        "WHERE d.IdDocSal = 'TV-1'"),
@@ -431,6 +489,48 @@ TEST_F(LibrosAnioTest, AYearClosedWithATicketNotYetDeliveredOpensWithTheStockIts
     EXPECT_EQ(raw.rows("SELECT CodProducto, CAST(SUM(EntPAP - SalPAP) AS DECIMAL(12,2)) FROM " + n +
                        "existencias GROUP BY CodProducto ORDER BY CodProducto"),
               (Filas{{"GEN001", "6.00"}, {"GEN002", "4.00"}}));
+}
+
+// A company that only buys (a purchase-only branch): costs and no income. Its results close from
+// its first result account, the loss to 361005, and its year closes.
+TEST_F(LibrosAnioTest, ACompanyWithCostsAndNoIncomeClosesItsResultsAndItsYear) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    // Day 2: 10 at 2,000 on credit from the supplier who does not withhold. Day 4: a salary of 1,000.
+    m.Dia(2);
+    m.Compra("FC-1", "1", "900000003", 0, {{"GEN001", "10", "2000"}});
+    ASSERT_TRUE(m.Costear("FC-1"));
+    m.Contabilizar();
+    m.PreAprobarDia();
+    m.Dia(4);
+    ASSERT_TRUE(m.Comprobante("CE-1", "CE", "1", {{"510506", "1000", "0", "CV", ""}, {"110505", "0", "1000", "CV", ""}}));
+    m.CerrarMes();
+    EXPECT_ALL_ANSWERED();
+    // By the accountant: no income; purchases 20,000 all in stock (10 x 2,000), no cost of sales;
+    // the salary is the loss, 1,000.
+    EXPECT_EQ(Resultados(), (Filas{{"1", "0.00"},      {"11", "0.00"},   {"21", "0.00"},     {"22", "20000.00"}, {"23", "0.00"},
+                                   {"24", "20000.00"}, {"25", "0.00"},   {"3", "0.00"},      {"41", "1000.00"},  {"42", "0.00"},
+                                   {"43", "1000.00"},  {"5", "-1000.00"}, {"61", "0.00"},    {"62", "0.00"},     {"7", "-1000.00"},
+                                   {"8", "0.00"},      {"9", "-1000.00"}}));
+    EXPECT_EQ(Cierre(), (Filas{{"143505", "20000.00", "0.00"},
+                               {"361005", "1000.00", "0.00"},
+                               {"510506", "0.00", "1000.00"},
+                               {"620505", "0.00", "20000.00"}}));
+
+    auto b = Constructor();
+    test::answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+    test::answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+    ASSERT_TRUE(schema::CierreAnio::EjecutarPasos(*b, true, true, true, true, true));
+    EXPECT_ALL_ANSWERED();
+    // Debits 20,000 + 3,800 VAT + 1,000 loss = the supplier's 23,800 + the cash paid out 1,000.
+    const QString n = "`" + nueva() + "`.";
+    EXPECT_EQ(raw.rows("SELECT d.Cuenta, CAST(SUM(d.Debito) AS DECIMAL(14,2)), CAST(SUM(d.Credito) AS DECIMAL(14,2)) FROM " + n +
+                       "diario d GROUP BY d.Cuenta ORDER BY d.Cuenta"),
+              (Filas{{"110505", "0.00", "1000.00"},
+                     {"143505", "20000.00", "0.00"},
+                     {"220505", "0.00", "23800.00"},
+                     {"240810", "3800.00", "0.00"},
+                     {"361005", "1000.00", "0.00"}}));
 }
 
 // An invoice the cashier makes from a quotation with F11 is not posted by its making: the month
