@@ -774,11 +774,14 @@ bool TsrADO::DependenciaMes(const QString& Tabla, const QString& MES, QString& C
     if (DescripcionBloqueo) DescripcionBloqueo->clear();
     static const QStringList bloqueadas = {"documentosentrada", "documentossalida", "transacciones", "contenedores"};
     if (!bloqueadas.contains(Tabla.toLower())) return false;
-    // 'K': the year close holds its months while it carries the balances.
-    auto rs = OpenRS(QStringLiteral("SELECT '0001' AS CodigoBloqueo, IF(Estado = 'K', CONCAT('Cerrar Año está cerrando el Mes ', Mes, "
-                                    "': espere a que termine e ingrese al año siguiente'), CONCAT('El Mes ', Mes, ' ya esta cerrado')) AS "
-                                    "DescripcionBloqueo FROM meses WHERE IdMes = ") +
-                     Literal(MES) + QStringLiteral(" AND (Estado IS NULL OR Estado <> 'A');"));
+    // 'K': the year close holds its months while it carries the balances; a year with no open
+    // month was closed, and its work goes on in the next year's database.
+    auto rs = OpenRS(QStringLiteral("SELECT '0001' AS CodigoBloqueo, IF(m.Estado = 'K', CONCAT('Cerrar Año está cerrando el Mes ', "
+                                    "m.Mes, ': espere a que termine e ingrese al año siguiente'), CONCAT('El Mes ', m.Mes, "
+                                    "' ya esta cerrado', IF(EXISTS (SELECT 1 FROM meses o WHERE LEFT(o.IdMes, 2) = LEFT(m.IdMes, 2) "
+                                    "AND o.Estado = 'A'), '', ': su año se cerró, ingrese a la base de datos del año siguiente'))) AS "
+                                    "DescripcionBloqueo FROM meses m WHERE m.IdMes = ") +
+                     Literal(MES) + QStringLiteral(" AND (m.Estado IS NULL OR m.Estado <> 'A');"));
     if (!rs || rs->RecordCount() == 0) return false;
     CodigoBloqueo = (*rs)["CodigoBloqueo"].Value().toText();
     if (DescripcionBloqueo) *DescripcionBloqueo = (*rs)["DescripcionBloqueo"].Value().toText();

@@ -72,11 +72,14 @@ CREATE PROCEDURE `MesAbierto`(IN pMes VARCHAR(4))
 BEGIN
   DECLARE vTexto VARCHAR(128);
   IF pMes IS NOT NULL THEN
-    -- 'K': "Cerrar Año" holds the year while it carries its balances.
-    SET vTexto = (SELECT IF(Estado = 'K', CONCAT('Cerrar Año está cerrando el Mes ', IFNULL(Mes, IdMes),
-                                                 ': espere a que termine e ingrese al año siguiente'),
-                            CONCAT('El Mes ', IFNULL(Mes, IdMes), ' ya esta cerrado')) FROM meses
-                   WHERE IdMes = pMes AND (Estado IS NULL OR Estado <> 'A') LIMIT 1);
+    -- 'K': "Cerrar Año" holds the year while it carries its balances; a year with no open month
+    -- was closed: its work goes on in the next year's database.
+    SET vTexto = (SELECT IF(m.Estado = 'K', CONCAT('Cerrar Año está cerrando el Mes ', IFNULL(m.Mes, m.IdMes),
+                                                   ': espere a que termine e ingrese al año siguiente'),
+                            CONCAT('El Mes ', IFNULL(m.Mes, m.IdMes), ' ya esta cerrado',
+                                   IF(EXISTS (SELECT 1 FROM meses o WHERE LEFT(o.IdMes, 2) = LEFT(m.IdMes, 2) AND o.Estado = 'A'), '',
+                                      ': su año se cerró, ingrese a la base de datos del año siguiente'))) FROM meses m
+                   WHERE m.IdMes = pMes AND (m.Estado IS NULL OR m.Estado <> 'A') LIMIT 1);
     IF vTexto IS NOT NULL THEN
       SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = vTexto;
     END IF;

@@ -709,7 +709,10 @@ TEST_F(CierreAnio, TheClosedYearIsCrossedAgainAndHoldsAgainstTheCashier) {
             caja.exec(sql);
             ADD_FAILURE() << "written: " << sql.toStdString();
         } catch (const telvar::test::OdbcError& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("ya esta cerrado")) << sql.toStdString() << ": " << e.what();
+            // The months the closing closed: the message sends the cashier to the next year.
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
+                QString::fromUtf8("ya esta cerrado: su año se cerró, ingrese a la base de datos del año siguiente")))
+                << sql.toStdString() << ": " << e.what();
         }
     }
     EXPECT_EQ(raw.rows(libros), antes);

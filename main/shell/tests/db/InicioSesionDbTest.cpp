@@ -553,7 +553,9 @@ TEST_F(Login, ADateOfAClosedMonthSaysWhatTheSessionMayDoThere) {
                                        QStringLiteral(" >> ya está cerrado \r\n\r\nLa sesión queda en ese mes solo para "
                                                       "consultar e imprimir: no se crean, modifican ni eliminan documentos con "
                                                       "fecha de un mes cerrado. Para registrarlos, cambie la fecha (menú "
-                                                      "Sistema > Cambiar Fecha Temporal) a un mes abierto."));
+                                                      "Sistema > Cambiar Fecha Temporal) a un mes abierto. Si el año ya "
+                                                      "se cerró (Sistema > Empresas > \"Cerrar Año\"), ingrese a la base de "
+                                                      "datos del año siguiente: elija su conexión al iniciar sesión."));
     QTest::keyClick(m.txtPassword, Qt::Key_Return);
     EXPECT_ALL_ANSWERED();
     EXPECT_GT(m.Barra->Count(), 0) << answers().report().toStdString();
