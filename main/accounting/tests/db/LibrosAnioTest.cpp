@@ -426,6 +426,9 @@ TEST_F(LibrosAnioTest, AYearClosedWithATicketNotYetDeliveredCountsItsCostAndHold
         }
         EXPECT_EQ(raw.rows(stock), (Filas{{"GEN001", "7.00", "2000.00"}, {"GEN002", "6.00", "1500.00"}}));
         EXPECT_EQ(raw.rows(valores), (Filas{{"23000.00", "18000.00", "-8000.00", "1"}}));
+        EXPECT_EQ(raw.rows("SELECT CodProducto, CAST(CostoBase AS DECIMAL(14,2)) FROM " + n +
+                           "costos WHERE CodProducto IN ('GEN001', 'GEN002') ORDER BY CodProducto"),
+                  (Filas{{"GEN001", "2000.00"}, {"GEN002", "1500.00"}}));
         // The ticket goes on with what is left to deliver, approved in the new year's opening
         // month and posted by its opening voucher: the new year neither posts it nor counts it again.
         EXPECT_EQ(raw.rows("SELECT d.TipoDocumento, d.Mes, d.Aprobado, d.PreAprobado, i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)) FROM " +
