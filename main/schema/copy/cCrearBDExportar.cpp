@@ -85,6 +85,26 @@ bool cCrearBD::ExportarDatos(bool BorrarDatos, bool /*REEMPLAZAR*/) {
         cCrearBD* b;
         ~Revisar() { b->ED_Destino->ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1")); }
     } revisar{this};
+    // A closing run again finds the new year's counters in use: the old year's copied over them
+    // would hand out numbers the new year already gave. Each keeps the greater.
+    const struct {
+        const char* tabla;
+        const char* llave;
+        const char* valor;
+    } contadores[] = {{"consecutivos", "Tabla", "Consecutivo"},
+                      {"comprobantes_consec", "CONCAT(Comprobante, '|', Sucursal)", "ValorActual"},
+                      {"resoluciones", "ID", "Consecutivo"}};
+    QList<QList<QPair<QString, qlonglong>>> enUso;
+    for (const auto& c : contadores) {
+        enUso.append(QList<QPair<QString, qlonglong>>());
+        const QString tabla = QString::fromLatin1(c.tabla);
+        if (!ED_Destino->ExisteTabla(tabla)) continue;
+        auto rs = ED_Destino->OpenRS(QStringLiteral("SELECT ") + QString::fromLatin1(c.llave) + QStringLiteral(" AS K, ") +
+                                     QString::fromLatin1(c.valor) + QStringLiteral(" AS V FROM ") + tabla + QStringLiteral(" WHERE ") +
+                                     QString::fromLatin1(c.valor) + QStringLiteral(" > 0"));
+        if (rs)
+            for (; !rs->isEOF(); rs->MoveNext()) enUso.last().append({(*rs)["K"].Value().toText(), (*rs)["V"].Value().toText().toLongLong()});
+    }
     QSet<QString> copiadas;
     // The new database's guards read `meses`: the old year's closed months copied before the
     // rows would refuse them (a second close, a restored copy's). The calendar goes last.
@@ -118,6 +138,17 @@ bool cCrearBD::ExportarDatos(bool BorrarDatos, bool /*REEMPLAZAR*/) {
             if (!ok)
                 Anotar(QStringLiteral("Error Exportando datos de la tabla ") + nombre + QStringLiteral(": ") + ED_Destino->LastErrorDesc());
         }
+    }
+
+    for (int i = 0; i < int(enUso.size()); ++i) {
+        const QString valor = QString::fromLatin1(contadores[i].valor);
+        for (const auto& [llave, usado] : enUso[i])
+            if (!Ejecutar(QStringLiteral("UPDATE ") + QString::fromLatin1(contadores[i].tabla) + QStringLiteral(" SET ") + valor +
+                          QStringLiteral(" = GREATEST(IFNULL(") + valor + QStringLiteral(", 0), ") + QString::number(usado) +
+                          QStringLiteral(") WHERE ") +
+                          QString::fromLatin1(contadores[i].llave) + QStringLiteral(" = ") + TsrADO::Literal(llave)))
+                Anotar(QStringLiteral("No se pudo conservar el consecutivo << ") + llave + QStringLiteral(" >> de la tabla ") +
+                       QString::fromLatin1(contadores[i].tabla) + QStringLiteral(": ") + ED_Destino->LastErrorDesc());
     }
 
     const QString anio = AnoNuevo().right(2);

@@ -404,8 +404,9 @@ TEST_F(LibrosAnioTest, AYearClosedWithATicketNotYetDeliveredCountsItsCostAndHold
 
     // The new year, by the accountant: the warehouse holds 7 x 2,000 + 6 x 1,500 = 23,000, of
     // which the ticket's 1 x 2,000 + 2 x 1,500 = 5,000 go on with the ticket; the books open
-    // 143505 with the company's 18,000. Closed again over the new year made afresh, after the
-    // closing closed the old year's months: the same, its container included.
+    // 143505 with the company's 18,000. Closed again into the new year it made (its data copied
+    // again, each step reprocessed) after it closed the old year's months: the same, its
+    // container included, and the new year's counters go on from where they were.
     const QString stock = "SELECT i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)), CAST(i.ValorUnit AS DECIMAL(14,2)) FROM " + n +
                           "documentosentrada d JOIN " + n + "itemsentradas i ON i.DocRelacionado = d.IdDocEnt "
                           "WHERE d.TipoDocumento = 'II' ORDER BY i.CodProducto";
@@ -418,10 +419,10 @@ TEST_F(LibrosAnioTest, AYearClosedWithATicketNotYetDeliveredCountsItsCostAndHold
         SCOPED_TRACE(vuelta);
         if (vuelta) {
             auto otra = Constructor();
-            test::answers().answerMessage(vbYes).title("Advertencia").textContains("serán reemplazados");
-            test::answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+            test::answers().answerMessage(vbYes).textContains("Parece que ya hay un Cierre Previo ¿desea reprocesarlo?");
+            test::answers().answerMessage(vbYes).textContains("Parece que ya hay un Cierre Previo para la Sucursal");
             test::answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
-            ASSERT_TRUE(schema::CierreAnio::EjecutarPasos(*otra, true, true, true, true, true));
+            ASSERT_TRUE(schema::CierreAnio::EjecutarPasos(*otra, false, true, true, true, true));
             EXPECT_ALL_ANSWERED();
         }
         EXPECT_EQ(raw.rows(stock), (Filas{{"GEN001", "7.00", "2000.00"}, {"GEN002", "6.00", "1500.00"}}));
