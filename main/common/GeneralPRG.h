@@ -95,6 +95,9 @@ QString EscribirFecha(double fecha, const QString& formato);
 // --- amount in words ---
 QString NumeroEnLetras(double monto);
 QString NumeroEnLetras(Currency monto);
+// The amount as a document prints it in words: "... PESOS", and with cents "... PESOS CON ...
+// CENTAVOS", so that the cents never read as pesos.
+QString PesosEnLetras(Currency monto);
 QString CentenasEnLetras(int n);
 
 // --- calculator ---

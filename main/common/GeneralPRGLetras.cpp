@@ -108,6 +108,16 @@ QString NumeroEnLetras(Currency monto) {
     return out.trimmed().isEmpty() ? QStringLiteral(" ") : out.trimmed();
 }
 
+QString PesosEnLetras(Currency monto) {
+    const Currency m = monto.isNegative() ? -monto : monto;
+    const long long centavosTotales = (m.raw() + 50) / 100;
+    if (centavosTotales > 99999999999999LL) return QStringLiteral(" ");
+    const int centavos = int(centavosTotales % 100);
+    const QString pesos = NumeroEnLetras(Currency::fromRaw(centavosTotales / 100 * 10000)) + QStringLiteral(" PESOS");
+    if (centavos == 0) return pesos;
+    return pesos + QStringLiteral(" CON ") + Tablas().centenasEnLetras(centavos) + QStringLiteral(" CENTAVOS");
+}
+
 QString NumeroEnLetras(double monto) {
     if (!(std::abs(monto) < 1e15)) return QStringLiteral(" ");
     return NumeroEnLetras(Decimal::fromDouble(monto).toCurrency());

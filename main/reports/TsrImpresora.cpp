@@ -77,7 +77,7 @@ QString TsrImpresora::DarFormato(Variant& DatoRpt, QString& StrFormato, short& T
             if (!VbConvert::isNumeric(DatoRpt) || DatoRpt.isEmpty() ||
                 (DatoRpt.cStr().trimmed().isEmpty()))
                 return {};
-            return GeneralPRG::NumeroEnLetras(DatoRpt.cCur().toDouble()) + QStringLiteral(" PESOS");
+            return GeneralPRG::PesosEnLetras(DatoRpt.cCur());
         }
         if (f == QLatin1String("IMG") || f == QLatin1String("IMG-1") || f == QLatin1String("IMG-1.JPG"))
             return FotoDe(DatoRpt.cStr(), f);

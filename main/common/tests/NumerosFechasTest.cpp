@@ -211,6 +211,17 @@ TEST(Letras, MontosComoSeImprimen) {
     for (const auto& c : casos) EXPECT_EQ(NumeroEnLetras(c.monto), QString::fromUtf8(c.texto)) << c.monto;
     EXPECT_EQ(NumeroEnLetras(Currency::fromRaw(70549)), QStringLiteral("SIETE CON  CINCO"));  // 7.0549 to cents
     EXPECT_EQ(NumeroEnLetras(-45.99), NumeroEnLetras(45.99));
+    // On paper the layout says which words are pesos and which are cents.
+    const struct {
+        double monto;
+        const char* texto;
+    } pesos[] = {{36800.75, "TREINTA Y SEIS MIL OCHOCIENTOS PESOS CON SETENTA Y CINCO CENTAVOS"},
+                 {1500, "MIL QUINIENTOS PESOS"},
+                 {0.5, "CERO PESOS CON CINCUENTA CENTAVOS"},
+                 {2.675, "DOS PESOS CON SESENTA Y OCHO CENTAVOS"},
+                 {1000000000000, " "}};
+    for (const auto& c : pesos)
+        EXPECT_EQ(PesosEnLetras(Currency::fromDouble(c.monto)).simplified(), QString::fromUtf8(c.texto).simplified()) << c.monto;
 }
 
 TEST(BarraEstado, MensajeEstadoEnPanel) {

@@ -176,6 +176,7 @@ TEST(TsrImpresora, DarFormatoByFormatWord) {
         {Variant(QStringLiteral("123")), "C39", QStringLiteral("*123*")},
         {Variant(QStringLiteral("abc")), "LETRAS", QString()},
         {Variant(1500), "LETRAS", GeneralPRG::NumeroEnLetras(1500.0) + QStringLiteral(" PESOS")},
+        {Variant(7.5), "LETRAS", QStringLiteral("SIETE PESOS CON CINCUENTA CENTAVOS")},
         {Variant(QStringLiteral("P1")), "IMG", QStringLiteral("fotos/P1.JPG")},
         {Variant(QStringLiteral("P1")), "img-1", QStringLiteral("fotos/P1-1.JPG")},
         {Variant(QStringLiteral("P1")), "IMG-1.JPG", QStringLiteral("fotos/P1-1.JPG")},

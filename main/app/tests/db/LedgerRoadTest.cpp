@@ -542,7 +542,7 @@ TEST_F(LedgerRoadTest, AnInvoiceTypedWithDiscountsPrintsTheTotalsItHolds) {
                                     QStringLiteral("GEN002 DETERGENTE EN POLVO 3,00 1.234,00 5,00% 3.516,90"),
                                     QStringLiteral("Descuento: 1.385,10"), QStringLiteral("Subtotal: 14.316,90"),
                                     QStringLiteral("Iva: 2.720,21"), QStringLiteral("Total: 17.037,11"),
-                                    QStringLiteral("Son: DIECISIETE MIL TREINTA Y SIETE CON ONCE PESOS")})
+                                    QStringLiteral("Son: DIECISIETE MIL TREINTA Y SIETE PESOS CON ONCE CENTAVOS")})
         EXPECT_TRUE(std::any_of(filas.cbegin(), filas.cend(), [&](const QString& f) { return f.contains(esperada); }))
             << esperada.toStdString() << "\n" << filas.join(u'\n').toStdString();
 }

@@ -132,7 +132,7 @@ TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsTheCentsTheDocumentHoldsAn
             .split(u'|');
     // 10.800 + 3.516,90 + 10,13 + 10,13 (each line in cents, as it prints); 19 % of that.
     ASSERT_EQ(guardado, (QStringList{QStringLiteral("14337.1600"), QStringLiteral("2724.0600"), QStringLiteral("17061.2200")}));
-    const QString palabras = GeneralPRG::NumeroEnLetras(17061.22).simplified() + QStringLiteral(" PESOS");
+    const QString palabras = GeneralPRG::PesosEnLetras(Currency::fromDouble(17061.22)).simplified();
 
     const QStringList hoja = {QStringLiteral("GEN001 JABON EN BARRA 4,00 3.000,00 10,00% 10.800,00"),
                               QStringLiteral("GEN002 DETERGENTE EN POLVO 3,00 1.234,00 5,00% 3.516,90"),
@@ -164,6 +164,18 @@ TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsTheCentsTheDocumentHoldsAn
         EXPECT_TRUE(filas.join(u' ').contains(palabras) || c.filas == tiquete) << pagina;
         EXPECT_ALL_ANSWERED();
     }
+
+    // Two lines whose discounts each end in half a cent: quantity by price less the printed
+    // discount is the printed subtotal, 300,10 - 30,00 = 270,10.
+    raw.exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+                            "VALUES ('FV05', 'FV', '0014', '2026-03-02', '2603', '900777')"));
+    raw.exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, DtoDir, Iva) "
+                            "VALUES ('S17', 'FV05', 1, 'GEN001', 1, 100.05, 0.10, 0), ('S18', 'FV05', 2, 'GEN002', 1, 200.05, 0.10, 0)"));
+    QStringList filas;
+    Factura(QStringLiteral("FV05"), &filas);
+    for (QString& f : filas) f = f.simplified();
+    EXPECT_TRUE(filas.contains(QStringLiteral("Descuento: 30,00"))) << filas.join(u'\n').toStdString();
+    EXPECT_EQ(LectorPdf::cifrasVenta(filas).subtotal, 27010) << filas.join(u'\n').toStdString();
 }
 
 // An annulled invoice printed again says so across its header, in each document report; a live
@@ -238,8 +250,8 @@ TEST_F(FacturaDbTest, TheAmountInWordsIsThePrintedTotal) {
     const QString t = Factura(QStringLiteral("FV02")).simplified();
     // The line's VAT rounds to the cent the document keeps; the total and its words print it.
     EXPECT_TRUE(t.contains(QStringLiteral("Total: 1.469.135,33 "))) << t.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("UN MILLON CUATROCIENTOS SESENTA Y NUEVE MIL CIENTO TREINTA Y CINCO CON TREINTA Y "
-                                          "TRES PESOS")))
+    EXPECT_TRUE(t.contains(QStringLiteral("UN MILLON CUATROCIENTOS SESENTA Y NUEVE MIL CIENTO TREINTA Y CINCO PESOS CON "
+                                          "TREINTA Y TRES CENTAVOS")))
         << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Resol. Dian 18760001"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("FechaRes"))) << t.toStdString();
@@ -253,9 +265,19 @@ TEST_F(FacturaDbTest, TheAmountInWordsIsThePrintedTotal) {
     QStringList filas;
     const QString largo = Factura(QStringLiteral("FV03"), &filas).simplified();
     EXPECT_TRUE(largo.contains(QStringLiteral("SETECIENTOS SETENTA Y SIETE MILLONES SETECIENTOS SETENTA Y SIETE MIL SETECIENTOS "
-                                              "SETENTA Y SIETE CON OCHENTA Y NUEVE PESOS")))
+                                              "SETENTA Y SIETE PESOS CON OCHENTA Y NUEVE CENTAVOS")))
         << filas.join(u'\n').toStdString();
     EXPECT_EQ(filas.filter(QRegularExpression(QStringLiteral("MILLONES|PESOS"))).size(), 2) << filas.join(u'\n').toStdString();
+
+    // 30.925 at 19 %: the pesos and the cents each named, as the law reads them.
+    raw.exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+                            "VALUES ('FV04', 'FV', '0013', '2026-03-02', '2603', '900777')"));
+    raw.exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+                            "VALUES ('S16', 'FV04', 1, 'GEN001', 1, 30925, 0.19)"));
+    const QString conCentavos = Factura(QStringLiteral("FV04")).simplified();
+    EXPECT_TRUE(conCentavos.contains(QStringLiteral("Total: 36.800,75"))) << conCentavos.toStdString();
+    EXPECT_TRUE(conCentavos.contains(QStringLiteral("Son: TREINTA Y SEIS MIL OCHOCIENTOS PESOS CON SETENTA Y CINCO CENTAVOS")))
+        << conCentavos.toStdString();
 }
 
 void Archivo(const QTemporaryDir& tmp, const QString& ruta, const QByteArray& texto) {
