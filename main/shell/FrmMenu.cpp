@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTime>
+#include <QToolTip>
 
 #include "Ask.h"
 #include "CajaFecha.h"
@@ -823,15 +824,26 @@ bool FrmMenu::eventFilter(QObject* objeto, QEvent* evento) {
     }
     if (objeto == txtFecha) {
         if (evento->type() == QEvent::FocusIn) {
+            // The box's own handling first (Tab selects it all), then the day is selected, so that
+            // a date typed whole ("04012027") reads as one whichever way the user came in.
+            static_cast<QObject*>(txtFecha)->event(evento);
             FechaGotFocus();
-            return false;
+            fechaPorClic_ = static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason;
+            return true;
+        }
+        if (evento->type() == QEvent::MouseButtonPress && (fechaPorClic_ || !txtFecha->hasFocus())) {
+            // A click that brings the focus selects the day as Tab does; it places no caret.
+            if (!txtFecha->hasFocus()) txtFecha->setFocus(Qt::MouseFocusReason);
+            fechaPorClic_ = false;
+            return true;
         }
         if (evento->type() == QEvent::FocusOut) {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(evento)->reason();
             if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
             if (!FechaValidate()) {
-                // Not a date: the last good one comes back and the user is told. The focus goes
-                // where the user sent it, so that the password typed next never lands here.
+                // Not a date: the last good one comes back and the user is told beside the box and
+                // in the status line. No modal box: the password typed next goes where the user
+                // sent the focus, never into a message nor into this box.
                 const QString rechazo = QStringLiteral("La fecha << ") + txtFecha->text() +
                                         QStringLiteral(" >> no existe: la sesión queda con << ") + FechaAnterior() +
                                         QStringLiteral(" >>. Para otra fecha escríbala como día/mes/año.");
@@ -839,9 +851,11 @@ bool FrmMenu::eventFilter(QObject* objeto, QEvent* evento) {
                 FechaValidate();
                 FechaLostFocus();
                 Estado(rechazo, 1);
-                QTimer::singleShot(0, this, [rechazo] { Ask::msgBox(rechazo, vbExclamation, QStringLiteral("Fecha de Sesion")); });
+                txtFecha->setToolTip(rechazo);
+                QToolTip::showText(txtFecha->mapToGlobal(QPoint(0, txtFecha->height())), rechazo, txtFecha);
                 return false;
             }
+            txtFecha->setToolTip(QString());
             FechaLostFocus();
             return false;
         }
@@ -872,6 +886,8 @@ bool FrmMenu::eventFilter(QObject* objeto, QEvent* evento) {
         return true;
     }
     if (objeto == txtFecha) {
+        // Tab and Shift+Tab leave the box as from any other.
+        if (tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Backtab) return false;
         // Selecting and copying are the box's own; typing then replaces what is selected.
         if (tecla->matches(QKeySequence::SelectAll)) {
             txtFecha->selectAll();

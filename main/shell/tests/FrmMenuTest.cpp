@@ -51,10 +51,11 @@ TEST(FrmMenu, DateBoxTypingAndKeysOfTheBoxes) {
     EXPECT_EQ(m.focusWidget(), m.txtPassword);
 }
 
-// A date typed without separators reads as one; a date that does not exist, left with a click in
-// the password box, gives way to the last good one and says so: the password typed next goes to
-// the password box, never into the date box.
-TEST(FrmMenu, TheDateBoxLetsTheClickedPasswordBoxTakeThePassword) {
+// A date typed without separators reads as one, and one that does not exist gives way to the
+// last good one, said beside the box and in the status line with no modal box: whichever way the
+// user comes into the date box (Tab from the password, a click) and leaves it (Tab, a click in
+// the password box), the password typed next lands in the password box.
+TEST(FrmMenu, TheDateBoxReadsATypedDateAndThePasswordGoesToItsBox) {
     BarraEstado barra(4);
     GeneralPRG::RegistrarBarraEstado(&barra);
     FrmMenu m;
@@ -63,32 +64,44 @@ TEST(FrmMenu, TheDateBoxLetsTheClickedPasswordBoxTakeThePassword) {
     struct Caso {
         const char* tecleado;
         const char* queda;    // the date the session takes
-        const char* rechazo;  // the box's message when it is not a date
+        const char* rechazo;  // the status line when it is not a date
     };
     const Caso casos[] = {
         {"04012027", "04/01/2027", nullptr},
+        {"19122026", "19/12/2026", nullptr},
+        {"01122026", "01/12/2026", nullptr},
         {"31022027", "18/12/2026",
          "La fecha << 31/02/2027 >> no existe: la sesión queda con << 18/12/2026 >>. Para otra fecha escríbala como día/mes/año."},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.tecleado);
-        m.txtFecha->setText("18/12/2026");
-        m.txtPassword->clear();
-        m.txtFecha->setFocus();
-        QApplication::processEvents();
-        QTest::keyClicks(m.txtFecha, c.tecleado);
-        if (c.rechazo) answers().answerMessage(vbOK).title("Fecha de Sesion").text(QString::fromUtf8(c.rechazo));
-        QTest::mouseClick(m.txtPassword, Qt::LeftButton);
-        QApplication::processEvents();
-        QApplication::processEvents();
-        EXPECT_ALL_ANSWERED();
-        EXPECT_EQ(QApplication::focusWidget(), m.txtPassword);
-        QTest::keyClicks(QApplication::focusWidget(), "Tadm2026x");
-        EXPECT_EQ(m.txtPassword->text(), "Tadm2026x");
-        const std::optional<double> f = VbConvert::parseDate(m.txtFecha->text());
-        ASSERT_TRUE(f) << m.txtFecha->text().toStdString();
-        EXPECT_EQ(VbDate::toQDate(*f).toString("dd/MM/yyyy"), QString::fromLatin1(c.queda));
-    }
+    for (const bool entraConClic : {false, true})
+        for (const bool saleConClic : {false, true})
+            for (const Caso& c : casos) {
+                SCOPED_TRACE(std::string(c.tecleado) + (entraConClic ? " in by click" : " in by Tab") + (saleConClic ? " out by click" : " out by Tab"));
+                m.txtFecha->setText("18/12/2026");
+                m.txtPassword->clear();
+                barra.TextoPanel(1, QString());
+                m.txtPassword->setFocus();
+                QApplication::processEvents();
+                if (entraConClic) QTest::mouseClick(m.txtFecha, Qt::LeftButton, {}, QPoint(m.txtFecha->width() - 4, 5));
+                else QTest::keyClick(m.txtPassword, Qt::Key_Tab);
+                QApplication::processEvents();
+                ASSERT_EQ(QApplication::focusWidget(), m.txtFecha);
+                QTest::keyClicks(QApplication::focusWidget(), c.tecleado);
+                if (saleConClic) QTest::mouseClick(m.txtPassword, Qt::LeftButton);
+                else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QApplication::processEvents();
+                QApplication::processEvents();
+                EXPECT_EQ(QApplication::focusWidget(), m.txtPassword);
+                QTest::keyClicks(QApplication::focusWidget(), "Tadm2026x");
+                EXPECT_EQ(m.txtPassword->text(), "Tadm2026x");
+                const std::optional<double> f = VbConvert::parseDate(m.txtFecha->text());
+                ASSERT_TRUE(f) << m.txtFecha->text().toStdString();
+                EXPECT_EQ(VbDate::toQDate(*f).toString("dd/MM/yyyy"), QString::fromLatin1(c.queda));
+                if (c.rechazo) {
+                    EXPECT_EQ(barra.TextoPanel(1), QString::fromUtf8(c.rechazo));
+                }
+                EXPECT_ALL_ANSWERED();
+            }
     GeneralPRG::RegistrarBarraEstado(nullptr);
 }
 
