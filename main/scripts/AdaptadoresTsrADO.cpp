@@ -36,28 +36,6 @@ std::optional<QString> LeerDefinicion(dbaccess::TsrADO& ed, const QString& nombr
     return TextoDefinicion([&] { return ed.OpenRS(SentenciaShowCreate(nombre)); });
 }
 
-// The variables the session keeps on its connection (working date and month, company type, first
-// month) that scripts and views read. Never the sign-in's or authorisations' own.
-constexpr const char* kVariablesSesion[] = {"FechaProg", "FechaPrg", "PERIODO", "MesACT", "PDA", "UDA",
-                                            "PDM",       "UDM",      "TipEmp",  "MesIni", "PtoACT"};
-
-// The session's variables set on `destino` as they stand on the session's connection.
-void CopiarVariablesSesion(dbaccess::TsrADO& sesion, ado::Connection& destino) {
-    QStringList leer;
-    for (const char* v : kVariablesSesion) leer << u'@' + QString::fromLatin1(v);
-    ado::RecordsetPtr rs = sesion.OpenRS(QStringLiteral("SELECT ") + leer.join(QStringLiteral(", ")));
-    if (!rs || rs->isEOF()) return;
-    QStringList fijar;
-    for (int i = 0; i < leer.size(); ++i) {
-        const Variant v = (*rs)[i].Value();
-        const QString valor = v.isNull() ? QStringLiteral("NULL")
-                              : v.isNumber() ? QString::number(v.cDbl(), 'g', 17)
-                                              : dbaccess::TsrADO::Literal(v.toText());
-        fijar << leer[i] + QStringLiteral(" = ") + valor;
-    }
-    destino.Execute(QStringLiteral("SET ") + fijar.join(QStringLiteral(", ")));
-}
-
 // The console window with the connection it works through, which lives as long as it.
 struct ConexionDeConsola {
     explicit ConexionDeConsola(dbaccess::TsrADO& ed) : conexion(ed) {}
@@ -86,16 +64,8 @@ bool ConexionConsolaTsrADO::ExecuteSQL(const QString& sql, long long& filasAfect
 }
 
 QString ConexionConsolaTsrADO::ExecuteScript(const QString& archivo, bool& finalizadoOk) {
-    // On a twin of the session's connection: whatever the script sets (SQL mode, character set,
-    // database) stays with it, never with the session.
-    dbaccess::TsrADO propia;
-    if (!ed_.AbrirGemela(propia, false) || !propia.CN())
-        throw VbError(ed_.LastErrorNumber(), QStringLiteral("No se pudo abrir una conexión para el Script"));
-    if (const QString base = ed_.CN() ? ed_.CN()->DefaultDatabase() : QString(); !base.isEmpty())
-        propia.CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(base));
-    // The script sees the session's working date and month as a statement typed in the console does.
-    CopiarVariablesSesion(ed_, *propia.CN());
-    return EjecutarArchivoScript(*propia.CN(), archivo, finalizadoOk);
+    if (!ed_.CN()) throw VbError(ed_.LastErrorNumber(), QStringLiteral("No se pudo abrir una conexión para el Script"));
+    return EjecutarArchivoEnSesion(*ed_.CN(), archivo, finalizadoOk);
 }
 
 Tablas::LectorDefinicion LectorDefinicion(dbaccess::TsrADO& ed) {

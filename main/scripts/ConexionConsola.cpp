@@ -96,12 +96,38 @@ bool ConexionConsolaADO::TrabajoPendiente() {
 }
 
 QString ConexionConsolaADO::ExecuteScript(const QString& archivo, bool& finalizadoOk) {
-    // On a connection of its own, in the database the console works in.
-    auto propia = ado::Connection::create();
-    propia->Open(cn_->ConnectionString());
-    if (const QString base = cn_->DefaultDatabase(); !base.isEmpty())
-        propia->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(base));
-    return EjecutarArchivoScript(*propia, archivo, finalizadoOk);
+    return EjecutarArchivoEnSesion(*cn_, archivo, finalizadoOk);
+}
+
+QString EjecutarArchivoEnSesion(ado::Connection& cn, const QString& archivo, bool& finalizadoOk) {
+    const QString ajustes = cn.scalar(QStringLiteral(
+        "SELECT CONCAT_WS(CHAR(1), @@SESSION.sql_mode, @@character_set_client, @@character_set_connection, "
+        "IFNULL(@@character_set_results, ''), @@collation_connection, @@time_zone, IF(@@foreign_key_checks, 1, 0), "
+        "IF(@@unique_checks, 1, 0), "
+        "IFNULL(DATABASE(), ''))"));
+    const QStringList a = ajustes.split(QChar(1));
+    const auto reponer = [&] {
+        if (a.size() != 9) return;
+        try {
+            cn.Execute(QStringLiteral("SET SESSION sql_mode = ") + ado::sqlLiteral(a[0]) +
+                       QStringLiteral(", character_set_client = ") + ado::sqlLiteral(a[1]) +
+                       QStringLiteral(", character_set_connection = ") + ado::sqlLiteral(a[2]) +
+                       QStringLiteral(", character_set_results = ") + (a[3].isEmpty() ? QStringLiteral("NULL") : ado::sqlLiteral(a[3])) +
+                       QStringLiteral(", collation_connection = ") + ado::sqlLiteral(a[4]) +
+                       QStringLiteral(", time_zone = ") + ado::sqlLiteral(a[5]) + QStringLiteral(", foreign_key_checks = ") +
+                       QString::number(a[6].toInt()) + QStringLiteral(", unique_checks = ") + QString::number(a[7].toInt()));
+            if (!a[8].isEmpty()) cn.Execute(QStringLiteral("USE ") + ado::sqlIdentifier(a[8]));
+        } catch (const std::exception&) {
+        }
+    };
+    try {
+        const QString r = EjecutarArchivoScript(cn, archivo, finalizadoOk);
+        reponer();
+        return r;
+    } catch (...) {
+        reponer();
+        throw;
+    }
 }
 
 QString EjecutarArchivoScript(ado::Connection& cn, const QString& archivo, bool& finalizadoOk) {

@@ -23,12 +23,16 @@ public:
     virtual QString LastErrorDesc() const = 0;
 };
 
-// Runs a script file (a server dump, a maintenance script) on `cn`, a connection of the script's
-// own, through the restore's script reader, in one transaction (a definition makes what came
-// before it permanent, as the server does). The answer says what ran, or which statement failed
-// and what stays done; `finalizadoOk` is true when every statement ran. A file that cannot be
-// read throws.
+// Runs a script file (a server dump, a maintenance script) on `cn` through the restore's script
+// reader, in one transaction (a definition makes what came before it permanent, as the server
+// does). The answer says what ran, or which statement failed and what stays done; `finalizadoOk`
+// is true when every statement ran. A file that cannot be read throws.
 QString EjecutarArchivoScript(ado::Connection& cn, const QString& archivo, bool& finalizadoOk);
+
+// The same on the console's own session: what the script makes for the session (temporary
+// tables, variables) stays for the next statement typed, while the settings a dump changes
+// (SQL mode, character set, time zone, checks, database) come back as they were.
+QString EjecutarArchivoEnSesion(ado::Connection& cn, const QString& archivo, bool& finalizadoOk);
 
 class ConexionConsolaADO : public ConexionConsola, private dbaccess::ConexionScript {
 public:

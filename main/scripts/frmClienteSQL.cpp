@@ -1,15 +1,21 @@
 #include "frmClienteSQL.h"
 
 #include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStringDecoder>
 
 #include "AdoEnums.h"
 #include "Ask.h"
 #include "Field.h"
 #include "Fields.h"
+#include "GeneralPRG.h"
 #include "ProgramFolder.h"
 #include "Recordset.h"
+#include "ScriptSql.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TraductorErrores.h"
@@ -55,7 +61,7 @@ private:
 }  // namespace
 
 frmClienteSQL::frmClienteSQL(ConexionConsola& cn, QWidget* parent) : QWidget(parent), cn_(cn) {
-    setWindowTitle(QStringLiteral("Edito SQL"));
+    setWindowTitle(QStringLiteral("Editor SQL"));
     setObjectName(QStringLiteral("frmClienteSQL"));
     auto* etiqueta = new QLabel(QStringLiteral("Sentencia:"), this);
     etiqueta->move(8, 4);
@@ -152,6 +158,7 @@ void frmClienteSQL::CmdLst_Click(int) {
     const int ultima = lista_->Filas() - 1;
     lista_->PonerTexto(ultima, 1, t);
     editado_ = false;
+    archivoScript_.clear();
     const int lineas = int(t.split(kCrLf).size());
     if (lineas > 1) lista_->AltoFila(ultima, lineas);
 }
@@ -233,10 +240,11 @@ void frmClienteSQL::cmdEjecutar_Click(int index) {
         return;
     }
     const int total = lista_->Filas() - 1;
-    if (Ask::msgBox(QStringLiteral("Esta seguro de Ejecutar todo es Script") + kCrLf + QStringLiteral("Se ejecutaran ") +
+    if (Ask::msgBox(QStringLiteral("Esta seguro de Ejecutar todo el Script") + kCrLf + QStringLiteral("Se ejecutaran ") +
                         QString::number(total) + QStringLiteral(" Sentencias"),
                     vbYesNo) != vbYes)
         return;
+    if (!archivoScript_.isEmpty()) return EjecutarArchivo();
     QStringList lineas;
     for (int f = 1; f <= total; ++f) {
         const bool sigue = sentencia([&] {
@@ -248,19 +256,65 @@ void frmClienteSQL::cmdEjecutar_Click(int index) {
     Ask::msgBox(lineas.join(kCrLf));
 }
 
+namespace {
+
+QByteArray HuellaArchivo(const QString& archivo) {
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+}  // namespace
+
+// The file's statements go into the list to be read; nothing runs until "Ejecutar todo".
 void frmClienteSQL::CargarTxt_Click() {
     const QString archivo = Ask::openFile(QStringLiteral("Abrir Script"), QStringLiteral("Access (*.sql)|*.sql"),
                                           ProgramFolder::path() + u'/');
     if (archivo.isEmpty()) return;  // cancelled
-    // The file runs on a connection of its own; the end says what ran and what did not.
+    StepRunner run(Sesion().modoDepuracion);
+    run.setMessagePrefix(QString::fromUtf8("Ocurrió el error # :"));
+    QStringList sentencias;
+    if (!run.step(QStringLiteral("script"), [&] {
+            sentencias = dbaccess::ScriptSql::Leer(archivo).Sentencias();
+            if (sentencias.isEmpty()) throw VbError(0, QStringLiteral("El Script esta vacio o no existe"));
+        }))
+        return;
+    lista_->Reiniciar();
+    for (qsizetype k = 0; k < sentencias.size(); ++k) {
+        if (k > 0) lista_->AgregarFila();
+        // The reader keeps a byte a character; the list shows the text.
+        const QByteArray bytes = sentencias[k].toLatin1();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString texto = utf8(bytes);
+        if (utf8.hasError()) texto = sentencias[k];
+        lista_->PonerTexto(int(k) + 1, 0, QString::number(k + 1));
+        lista_->PonerTexto(int(k) + 1, 1, texto);
+    }
+    archivoScript_ = archivo;
+    huellaScript_ = HuellaArchivo(archivo);
+    LstScript->setCurrentCell(-1, -1);
+    if (LstScript->rowCount() > 0) LstScript->setCurrentCell(0, 1);
+    LstScript->scrollToTop();
+    editado_ = false;
+    GeneralPRG::AvisoEstado(QStringLiteral("Script ") + QFileInfo(archivo).fileName() + QStringLiteral(": ") +
+                                  QString::number(sentencias.size()) +
+                                QStringLiteral(" Sentencias. Revíselas y pulse \"Ejecutar todo\" para ejecutarlo."));
+}
+
+// The opened file whole, in one transaction, on the console's session.
+void frmClienteSQL::EjecutarArchivo() {
+    if (HuellaArchivo(archivoScript_) != huellaScript_) {
+        Ask::msgBox(QStringLiteral("El archivo ") + archivoScript_ +
+                        QStringLiteral(" cambió desde que se abrió; ábralo de nuevo para ver lo que se ejecutará."),
+                    vbExclamation, QStringLiteral("Abrir Script"));
+        return;
+    }
     StepRunner run(Sesion().modoDepuracion);
     run.setMessagePrefix(QString::fromUtf8("Ocurrió el error # :"));
     QString resultado;
     bool ok = false;
-    if (!run.step(QStringLiteral("script"), [&] { resultado = cn_.ExecuteScript(archivo, ok); })) return;
+    if (!run.step(QStringLiteral("script"), [&] { resultado = cn_.ExecuteScript(archivoScript_, ok); })) return;
     Ask::msgBox(resultado, ok ? vbInformation : vbCritical, QStringLiteral("Abrir Script"));
-    if (LstScript->rowCount() > 0) LstScript->setCurrentCell(0, 1);
-    LstScript->scrollToTop();
 }
 
 // The rows of the last query as a workbook in the program folder: numbers as numbers, dates and

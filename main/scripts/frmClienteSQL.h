@@ -1,7 +1,8 @@
 #pragma once
-// The administrator's SQL console ("Edito SQL"): a statement box, a list of statements, runs
+// The administrator's SQL console ("Editor SQL"): a statement box, a list of statements, runs
 // one or all of them on the session's connection, shows the rows of a query, exports them and
-// runs script files. Only the user "root" gets it (PuedeAbrir).
+// opens script files into the list, to run them whole when asked. Only the user "root" gets it
+// (PuedeAbrir).
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -56,12 +57,17 @@ protected:
 private:
     void LstScript_EnterCell(int fila, int col, int filaAnterior, int colAnterior);
     void CargarRejilla(ado::Recordset& rs);
+    void EjecutarArchivo();
 
     ConexionConsola& cn_;
     ado::RecordsetPtr ultimo_;  // the last query's rows, for the export
     std::unique_ptr<RejillaSentencias> lista_;
     bool editado_ = false;
     bool anunciada_ = false;
+    // The script file the list shows as opened, and its bytes then: "Ejecutar todo" runs it whole
+    // while the list is untouched and the file is what was shown.
+    QString archivoScript_;
+    QByteArray huellaScript_;
 };
 
 }  // namespace telvar::scripts

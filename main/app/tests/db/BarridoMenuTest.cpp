@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QGroupBox>
@@ -377,14 +378,15 @@ TEST_F(BarridoMenu, AWarehouseOfAMissingBranchIsRefusedNamingTheBranch) {
     db().raw().exec("DELETE FROM sucursales WHERE IdSucursal = 3");
 }
 
-// Root's Sistema > "Editor SQL" opens the console on the session; its "Abrir Script..." runs a
-// file that sees the session's working month and date as the session's own statements do.
+// Root's Sistema > "Editor SQL" opens the console on the session; its "Abrir Script..." shows a
+// file, which "Ejecutar todo" runs in the session: it sees the session's working month and date,
+// and the temporary table it makes is there for the statement typed next.
 TEST_F(BarridoMenu, RootsSqlConsoleRunsAScriptThatSeesTheSessionsMonthAndDate) {
     principal->show();
     Sesion().usuario = QStringLiteral("root");
     principal->EjecutarMenu(QStringLiteral("mnuEditorSQL"));
     QApplication::processEvents();
-    ASSERT_EQ(windows(), QStringList{QStringLiteral("Edito SQL")});
+    ASSERT_EQ(windows(), QStringList{QStringLiteral("Editor SQL")});
     QWidget* consola = nullptr;
     for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
         if (sub->widget() && sub->widget()->objectName() == QStringLiteral("frmClienteSQL")) consola = sub->widget();
@@ -392,11 +394,23 @@ TEST_F(BarridoMenu, RootsSqlConsoleRunsAScriptThatSeesTheSessionsMonthAndDate) {
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("mes.sql")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("UPDATE tiposcliente SET TipoCliente = CONCAT(@MesACT, ' ', @FechaProg) WHERE IdTipoCliente = 1;\r\n");
+    f.write("UPDATE tiposcliente SET TipoCliente = CONCAT(@MesACT, ' ', @FechaProg) WHERE IdTipoCliente = 1;\r\n"
+            "CREATE TEMPORARY TABLE tmp_mes AS SELECT @MesACT AS m;\r\n");
     f.close();
+    const QString antes = db().raw().scalar("SELECT TipoCliente FROM tiposcliente WHERE IdTipoCliente = 1");
     answers().answerOpenFile(f.fileName()).title(QStringLiteral("Abrir Script"));
-    answers().answerMessage(vbOK).title(QStringLiteral("Abrir Script")).text(QStringLiteral("Sentencias Ejecutadas: 1"));
     ASSERT_TRUE(test::clickButton(*consola, QStringLiteral("Abrir Script...")));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT TipoCliente FROM tiposcliente WHERE IdTipoCliente = 1"), antes);
+    answers().answerMessage(vbYes).text(QStringLiteral("Esta seguro de Ejecutar todo el Script\r\nSe ejecutaran 2 Sentencias"));
+    answers().answerMessage(vbOK).title(QStringLiteral("Abrir Script")).text(QStringLiteral("Sentencias Ejecutadas: 2"));
+    ASSERT_TRUE(test::clickButton(*consola, QStringLiteral("Ejecutar todo")));
+    EXPECT_ALL_ANSWERED();
+    auto* caja = consola->findChild<QPlainTextEdit*>(QStringLiteral("txtSentencia"));
+    ASSERT_TRUE(caja);
+    caja->setPlainText(QStringLiteral("UPDATE tmp_mes SET m = CONCAT(m, '!')"));
+    answers().answerMessage(vbOK).text(QStringLiteral("Se afectaron 1 Registros"));
+    ASSERT_TRUE(test::clickButton(*consola, QStringLiteral("Ejecutar Seleccion")));
     EXPECT_ALL_ANSWERED();
     const QString sesion = Sesion().fmED->OpenRS(QStringLiteral("SELECT CONCAT(@MesACT, ' ', @FechaProg)"))->Fields()[0].Value().toText();
     EXPECT_EQ(sesion, QStringLiteral("2603 2026/03/10"));
@@ -577,6 +591,17 @@ TEST_F(BarridoMenu, ACustomersNameStopsAtWhatItsColumnHolds) {
     QTest::mouseClick(nombre, Qt::LeftButton);
     QTest::keyClicks(nombre, QStringLiteral("Distribuidora de Papeleria del Caribe Limitada"));
     EXPECT_EQ(nombre->text(), QStringLiteral("Distribuidora de Papeleria del Cari"));
+    // A NIT typed with letters is refused before the save, naming the field as the window does.
+    QLineEdit* nit = nullptr;
+    for (dataforms::Campo* c : w->Campos())
+        if (c->NombreCampo == QStringLiteral("IdTercero")) nit = c->CajaTexto();
+    ASSERT_TRUE(nit);
+    QTest::mouseClick(nit, Qt::LeftButton);
+    QTest::keyClicks(nit, QStringLiteral("90A123B45"));
+    answers().answerMessage(vbOK).textContains(QStringLiteral("El campo << Nit o cedula >> solo admite dígitos"));
+    ASSERT_TRUE(test::clickButton(*w, QStringLiteral("Guardar")));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM terceros WHERE IdTercero = '90A123B45'"), "0");
     int cancelar = 6;
     w->Botones->cmdBD_Click(cancelar);
     closeWindows();

@@ -75,7 +75,7 @@ TEST_F(SesionTsrADOTest, TableModelAndConsoleOnTheConnectionObject) {
     answers().answerMessage(vbOK).text("Nombre de tabla o consulta incorrecto");
     w.cmdEjecutar_Click(1);
 
-    // A script file runs (on a twin of the session's connection, in its database), not only loads.
+    // A script file runs on the session's connection, in its database, not only loads.
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("s.sql")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -43,7 +43,7 @@ protected:
 }  // namespace
 
 TEST_F(frmClienteSQLTest, StatementsAreTakenIntoTheList) {
-    EXPECT_EQ(w_->windowTitle(), "Edito SQL");
+    EXPECT_EQ(w_->windowTitle(), "Editor SQL");
     EXPECT_TRUE(frmClienteSQL::PuedeAbrir("root"));
     EXPECT_FALSE(frmClienteSQL::PuedeAbrir("Admin"));
     w_->CmdLst_Click(0);  // empty box: nothing
@@ -65,7 +65,7 @@ TEST_F(frmClienteSQLTest, StatementsAreTakenIntoTheList) {
 TEST_F(frmClienteSQLTest, RunAllReportsEachStatementAndFillsTheGrid) {
     tomar(QStringLiteral("UPDATE t SET nombre = 'x'"));
     tomar(QStringLiteral("SELECT id, nombre, activo FROM t ORDER BY id"));
-    answers().answerMessage(vbYes).text("Esta seguro de Ejecutar todo es Script\r\nSe ejecutaran 2 Sentencias");
+    answers().answerMessage(vbYes).text("Esta seguro de Ejecutar todo el Script\r\nSe ejecutaran 2 Sentencias");
     answers().answerMessage(vbOK).text("Sentencia No. 1: Se afectaron 2 Registros\r\nSentencia No. 2: ");
     w_->cmdEjecutar_Click(2);
     EXPECT_ALL_ANSWERED();
@@ -143,9 +143,11 @@ TEST_F(frmClienteSQLTest, OtherErrorsAskAbortRetryOrIgnore) {
     EXPECT_ALL_ANSWERED();
 }
 
-// "Abrir Script..." runs the whole file in one transaction: what a definition made permanent stays,
-// everything after it is rolled back with the failing statement, and the end says so.
-TEST_F(frmClienteSQLTest, OpenScriptRunsTheFileAllOrNothing) {
+// "Abrir Script..." shows the file's statements in the list and runs nothing; "Ejecutar todo"
+// asks and runs it whole in one transaction, on the console's session: what a definition made
+// permanent stays, everything after it is rolled back with the failing statement, and the end
+// says so; a temporary table the script made is there for the next statement typed.
+TEST_F(frmClienteSQLTest, OpenScriptShowsTheFileAndRunsItWholeOnlyWhenAsked) {
     QTemporaryDir dir;
     auto escribir = [&](const char* nombre, const QByteArray& texto) {
         const QString ruta = dir.filePath(QString::fromLatin1(nombre));
@@ -155,21 +157,41 @@ TEST_F(frmClienteSQLTest, OpenScriptRunsTheFileAllOrNothing) {
         return ruta;
     };
     answers().answerOpenFile(escribir("bien.sql", "INSERT INTO t VALUES (3, 'tres', 0);\r\n"
-                                                  "UPDATE t SET nombre = 'UNO' WHERE id = 1;\r\n"));
-    answers().answerMessage(vbOK).text("Sentencias Ejecutadas: 2");
+                                                  "DELETE FROM t WHERE id = 2;\r\n"
+                                                  "CREATE TEMPORARY TABLE tmp_ver (n INT);\r\n"
+                                                  "INSERT INTO tmp_ver VALUES (41);\r\n"));
     w_->CargarTxt_Click();
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(nombre ORDER BY id) FROM t"), "UNO,dos,tres");
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(nombre ORDER BY id) FROM t"), "uno,dos");
+    ASSERT_EQ(w_->Lista().Filas(), 5);
+    EXPECT_EQ(w_->Lista().Texto(2, 1), "DELETE FROM t WHERE id = 2");
+    EXPECT_EQ(w_->txtSentencia->toPlainText(), "INSERT INTO t VALUES (3, 'tres', 0)");
+    // Said No, nothing runs.
+    answers().answerMessage(vbNo).text("Esta seguro de Ejecutar todo el Script\r\nSe ejecutaran 4 Sentencias");
+    w_->cmdEjecutar[2]->click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(nombre ORDER BY id) FROM t"), "uno,dos");
+    answers().answerMessage(vbYes).text("Esta seguro de Ejecutar todo el Script\r\nSe ejecutaran 4 Sentencias");
+    answers().answerMessage(vbOK).text("Sentencias Ejecutadas: 4");
+    w_->cmdEjecutar[2]->click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(nombre ORDER BY id) FROM t"), "uno,tres");
+    w_->txtSentencia->setPlainText(QStringLiteral("UPDATE tmp_ver SET n = n + 1"));
+    answers().answerMessage(vbOK).text("Se afectaron 1 Registros");
+    w_->cmdEjecutar[1]->click();
+    EXPECT_ALL_ANSWERED();
 
     answers().answerOpenFile(escribir("mal.sql", "INSERT INTO t VALUES (4, 'cuatro', 0);\r\n"
                                                  "CREATE TABLE t2 (id INT) ENGINE=InnoDB;\r\n"
                                                  "INSERT INTO t VALUES (5, 'cinco', 0);\r\n"
                                                  "INSERT INTO t VALUES (5, 'repetido', 0);\r\n"));
+    w_->CargarTxt_Click();
+    answers().answerMessage(vbYes).textContains("Se ejecutaran 4 Sentencias");
     answers().answerMessage(vbOK).textContains("Error Ejecutando Script: falló la sentencia 4 de 4: INSERT INTO t VALUES (5, "
                                                "'repetido', 0)\r\n").textContains("Quedaron hechas las 2 primeras sentencias");
-    w_->CargarTxt_Click();
+    w_->cmdEjecutar_Click(2);
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM t"), "1,2,3,4");
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM t"), "1,3,4");
     EXPECT_EQ(cn_->scalar(QStringLiteral("SELECT @@autocommit")), "1");
 
     // A file that cannot be read is trapped; Retry asks again, Abort ends.
@@ -217,8 +239,10 @@ TEST_F(frmClienteSQLTest, AServerDumpRunsWholeAndLeavesTheSessionAsItWas) {
                                            "@@character_set_results, @@time_zone, @@foreign_key_checks, DATABASE())");
     const QString antes = cn_->scalar(ajustes);
     answers().answerOpenFile(volcado);
-    answers().answerMessage(vbOK).textContains("Sentencias Ejecutadas: ");
     w_->CargarTxt_Click();
+    answers().answerMessage(vbYes).textContains("Esta seguro de Ejecutar todo el Script");
+    answers().answerMessage(vbOK).textContains("Sentencias Ejecutadas: ");
+    w_->cmdEjecutar_Click(2);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(cn_->scalar(ajustes), antes);
 
