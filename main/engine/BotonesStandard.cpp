@@ -194,6 +194,13 @@ void BotonesStandard::CrearBusqueda() {
         CambioCriterio = true;
         buscar_[0]->setDefault(true);
     });
+    // Enter in the keyword searches as the button marked default would: outside a dialog no
+    // button takes it.
+    connect(txtPalCla_, &QLineEdit::returnPressed, this, [this] {
+        int i = 0;
+        while (i < 4 && !buscar_[i]->isDefault()) ++i;
+        Buscar_Click(i < 4 ? i : 0);
+    });
     frame2_->hide();
 }
 

@@ -65,7 +65,54 @@ bool CuentaRechazada(TipoVentana ventana, dbaccess::TsrADO& ed, const RegistroVe
     return false;
 }
 
+bool SoloDigitos(const QString& t) {
+    if (t.isEmpty()) return false;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+// The check digit of a NIT: the digits from the right weighted 3, 7, 13, 17... modulo 11.
+int DigitoNit(const QString& nit) {
+    static const int pesos[] = {3, 7, 13, 17, 19, 23, 29, 37, 41, 43, 47, 53, 59, 67, 71};
+    int suma = 0;
+    for (int i = 0; i < nit.size() && i < 15; ++i) suma += (nit.at(nit.size() - 1 - i).unicode() - u'0') * pesos[i];
+    const int resto = suma % 11;
+    return resto > 1 ? 11 - resto : resto;
+}
+
+// The identification as the window's captions name it: digits alone (a passport may carry
+// letters), and a check digit that is one digit and, for a NIT, the one its digits give.
+bool IdentificacionRechazada(const RegistroVentana& r) {
+    const std::optional<QString> id = r.campo ? r.campo(QStringLiteral("IdTercero")) : std::nullopt;
+    const QString nit = (id ? *id : r.primerCampo).trimmed();
+    const QString tipo = Campo(r, QStringLiteral("TipoDocumento")).trimmed().toUpper();
+    if (!nit.isEmpty() && tipo != QStringLiteral("PAS") && !SoloDigitos(nit)) {
+        Ask::msgBox(QStringLiteral("El campo << Nit o cedula >> solo admite dígitos, sin puntos, guiones ni dígito de "
+                                   "verificación: << ") + nit + QStringLiteral(" >>"),
+                    vbExclamation);
+        return true;
+    }
+    const QString dv = Campo(r, QStringLiteral("DigitoVerif")).trimmed();
+    if (dv.isEmpty()) return false;
+    if (dv.size() != 1 || !SoloDigitos(dv)) {
+        Ask::msgBox(QStringLiteral("El campo << Digito verificacion >> es un solo dígito, de 0 a 9: << ") + dv +
+                        QStringLiteral(" >>"),
+                    vbExclamation);
+        return true;
+    }
+    if (tipo == QStringLiteral("NIT") && SoloDigitos(nit) && dv.toInt() != DigitoNit(nit)) {
+        Ask::msgBox(QStringLiteral("El campo << Digito verificacion >> no corresponde al Nit << ") + nit +
+                        QStringLiteral(" >>: su dígito de verificación es << ") + QString::number(DigitoNit(nit)) +
+                        QStringLiteral(" >>"),
+                    vbExclamation);
+        return true;
+    }
+    return false;
+}
+
 bool TerceroRechazado(dbaccess::TsrADO& ed, const RegistroVentana& r) {
+    if (IdentificacionRechazada(r)) return true;
     const QString municipio = Campo(r, QStringLiteral("CodMunicipio"));
     const QString barrio = Campo(r, QStringLiteral("Barrio"));
     const QString comuna = Campo(r, QStringLiteral("Comuna"));

@@ -1,6 +1,8 @@
 // The command bar on a company database: opening a small form, moving, New, Edit, Save through
 // the host's transaction, Cancel, Exit, and the refusals of the bar.
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "AdoError.h"
@@ -341,6 +343,21 @@ TEST_F(BotonesStandardTest, SearchPanelFindsByTheChosenFieldWithTheKeywordAsOneL
     bar->txtPalCla()->setText(QStringLiteral("zz' OR '1"));
     answers().answerMessage(vbOK).text("No se encontro ninguna coincidencia con el Patrón de Busqueda");
     bar->Frame2()->findChild<QPushButton*>(QStringLiteral("Buscar_0"))->click();
+    EXPECT_EQ(C(0)->Texto().toText(), "2");
+
+    // Enter in the keyword searches; what matches nothing says so and leaves the record shown.
+    for (const char* tecleado : {"_", "X9"}) {
+        SCOPED_TRACE(tecleado);
+        bar->txtPalCla()->clear();
+        QTest::keyClicks(bar->txtPalCla(), tecleado);
+        answers().answerMessage(vbOK).text("No se encontro ninguna coincidencia con el Patrón de Busqueda");
+        QTest::keyClick(bar->txtPalCla(), Qt::Key_Return);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(C(0)->Texto().toText(), "2");
+    }
+    bar->txtPalCla()->clear();
+    QTest::keyClicks(bar->txtPalCla(), "O'D");
+    QTest::keyClick(bar->txtPalCla(), Qt::Key_Return);
     EXPECT_EQ(C(0)->Texto().toText(), "2");
 
     bar->txtPalCla()->clear();

@@ -113,9 +113,20 @@ TEST_F(ReglasMaestroTest, ThirdPartiesNeedTheDistrictsTheirTownAsksFor) {
          "Es obligatorio digitar [Comuna] para esta la ciudad de [VILLA DOS]"},
         {{{"CodMunicipio", "99003"}}, ""},
         {{{"CodMunicipio", "x' OR '1'='1"}, {"Barrio", ""}}, invalido},
+        // The identification: digits alone, a check digit of one digit that a NIT's digits give.
+        {{{"IdTercero", "90A123B45"}, {"TipoDocumento", "NIT"}, {"CodMunicipio", "99003"}},
+         "El campo << Nit o cedula >> solo admite dígitos, sin puntos, guiones ni dígito de verificación: << 90A123B45 >>"},
+        {{{"IdTercero", "1234567X9"}, {"TipoDocumento", "CC"}, {"DigitoVerif", "a"}, {"CodMunicipio", "99003"}},
+         "El campo << Nit o cedula >> solo admite dígitos, sin puntos, guiones ni dígito de verificación: << 1234567X9 >>"},
+        {{{"IdTercero", "1234567"}, {"TipoDocumento", "CC"}, {"DigitoVerif", "a"}, {"CodMunicipio", "99003"}},
+         "El campo << Digito verificacion >> es un solo dígito, de 0 a 9: << a >>"},
+        {{{"IdTercero", "800197268"}, {"TipoDocumento", "NIT"}, {"DigitoVerif", "5"}, {"CodMunicipio", "99003"}},
+         "El campo << Digito verificacion >> no corresponde al Nit << 800197268 >>: su dígito de verificación es << 4 >>"},
+        {{{"IdTercero", "800197268"}, {"TipoDocumento", "NIT"}, {"DigitoVerif", "4"}, {"CodMunicipio", "99003"}}, ""},
+        {{{"IdTercero", "AB123456"}, {"TipoDocumento", "PAS"}, {"CodMunicipio", "99003"}}, ""},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.campos.value("CodMunicipio").toStdString());
+        SCOPED_TRACE((c.campos.value("IdTercero") + u' ' + c.campos.value("CodMunicipio")).toStdString());
         if (!c.mensaje.isEmpty()) test::answers().answerMessage(vbOK).text(c.mensaje);
         EXPECT_EQ(ReglasAntesDeGuardar(TipoVentana::Maestro, *ed, Tercero(c.campos)), !c.mensaje.isEmpty());
         EXPECT_ALL_ANSWERED();
