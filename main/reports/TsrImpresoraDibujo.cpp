@@ -508,13 +508,29 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
             if (!a.isNull() && a.cBool()) {
                 QString t = QStringLiteral("ANULADO");
                 QString f = QStringLiteral("F1");
+                // In a band of its own under the header's last line, so that it covers none of
+                // the header's fields; the fonts come back after it, as the column headings are
+                // measured with them.
+                Canvas& m = Salida ? *Salida : *obj;
+                const QString nombre = m.FontName, nombreObj = obj->FontName;
+                const auto tamM = m.FontSize, tamObj = obj->FontSize;
+                const bool negrita = m.FontBold, cursiva = m.FontItalic, negritaObj = obj->FontBold, cursivaObj = obj->FontItalic;
                 // On a narrow page (a ticket) the stamp shrinks to the width it has, whole.
                 const float x = xAct + 1134;
                 const double cabe = sec->AnchoG > 0 ? sec->AnchoG : obj->Width() - Reporte_->MargenDer - x;
-                const double mide = AnchoDe(LienzoMedida(obj, f, 72), t);
-                std::int16_t tam = 72;
-                if (cabe > 0 && mide > cabe) tam = static_cast<std::int16_t>(std::max(8.0, std::floor(72 * cabe / mide)));
-                ImprimirTextoAjustado(x, yAct, t, obj, 2, sec->AnchoG, 1, 0, NS, f, tam);
+                const double mide = AnchoDe(LienzoMedida(obj, f, 48), t);
+                std::int16_t tam = 48;
+                if (cabe > 0 && mide > cabe) tam = static_cast<std::int16_t>(std::max(8.0, std::floor(48 * cabe / mide)));
+                ImprimirTextoAjustado(x, bajo + AltoLinea + 28.35f, t, obj, 2, sec->AnchoG, 1, 0, NS, f, tam);
+                bajo = std::max(bajo, Documento->CurrentY() - AltoLinea);
+                m.FontName = nombre;
+                m.FontSize = tamM;
+                m.FontBold = negrita;
+                m.FontItalic = cursiva;
+                obj->FontName = nombreObj;
+                obj->FontSize = tamObj;
+                obj->FontBold = negritaObj;
+                obj->FontItalic = cursivaObj;
             }
         }
     });

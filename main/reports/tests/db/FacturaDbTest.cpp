@@ -178,8 +178,8 @@ TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsTheCentsTheDocumentHoldsAn
     EXPECT_EQ(LectorPdf::cifrasVenta(filas).subtotal, 27010) << filas.join(u'\n').toStdString();
 }
 
-// An annulled invoice printed again says so across its header, in each document report; a live
-// one does not.
+// An annulled invoice printed again says so under its header, clear of its fields, and keeps its
+// column headings, in each document report; a live one does not.
 TEST_F(FacturaDbTest, AnAnnulledDocumentPrintsAgainStampedAnulado) {
     auto& raw = db().raw();
     raw.exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
@@ -191,6 +191,19 @@ TEST_F(FacturaDbTest, AnAnnulledDocumentPrintsAgainStampedAnulado) {
         SCOPED_TRACE(r);
         const QString anulado = Factura(QStringLiteral("FV12"), nullptr, QString::fromLatin1(r));
         EXPECT_TRUE(anulado.contains(QStringLiteral("ANULADO"))) << anulado.toStdString();
+        // The stamp keeps clear of the header's date and address, and the lines keep their headings.
+        test::LectorPdf pdf(impresoras_->archivos().last());
+        const test::Palabra* sello = pdf.buscar(1, QStringLiteral("ANULADO"));
+        ASSERT_TRUE(sello);
+        for (const char* clave : {"Fecha:", "Direccion:", "Cliente:", "Nit:", "Telefono:", "Ciudad:", "02/03/2026", "JABON"}) {
+            const test::Palabra* p = pdf.buscar(1, QString::fromLatin1(clave));
+            if (!p) continue;
+            const bool cruza = p->x < sello->derecha() && sello->x < p->derecha() && p->y < sello->y + sello->alto &&
+                               sello->y < p->y + p->alto;
+            EXPECT_FALSE(cruza) << clave;
+        }
+        const QString hoja = anulado.simplified();
+        EXPECT_TRUE(hoja.contains(QStringLiteral("Cant")) && hoja.contains(QStringLiteral("Dto."))) << hoja.toStdString();
         EXPECT_FALSE(Factura(QStringLiteral("FV01"), nullptr, QString::fromLatin1(r)).contains(QStringLiteral("ANULADO")));
         EXPECT_ALL_ANSWERED();
     }
