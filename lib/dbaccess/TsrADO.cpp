@@ -808,6 +808,15 @@ bool TsrADO::DetieneMesCerrado(const QString& expresionMes, const QString& accio
     return true;
 }
 
+QString TsrADO::CaminoMesAbierto() {
+    auto rs = OpenRS(QStringLiteral("SELECT COUNT(*) AS n FROM meses WHERE Estado = 'A'"));
+    const bool hayAbierto = !rs || rs->isEOF() || (*rs)[0].Value().cLng() > 0;
+    return hayAbierto ? QStringLiteral("Para registrarlos, cambie la fecha de la sesión (menú Sistema > Cambiar Fecha "
+                                       "Temporal) a un mes abierto.")
+                      : QStringLiteral("Todos los meses de este año están cerrados: para registrar documentos del año "
+                                       "siguiente, cierre la sesión e ingrese con una fecha de ese año.");
+}
+
 // --- scripts ------------------------------------------------------------------------------------
 
 QString TsrADO::ExecuteScript(const QString& FileName, QString& StrScript, bool& FinalizadoOk, bool TodoOnada,

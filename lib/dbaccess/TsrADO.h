@@ -114,6 +114,10 @@ public:
     // True when that month is closed, after a box "Mes cerrado" with MesCerrado's text and a
     // line with `queHacer`: a process that would change its rows stops before anything runs.
     bool DetieneMesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo, const QString& queHacer);
+    // The way to a month that takes documents, as it stands in this database: the session's
+    // date changed to one of its open months, or, when the year has none left (a closed year),
+    // a sign-in with a date of the next year.
+    QString CaminoMesAbierto();
 
     // --- scripts ---
     QString ExecuteScript(const QString& FileName, QString& StrScript, bool& FinalizadoOk, bool TodoOnada = false,

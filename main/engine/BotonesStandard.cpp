@@ -1374,7 +1374,15 @@ bool BotonesStandard::Precheck(int Index, std::shared_ptr<scripts::cScriptSQL>& 
     auto mesCerrado = [&]() {
         const QString e = estado(Sesion().mesACT.isEmpty() ? MES : Sesion().mesACT);
         if (e == u"C") {
-            Ask::msgBox(QStringLiteral("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha"));
+            // What is refused, of what (a window without lines keeps records, not documents), and
+            // the way that exists to a month that takes them.
+            const QString que = m.TieneSub ? QStringLiteral("documentos") : QStringLiteral("registros");
+            const QString accion = Index == 4   ? QStringLiteral("crear nuevos ") + que
+                                   : Index == 5 ? QStringLiteral("modificar ") + que
+                                                : QStringLiteral("eliminar ") + que;
+            const QString camino = ed_ ? ed_->CaminoMesAbierto() : QString();
+            Ask::msgBox(QStringLiteral("Este mes está cerrado, no es posible ") + accion + QStringLiteral(" con esta fecha") +
+                        (camino.isEmpty() ? QString() : QStringLiteral(".\r\n") + camino));
             return true;
         }
         if (e == u"N") {

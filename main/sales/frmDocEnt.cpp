@@ -955,7 +955,8 @@ void frmDocEnt::Nuevo() {
     // the data windows refuse it.
     QString codigo, descripcion;
     if (ED && ED->DependenciaMes(QStringLiteral("documentossalida"), Sesion().mesACT, codigo, &descripcion)) {
-        Ask::msgBox(QStringLiteral("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha"));
+        Ask::msgBox(QStringLiteral("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha.\r\n") +
+                    ED->CaminoMesAbierto());
         return;
     }
     TsrParametros p;

@@ -748,16 +748,21 @@ void FrmMenu::FS_AlCambiar(double& FechaNueva) {
 
 void FrmMenu::FS_Error(QString& MensajeErr) {
     // A closed month still becomes the session's month: what the session may do there is said
-    // with it (the data windows refuse new, edited and deleted documents of that month). Each
-    // database holds one year: a closed year's work goes on in the next year's database.
-    if (MensajeErr.endsWith(QStringLiteral(" >> ya está cerrado ")))
+    // with it (the data windows refuse new, edited and deleted documents of that month).
+    if (MensajeErr.endsWith(QStringLiteral(" >> ya está cerrado "))) {
+        const QString camino = fmED().CaminoMesAbierto();
+        anioCerradoDicho_ = camino.startsWith(QStringLiteral("Todos los meses"));
         return void(Ask::msgBox(MensajeErr + QStringLiteral("\r\n\r\nLa sesión queda en ese mes solo para consultar e imprimir: "
                                                             "no se crean, modifican ni eliminan documentos con fecha de un mes "
-                                                            "cerrado. Para registrarlos, cambie la fecha (menú Sistema > "
-                                                            "Cambiar Fecha Temporal) a un mes abierto. Si el año ya se cerró "
-                                                            "(Sistema > Empresas > \"Cerrar Año\"), ingrese a la base de datos "
-                                                            "del año siguiente: elija su conexión al iniciar sesión."),
+                                                            "cerrado. ") +
+                                    camino,
                                 vbInformation));
+    }
+    // A closed year has no first open month: the box before said so and what to do.
+    if (anioCerradoDicho_ && MensajeErr.startsWith(QStringLiteral("No fué posible obtener el primer mes abierto"))) {
+        anioCerradoDicho_ = false;
+        return;
+    }
     Ask::msgBox(MensajeErr);
 }
 

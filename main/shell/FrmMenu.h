@@ -164,6 +164,7 @@ private:
     bool fechaDeIngreso_ = false;  // the sign-in is setting its date
     QString fechaAnterior_;        // the date box's last valid date, which Escape brings back
     bool fechaPorClic_ = false;    // the date box got the focus from a click still to come
+    bool anioCerradoDicho_ = false;  // the closed month's box said the year has no open month
 };
 
 // The menu window of the main window, if any, signs out and waits on the connection `seccion`.

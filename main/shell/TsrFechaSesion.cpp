@@ -103,7 +103,7 @@ QString TsrFechaSesion::ObtenerPMA() {
     const QString v = ed().ObtenerDato(sql, QString(), QString(), QStringLiteral("PMA"), QStringLiteral("'"),
                                        QStringLiteral("ERROR"));
     if (v == QLatin1String("ERROR") || v.compare(QLatin1String("Error"), Qt::CaseSensitive) == 0) {
-        QString m = QStringLiteral("No fué posible obener el primer mes abierto");
+        QString m = QStringLiteral("No fué posible obtener el primer mes abierto");
         emit Error(m);
         return QStringLiteral("ERROR");
     }

@@ -295,14 +295,26 @@ TEST_F(CierreAnioMenu, TheClosedYearRefusesNewSalesAndVouchers) {
     EXPECT_TRUE(texto.startsWith(QStringLiteral("Los meses de %1 quedaron cerrados").arg(anio))) << texto.toStdString();
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM meses WHERE IdMes LIKE '" + Sesion().mesACT.left(2) + "%' AND Estado <> 'C'"),
               "0");
-    for (const char* caption : {"Facturas de venta", "Comprobantes"}) {
-        SCOPED_TRACE(caption);
-        auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QString::fromLatin1(caption)));
+    // Each names what it refuses and the way that exists: the next year's sign-in.
+    const QString camino = QStringLiteral(" con esta fecha.\r\nTodos los meses de este año están cerrados: para registrar "
+                                          "documentos del año siguiente, cierre la sesión e ingrese con una fecha de ese año.");
+    const struct {
+        const char* caption;
+        int boton;
+        const char* refusal;
+    } casos[] = {{"Facturas de venta", 4, "crear nuevos documentos"}, {"Facturas de venta", 5, "modificar documentos"},
+                 {"Comprobantes", 4, "crear nuevos documentos"},      {"Clientes", 4, "crear nuevos registros"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.caption) + ' ' + c.refusal);
+        auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QString::fromLatin1(c.caption)));
         ASSERT_TRUE(w);
-        answers().answerMessage(vbOK).text("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha");
-        w->Botones->cmdBD_Click(4);
+        answers().answerMessage(vbOK).text(QStringLiteral("Este mes está cerrado, no es posible ") +
+                                           QString::fromLatin1(c.refusal) + camino);
+        int boton = c.boton;
+        w->Botones->cmdBD_Click(boton);
         EXPECT_ALL_ANSWERED();
         EXPECT_FALSE(w->Botones->EsNuevo());
+        EXPECT_FALSE(w->Botones->EsEditado());
         closeWindows();
     }
     // Nor does the counter open a new quotation there.
@@ -311,7 +323,7 @@ TEST_F(CierreAnioMenu, TheClosedYearRefusesNewSalesAndVouchers) {
     auto* mostrador = qobject_cast<sales::frmDocEnt*>(openMenuItem(QStringLiteral("Venta de mostrador")));
     ASSERT_TRUE(mostrador);
     EXPECT_ALL_ANSWERED();
-    answers().answerMessage(vbOK).text("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha");
+    answers().answerMessage(vbOK).text(QStringLiteral("Este mes está cerrado, no es posible crear nuevos documentos") + camino);
     mostrador->BarraH1_Click("BHNUEVO");
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(mostrador->Documento().IdDocumento.isEmpty());

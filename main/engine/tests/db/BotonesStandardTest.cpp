@@ -224,7 +224,8 @@ TEST_F(BotonesStandardTest, RefusalsOfTheBar) {
 
     Abrir();
     estadoMes = QStringLiteral("C");
-    answers().answerMessage(vbOK).text("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha");
+    // A window without lines keeps records.
+    answers().answerMessage(vbOK).textContains("Este mes está cerrado, no es posible crear nuevos registros con esta fecha");
     bar->cmdBD_Click(4);
     EXPECT_FALSE(bar->EsNuevo());
     estadoMes = QStringLiteral("N");

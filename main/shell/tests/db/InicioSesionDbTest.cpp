@@ -536,33 +536,49 @@ TEST_F(Login, TheMenuWindowSignsInThroughTheLoaderAndTheSchemaChecksToTheModuleM
 }
 
 // A date of a closed month opens the session on that month, and the message that says the month
-// is closed says what the session may do there.
-TEST_F(Login, ADateOfAClosedMonthSaysWhatTheSessionMayDoThere) {
+// is closed says what the session may do there and the way that exists: another month of the year
+// while one is open, the next year's sign-in when the whole year is closed.
+TEST_F(Login, ADateOfAClosedMonthSaysWhatTheSessionMayDoThereAndTheWayOut) {
     conexionDelMenu();
     const QDate hoy = QDate::currentDate();
-    db().raw().exec(QStringLiteral("UPDATE meses SET Estado = 'C' WHERE IdMes = '%1'").arg(hoy.toString("yyMM")));
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS meses_antes");
+    raw.exec("CREATE TABLE meses_antes AS SELECT IdMes, Estado FROM meses");
     BarraEstado barra(4);
     GeneralPRG::RegistrarBarraEstado(&barra);
     ASSERT_TRUE(CargarVersionApp());
-    FrmMenu m;
-    m.txtUserName->setText("root");
-    m.txtPassword->setText("clave-root");
-    m.txtFecha->clear();
-    QTest::keyClicks(m.txtFecha, hoy.toString("dd/MM/yyyy"));
-    answers().answerMessage(vbOK).text(QStringLiteral("El mes correspondiente a esta fecha << ") + hoy.toString("dd/MM/yyyy") +
-                                       QStringLiteral(" >> ya está cerrado \r\n\r\nLa sesión queda en ese mes solo para "
-                                                      "consultar e imprimir: no se crean, modifican ni eliminan documentos con "
-                                                      "fecha de un mes cerrado. Para registrarlos, cambie la fecha (menú "
-                                                      "Sistema > Cambiar Fecha Temporal) a un mes abierto. Si el año ya "
-                                                      "se cerró (Sistema > Empresas > \"Cerrar Año\"), ingrese a la base de "
-                                                      "datos del año siguiente: elija su conexión al iniciar sesión."));
-    QTest::keyClick(m.txtPassword, Qt::Key_Return);
-    EXPECT_ALL_ANSWERED();
-    EXPECT_GT(m.Barra->Count(), 0) << answers().report().toStdString();
-    EXPECT_EQ(m.FS().Estado(), "C");
-    db().raw().exec(QStringLiteral("UPDATE meses SET Estado = 'A' WHERE IdMes = '%1'").arg(hoy.toString("yyMM")));
+    const QString inicio = QStringLiteral("El mes correspondiente a esta fecha << ") + hoy.toString("dd/MM/yyyy") +
+                           QStringLiteral(" >> ya está cerrado \r\n\r\nLa sesión queda en ese mes solo para consultar e "
+                                          "imprimir: no se crean, modifican ni eliminan documentos con fecha de un mes cerrado. ");
+    const struct {
+        const char* cerrar;
+        QString texto;
+    } casos[] = {
+        {"IdMes = '%1'", inicio + QStringLiteral("Para registrarlos, cambie la fecha de la sesión (menú Sistema > Cambiar Fecha "
+                                                 "Temporal) a un mes abierto.")},
+        {"IdMes <> '' OR IdMes = '%1'", inicio + QStringLiteral("Todos los meses de este año están cerrados: para registrar "
+                                                                "documentos del año siguiente, cierre la sesión e ingrese con "
+                                                                "una fecha de ese año.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cerrar);
+        raw.exec(QStringLiteral("UPDATE meses SET Estado = 'C' WHERE ") + QString::fromLatin1(c.cerrar).arg(hoy.toString("yyMM")));
+        FrmMenu m;
+        m.txtUserName->setText("root");
+        m.txtPassword->setText("clave-root");
+        m.txtFecha->clear();
+        QTest::keyClicks(m.txtFecha, hoy.toString("dd/MM/yyyy"));
+        // The closed year has no first open month: nothing more is said of it.
+        answers().answerMessage(vbOK).text(c.texto);
+        QTest::keyClick(m.txtPassword, Qt::Key_Return);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_GT(m.Barra->Count(), 0) << answers().report().toStdString();
+        EXPECT_EQ(m.FS().Estado(), "C");
+        raw.exec("UPDATE meses m JOIN meses_antes a ON a.IdMes = m.IdMes SET m.Estado = a.Estado");
+        Sesion().fmED = nullptr;
+    }
+    raw.exec("DROP TABLE meses_antes");
     GeneralPRG::RegistrarBarraEstado(nullptr);
-    Sesion().fmED = nullptr;
     qunsetenv("TELVAR_INSTALL_SETTINGS");
 }
 
