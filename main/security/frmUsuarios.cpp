@@ -352,6 +352,10 @@ void frmUsuarios::ModoBotones(const QString& modo) {
     for (int i = 1; i <= 3; ++i) cmdPasar_[i]->setEnabled(ed);
     for (int i : {2, 3, 5}) cmdUser_[i]->setEnabled(ed);
     for (int i : {0, 1, 4}) cmdUser_[i]->setEnabled(!ed);
+    // Only what the session's level may finish is offered: a new user needs the level box
+    // (level 3), a deletion level 4.
+    cmdUser_[1]->setVisible(Sesion().nivelUsuario >= 3);
+    cmdUser_[4]->setVisible(Sesion().nivelUsuario >= 4);
     for (int i = 0; i < 3; ++i) txtUser_[i]->setReadOnly(!ed);
     for (int i = 3; i < 9; ++i) txtUser_[i]->setReadOnly(!(ed && Sesion().nivelUsuario > 2));
 }
@@ -624,7 +628,7 @@ void frmUsuarios::Editar() {
 }
 
 void frmUsuarios::NuevoUsuario() {
-    if (Sesion().nivelUsuario < 2) {
+    if (Sesion().nivelUsuario < 3) {
         Ask::msgBox(QStringLiteral("Usted no tiene privilegios Suficientes para Crear Usuarios"));
         return;
     }

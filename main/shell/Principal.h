@@ -29,6 +29,10 @@ namespace telvar::shell {
 class cModulo;
 struct cOpcion;
 
+// Whether the session's server account may read every object of its database, as a copy or a
+// restore does; the main menu offers neither otherwise.
+bool SesionHaceCopias(dbaccess::TsrADO* ed);
+
 class Principal : public QMainWindow {
     Q_OBJECT
 public:

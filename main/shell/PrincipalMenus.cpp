@@ -8,6 +8,7 @@
 #include "ConfRs232.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
+#include "Recordset.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrGeneral.h"
@@ -166,6 +167,26 @@ const ItemMenu kMenus[] = {
 bool esRoot() { return Sesion().usuario.toLower() == QLatin1String("root"); }
 int nivel() { return Sesion().nivelUsuario; }
 
+} // namespace
+
+// Copies and restores read every object of the database, triggers and views included: a session
+// whose server account may not (the shared level accounts) is offered neither window.
+bool SesionHaceCopias(dbaccess::TsrADO* ed) {
+    if (!ed || !ed->CN()) return false;
+    const QString cuenta = QStringLiteral("CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', "
+                                          "SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')");
+    auto rs = ed->OpenRS(QStringLiteral("SELECT COUNT(DISTINCT PRIVILEGE_TYPE) FROM (SELECT PRIVILEGE_TYPE FROM "
+                                        "information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = ") +
+                             cuenta +
+                             QStringLiteral(" AND DATABASE() LIKE TABLE_SCHEMA UNION ALL SELECT PRIVILEGE_TYPE FROM "
+                                            "information_schema.USER_PRIVILEGES WHERE GRANTEE = ") +
+                             cuenta + QStringLiteral(") p WHERE PRIVILEGE_TYPE IN ('SELECT', 'SHOW VIEW', 'TRIGGER')"),
+                         ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    return rs && !rs->isEOF() && (*rs)[0].Value().cLng() == 3;
+}
+
+namespace {
+
 // A tool of another part of the program that this build does not carry yet.
 void procedimientoNoDisponible(const QString& nombre) {
     Ask::msgBox(QStringLiteral("La opción << %1 >> no está disponible en esta versión del programa.").arg(nombre),
@@ -200,6 +221,12 @@ void Principal::crearMenus() {
     }
     Menu(QStringLiteral("mnuDepurar"))->setCheckable(true);
     Menu(QStringLiteral("mnuModoConfig"))->setCheckable(true);
+
+    connect(Submenu(QStringLiteral("mnuSistema")), &QMenu::aboutToShow, this, [this] {
+        const bool copias = SesionHaceCopias(Sesion().fmED);
+        for (const char* n : {"mnuBackUp", "mnuRestore"})
+            if (QAction* a = Menu(QString::fromLatin1(n))) a->setEnabled(copias);
+    });
 
     // The window list: the open child windows, the active one checked.
     QMenu* ventana = Submenu(QStringLiteral("mnuVentana"));
@@ -244,10 +271,14 @@ void Principal::conectarMenus() {
     // Internet > "Correo Electronico": the program's own mail window.
     en("mnuInternet(0)", ventana("frmMail", true));
     en("mnuBackUp", [] {
+        if (!SesionHaceCopias(Sesion().fmED)) return GeneralPRG::AvisarSinPrivilegios();
         dbaccess::TsrGeneral::setRutaAppAT(TsrSistemaArchivos::RutaApp());
         dbaccess::TsrGeneral::DialogoBackUP(SesionED(), ConexionPrg().BaseDatos);
     });
-    en("mnuRestore", ventana("FrmBackUPRestaurar", true));
+    en("mnuRestore", [] {
+        if (!SesionHaceCopias(Sesion().fmED)) return GeneralPRG::AvisarSinPrivilegios();
+        AbrirVentana(QStringLiteral("FrmBackUPRestaurar"), true);
+    });
     en("mnuCalc", [] {
         QString inicial = QStringLiteral("0");
         Currency resultado;

@@ -26,6 +26,9 @@
 #include <QTreeWidget>
 
 #include "AdminSessionSuite.h"
+#include "OpenTsrADO.h"
+#include "SharedAccounts.h"
+#include "frmUsuarios.h"
 #include "CellTyping.h"
 #include "Campo.h"
 #include "Cifrar.h"
@@ -345,6 +348,35 @@ TEST_F(BarridoMenuCaja, EveryItemOfTheCashiersMenusOpensOrSaysWhy) {
     for (const char* c : {"Venta de mostrador", "Generar ventas de cotizaciones"})
         EXPECT_TRUE(abiertos.contains(QString::fromLatin1(c))) << c;
     EXPECT_EQ(ItemsSinRespuesta(), QStringList()) << "items that did nothing";
+}
+
+// What the cashier's level may not do is not offered: Sistema > Usuarios has no "Nuevo Usuario"
+// nor "Eliminar Usuario", and on the cashier's shared server account Sistema offers no copy nor
+// restore, which an account with every right of the database is offered.
+TEST_F(BarridoMenuCaja, TheCashierIsNotOfferedWhatTheLevelRefuses) {
+    principal->show();
+    principal->EjecutarMenu(QStringLiteral("Usuarios"));
+    QApplication::processEvents();
+    security::frmUsuarios* usuarios = nullptr;
+    for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
+        if (auto* u = qobject_cast<security::frmUsuarios*>(sub->widget())) usuarios = u;
+    ASSERT_TRUE(usuarios);
+    EXPECT_FALSE(usuarios->CmdUser(1)->isVisible());
+    EXPECT_FALSE(usuarios->CmdUser(4)->isVisible());
+    closeWindows();
+
+    test::SharedAccounts cuentas(db().name());
+    auto caja = test::openTsrADO(db().name(), QStringLiteral("Nivel2"), test::SharedAccounts::password(QStringLiteral("Nivel2")));
+    ASSERT_TRUE(caja);
+    EXPECT_FALSE(shell::SesionHaceCopias(caja.get()));
+    EXPECT_TRUE(shell::SesionHaceCopias(&menu->fmED()));
+    Sesion().fmED = caja.get();
+    emit principal->Submenu(QStringLiteral("mnuSistema"))->aboutToShow();
+    EXPECT_FALSE(principal->Menu(QStringLiteral("mnuBackUp"))->isEnabled());
+    EXPECT_FALSE(principal->Menu(QStringLiteral("mnuRestore"))->isEnabled());
+    Sesion().fmED = &menu->fmED();
+    emit principal->Submenu(QStringLiteral("mnuSistema"))->aboutToShow();
+    EXPECT_TRUE(principal->Menu(QStringLiteral("mnuBackUp"))->isEnabled());
 }
 
 // A warehouse of a branch that does not exist: "Bodegas" refuses it naming the branch; once the

@@ -211,13 +211,19 @@ TEST_F(UsuariosDb, TheUserListShowsEachCodeAndNameWhole) {
 }
 
 TEST_F(UsuariosDb, SavesWithItsChecksAndOneTransactionPerEdit) {
+    // Boxes 3-8 (the level among them) stay locked below level 3: a level-2 user could never
+    // save a new user, and is refused at once.
     abrir("beto", 2);
-    // Boxes 3-8 stay locked below level 3; a level-2 user may still create users.
+    answers().answerMessage(vbOK).text("Usted no tiene privilegios Suficientes para Crear Usuarios");
+    w->CmdUser_Click(1);
+    EXPECT_FALSE(w->ModoNuevo());
+    abrir("caro", 3);
     const auto s = telvar::test::serverInfo();
     answers().answerInput(s.user);
     answers().answerInput(s.password);
     w->CmdUser_Click(1);
-    EXPECT_TRUE(w->TxtUser(5)->isReadOnly());
+    EXPECT_TRUE(w->ModoNuevo());
+    EXPECT_FALSE(w->TxtUser(5)->isReadOnly());
     w->CmdUser_Click(3);
 
     abrir("Admin", 5);
@@ -285,15 +291,35 @@ TEST_F(UsuariosDb, SavesWithItsChecksAndOneTransactionPerEdit) {
 
 TEST_F(UsuariosDb, ASessionOnASharedLevelAccountWritesUsersOnlyThroughAnAdministrator) {
     telvar::test::SharedAccounts cuentas(db().name());
-    auto nivel2 = telvar::test::openTsrADO(db().name(), QStringLiteral("Nivel2"),
-                                           telvar::test::SharedAccounts::password(QStringLiteral("Nivel2")));
+    const auto abrirNivel = [&](int n) {
+        auto ed = telvar::test::openTsrADO(db().name(), QStringLiteral("Nivel%1").arg(n),
+                                           telvar::test::SharedAccounts::password(QStringLiteral("Nivel%1").arg(n)));
+        w.reset();
+        Sesion() = SesionPrg{};
+        Sesion().fmED = ed.get();
+        Sesion().usuario = QStringLiteral("beto");
+        Sesion().nivelUsuario = n;
+        w = std::make_unique<frmUsuarios>();
+        return ed;
+    };
+    // A cashier (level 2) cannot type a new user's level nor delete one: neither is offered.
+    {
+        auto caja = abrirNivel(2);
+        ASSERT_TRUE(caja);
+        w->show();
+        EXPECT_FALSE(w->CmdUser(1)->isVisible());
+        EXPECT_FALSE(w->CmdUser(4)->isVisible());
+        EXPECT_TRUE(w->CmdUser(0)->isVisible());
+        w.reset();
+    }
+    auto nivel2 = abrirNivel(3);
     ASSERT_TRUE(nivel2);
     const auto abrirNivel2 = [&] {
         w.reset();
         Sesion() = SesionPrg{};
         Sesion().fmED = nivel2.get();
         Sesion().usuario = QStringLiteral("beto");
-        Sesion().nivelUsuario = 2;
+        Sesion().nivelUsuario = 3;
         w = std::make_unique<frmUsuarios>();
     };
     // The list needs no digest.
