@@ -33,6 +33,24 @@ void AvisarExistenciaLocal(const Producto& p) {
 
 bool PreguntarSinExistencia() { return Ask::msgBox(kSinExistencia, vbYesNo, kAdvertencia) == vbYes; }
 
+// The warehouse's own stock does not cover the line though the company's does: where the
+// warehouse admits no negative stock the line is refused, since the sale would leave it below
+// zero in its books; elsewhere it is told and taken.
+bool ExistenciaLocalCorta(const Producto& p, bool autoServicio, bool admiteNegativa) {
+    if (autoServicio || !p.manejaExistencia || admiteNegativa) {
+        AvisarExistenciaLocal(p);
+        return true;
+    }
+    Ask::msgBox(QStringLiteral("La existencia Local es : ") + Formato(p.exisLocal, QStringLiteral("Standard")) +
+                    QStringLiteral("  pero la Existencia Global es :") + Formato(p.exisGlobal, QStringLiteral("Standard")) +
+                    kCRLF + kCRLF +
+                    QStringLiteral("Este puesto no admite salidas sin existencia: traslade primero la mercancía desde el "
+                                   "puesto que la tiene, o marque \"Salidas sin existencia\" del puesto en Inventario > "
+                                   "\"Bodegas\"."),
+                vbInformation, QStringLiteral("La existencia local no alcanza"));
+    return false;
+}
+
 // Stock that does not count yet says why and what to do: a new year's opening month not yet
 // closed, entries of the product saved without approval.
 void AvisarSinExistencia(const Producto& p) {
@@ -124,15 +142,13 @@ Decimal Descuentos::tasa(const QString& origen) const {
 // --- sales invoice ---
 
 // Quantity and stock of the sales invoice and of the quotation with field controls: a quantity
-// not above zero is asked, then the local stock, the global one (told), self-service or a product
-// that keeps no stock, and the document type's permission (asked); false refuses the line.
+// not above zero is asked, then the local stock, the global one (told, or refused where the
+// warehouse admits no negative stock), self-service or a product that keeps no stock, and the
+// document type's permission (asked); false refuses the line.
 bool CadenaExistencias(const Producto& p, Currency cantidad, Currency anterior, bool autoServicio, bool permiteExisNeg) {
     if (cantidad <= Currency()) return PreguntarCantidad();
     if (cantidad <= p.exisLocal + anterior) return true;
-    if (cantidad <= p.exisGlobal + anterior) {
-        AvisarExistenciaLocal(p);
-        return true;
-    }
+    if (cantidad <= p.exisGlobal + anterior) return ExistenciaLocalCorta(p, autoServicio, permiteExisNeg);
     if (autoServicio || !p.manejaExistencia) return true;
     if (permiteExisNeg) return PreguntarSinExistencia();
     AvisarSinExistencia(p);
@@ -258,8 +274,8 @@ ResultadoRegla ReglasDS::Validar(const Linea& l) const {
                 AvisarSinExistencia(p);
                 return Rechazo(Foco::Ninguno);
             }
-        } else {
-            AvisarExistenciaLocal(p);
+        } else if (!ExistenciaLocalCorta(p, autoServicio, exisNegativa)) {
+            return Rechazo(Foco::Ninguno);
         }
     }
 

@@ -609,7 +609,7 @@ TEST_F(FrmItemsSalidasTest, LinesSavedBesideAnotherWorkstationTakeTheirOwnKeys) 
 }
 
 // An edited quotation line counts its own stored quantity beside the stock (GEN001: 3 here, 7
-// in all), on a type whose workstation sells no goods it lacks.
+// in all), on a type whose workstation sells no goods it lacks: past its own stock it is refused.
 TEST_F(FrmItemsSalidasTest, AnEditedQuotationLineCountsItsOwnQuantityAgainstTheStock) {
     auto& raw = db().raw();
     raw.exec("UPDATE puestos SET PerExNe = 0");
@@ -634,9 +634,9 @@ TEST_F(FrmItemsSalidasTest, AnEditedQuotationLineCountsItsOwnQuantityAgainstTheS
         const char* queda;  // the stored quantity afterwards
     };
     const Caso casos[] = {
-        {6, "", "6"},                                                   // 6 <= 3 + 3
-        {13, "pero la Existencia Global es", "13"},                     // 13 <= 7 + 6
-        {21, "No hay existencia suficiente para este articulo", "13"},  // 21 > 7 + 13
+        {6, "", "6"},                                                  // 6 <= 3 + 3
+        {10, "Este puesto no admite salidas sin existencia", "6"},    // 10 > 3 + 6, 10 <= 7 + 6
+        {14, "No hay existencia suficiente para este articulo", "6"},  // 14 > 7 + 6
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cant);

@@ -134,7 +134,15 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
     EXPECT_EQ(d->txtCampo(2)->text(), "3150");
     test::TeclearCampo(*d->txtCampo(1), "12");
     test::TeclearCampo(*d->txtCampo(2), "3000");
-    // Local stock short, global enough: told and accepted; the price below the minimum is not.
+    // Local stock short, global enough: at a warehouse that admits no sale without stock (the
+    // starter one) refused, saying why and what to do.
+    answers().answerMessage(vbOK).title("La existencia local no alcanza").textContains("Este puesto no admite salidas sin existencia");
+    Pulsar(*d, 7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(Lineas(), "");
+    // Where it admits them, told and accepted; the price below the minimum is not.
+    d->PermiteExisNeg = true;
     answers().answerMessage(vbOK).title("La existencia local no alcanza");
     answers().answerMessage(vbOK).text("El precio mínimo es: " + Cur(3150));
     Pulsar(*d, 7);
@@ -147,6 +155,7 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Lineas(), "GEN001:12x3150");
+    d->PermiteExisNeg = false;
     EXPECT_EQ(db().raw().scalar("SELECT CONCAT(IdSalida, '|', Orden, '|', DocRelacionado) FROM itemssalidas"),
               llave + "-41|41|" + llave);
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
