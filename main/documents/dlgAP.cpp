@@ -39,7 +39,7 @@ dlgAP::dlgAP(QWidget* parent) : QDialog(parent) {
     auto* pagina = new QWidget;
     tab_->addTab(pagina, QStringLiteral("Opciones"));
 
-    frame3_ = new QGroupBox(QStringLiteral("Arobación"), pagina);
+    frame3_ = new QGroupBox(QStringLiteral("Aprobación"), pagina);
     frame3_->setGeometry(Px(120), Px(120), Px(3500), Px(1200));
     cmdAprobar_ = Boton(frame3_, QStringLiteral("Aprobar Documento"), 120, 300, 3260, 380);
     cmdDesaprobar_ = Boton(frame3_, QStringLiteral("Revertir Aprobacion"), 120, 720, 3260, 380);

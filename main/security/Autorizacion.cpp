@@ -176,7 +176,7 @@ bool Autorizar(const QString& Codigo, const QString&, int NivelReq, const QStrin
     dlg.LoginSucceeded = soloValores;
     dlg.NivelRequerido = quint8(r.nivel);
     dlg.MensajeDlg = Mensaje.isEmpty()
-                         ? QStringLiteral("Esta opcion solo solo esta dosponible para Usuarios Administradores. Introduzca un "
+                         ? QStringLiteral("Esta opción solo está disponible para Usuarios Administradores. Introduzca un "
                                           "nombre de usuario y contraseña con privilegios de Administrador.")
                          : Mensaje;
     dlg.Parametros = Parametros;

@@ -449,7 +449,7 @@ int Caja() {
         const int c = caja.cLng();
         if (cajas.contains(c)) return c;
         if (s.nivelUsuario <= 4) return -1;
-        GeneralPRG::MensajeEstado(QStringLiteral("Se a establecido la caja [%1] como Caja Activa").arg(primera), 1);
+        GeneralPRG::MensajeEstado(QStringLiteral("Se ha establecido la caja [%1] como Caja Activa").arg(primera), 1);
         return primera;
     }
     if (cajas.contains(s.puesto)) {

@@ -92,7 +92,9 @@ QString TextoNumeroTecleado(const dataforms::TsrCampo* c) {
 bool NumeroRechazado(dataforms::TsrCampo* c) {
     const QString texto = TextoNumeroTecleado(c);
     if (texto.isEmpty() || VbConvert::readTypedNumber(texto)) return false;
-    Ask::msgBox(GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), texto, c->TsrCmp()->Nombre), vbOKOnly | vbExclamation);
+    const QString titulo = c->TsrCmp()->Titulo.trimmed();
+    Ask::msgBox(GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), texto, titulo.isEmpty() ? c->TsrCmp()->Nombre : titulo),
+                vbOKOnly | vbExclamation);
     c->SetFocus();
     return true;
 }
@@ -102,10 +104,18 @@ bool DescuentoRechazado(const QList<dataforms::TsrCampo*>& campos, const Decimal
     dataforms::TsrCampo* campo = nullptr;
     for (dataforms::TsrCampo* c : campos)
         if (c && c->TsrCmp() && c->TsrCmp()->Nombre.compare(u"DtoDir", Qt::CaseInsensitive) == 0) campo = c;
-    const QString visto = campo ? campo->TsrCmp()->Titulo.trimmed() : QString();
-    Ask::msgBox(GeneralPRG::MensajeDescuento(fraccion, visto.isEmpty() ? QStringLiteral("DtoDir") : visto), vbOKOnly | vbExclamation);
+    Ask::msgBox(GeneralPRG::MensajeDescuento(fraccion, TituloCampo(campos, QStringLiteral("DtoDir"))), vbOKOnly | vbExclamation);
     if (campo) campo->SetFocus();
     return true;
+}
+
+QString TituloCampo(const QList<dataforms::TsrCampo*>& campos, const QString& nombre) {
+    for (const dataforms::TsrCampo* c : campos) {
+        if (!c || !c->TsrCmp() || c->TsrCmp()->Nombre.compare(nombre, Qt::CaseInsensitive) != 0) continue;
+        const QString titulo = c->TsrCmp()->Titulo.trimmed();
+        return titulo.isEmpty() ? nombre : titulo;
+    }
+    return nombre;
 }
 
 std::optional<QHash<QString, Decimal>> NumerosTecleados(const QList<dataforms::TsrCampo*>& campos) {

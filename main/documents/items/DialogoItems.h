@@ -56,6 +56,9 @@ bool NumeroRechazado(dataforms::TsrCampo* c);
 // beyond its column: told naming the "DtoDir" field of `campos` as the user sees it, which gets
 // the focus; true then.
 bool DescuentoRechazado(const QList<dataforms::TsrCampo*>& campos, const Decimal& fraccion);
+// A field as the window shows it: its caption, or its name when it has none; `nombre` when no
+// field of `campos` is called so.
+QString TituloCampo(const QList<dataforms::TsrCampo*>& campos, const QString& nombre);
 // A general parameter's value; empty when the session has none.
 Variant ParametroGeneral(const QString& nombre);
 // The session year's opening month (YY00) while a document of it waits to be pre-approved: its

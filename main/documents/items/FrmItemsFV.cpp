@@ -341,8 +341,11 @@ void FrmItemsFV::MostrarExistencias(const QString& Codigo) {
 bool FrmItemsFV::Guardar() {
     for (int i : {1, 2}) {
         if (Leido(txtCampo_[i]->text())) continue;
+        // Named by the box's caption, as the user sees it.
+        const auto* etiqueta = findChild<QLabel*>(QStringLiteral("lblCampo%1").arg(i - 1));
+        const QString visto = etiqueta ? etiqueta->text().trimmed() : QString();
         Ask::msgBox(GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), txtCampo_[i]->text(),
-                                                 i == 1 ? QStringLiteral("Cant") : QStringLiteral("ValorUnit")),
+                                                 !visto.isEmpty() ? visto : i == 1 ? QStringLiteral("Cant") : QStringLiteral("ValorUnit")),
                     vbOKOnly | vbExclamation);
         txtCampo_[i]->setFocus();
         txtCampo_[i]->selectAll();

@@ -559,7 +559,7 @@ bool FrmItemsCC::Guardar() {
     const Currency valor = items::DineroDe(ValorCampo(QStringLiteral("ValorUnit")));
     const Decimal dto = items::DecimalDe(ValorCampo(QStringLiteral("DtoDir")));
     if (!GeneralPRG::DescuentoValido(dto)) {
-        Ask::msgBox(GeneralPRG::MensajeDescuento(dto, QStringLiteral("DtoDir")), vbOKOnly | vbExclamation);
+        Ask::msgBox(GeneralPRG::MensajeDescuento(dto, items::TituloCampo(campos_, QStringLiteral("DtoDir"))), vbOKOnly | vbExclamation);
         return false;
     }
     const Currency anterior = Editando && fila && TieneCampo(QStringLiteral("Cant"))

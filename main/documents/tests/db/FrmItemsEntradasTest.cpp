@@ -197,7 +197,7 @@ TEST_F(FrmItemsEntradasTest, PurchaseDialogReadsTypedPricesByTheRegionalPattern)
     Pulsar(*d, 4);
     EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
     test::TeclearCampo(*d->Campos()[2]->txtCampo(), "10");
-    NumerosRechazados(*d, d->Campos()[4]->txtCampo(), "ValorUnit", [&] { Pulsar(*d, 7); }, [&] { return Lineas(); });
+    NumerosRechazados(*d, d->Campos()[4]->txtCampo(), "Costo unitario", [&] { Pulsar(*d, 7); }, [&] { return Lineas(); });
     test::TeclearCampo(*d->Campos()[4]->txtCampo(), "3.456,78");
     Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();

@@ -257,7 +257,7 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogStoresTheNumbersTypedInItsBoxes) {
             const bool negativo = k.texto[0] == '-';
             if (!k.valor)
                 answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1 >> del campo %2 no es un numero valido")
-                                                       .arg(QString::fromUtf8(k.texto), caja == 1 ? "Cant" : "ValorUnit"));
+                                                       .arg(QString::fromUtf8(k.texto), caja == 1 ? "Cant." : "Vr. Unit"));
             else if (negativo && caja == 1)
                 answers().answerMessage(vbYes).textContains("¿Desea continuar?");
             else if (negativo)
@@ -332,12 +332,18 @@ TEST_F(FrmItemsTest, AWordAsTheQuantityIsRefusedAndTheDialogGoesOn) {
             QTest::keyClick(codigo, Qt::Key_Return);
             QApplication::processEvents();
             QLineEdit* cantidad = d->findChild<QLineEdit*>(QStringLiteral("txtCampo1"));
+            // The refusal names the box as the dialog shows it: its caption.
+            QString visto = QString::fromLatin1(c.campo);
+            if (auto* l = d->findChild<QLabel*>(QStringLiteral("lblCampo0"))) visto = l->text().trimmed();
             for (auto* k : d->findChildren<dataforms::TsrCampo*>())
-                if (k->TsrCmp() && k->TsrCmp()->Nombre.compare(u"Cant", Qt::CaseInsensitive) == 0) cantidad = k->txtCampo();
+                if (k->TsrCmp() && k->TsrCmp()->Nombre.compare(u"Cant", Qt::CaseInsensitive) == 0) {
+                    cantidad = k->txtCampo();
+                    if (!k->TsrCmp()->Titulo.trimmed().isEmpty()) visto = k->TsrCmp()->Titulo.trimmed();
+                }
             ASSERT_TRUE(cantidad);
             test::TeclearCampo(*cantidad, QString::fromLatin1(palabra));
             answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1 >> del campo %2 no es un numero valido")
-                                                   .arg(QString::fromLatin1(palabra), QString::fromLatin1(c.campo)));
+                                                   .arg(QString::fromLatin1(palabra), visto));
             // Enter leaves the box (refused there), or the user clicks Guardar (refused by the save).
             test::TeclaEnFoco(*d, Qt::Key_Return);
             if (!answers().allConsumed()) Pulsar(*d, 7);
@@ -636,7 +642,7 @@ TEST_F(FrmItemsTest, ConfigurableDialogReadsTypedNumbersByTheRegionalPattern) {
     Pulsar(*d, 4);
     ASSERT_TRUE(TeclearCodigo(*d, "GEN001"));
     test::TeclearCampo(*d->Campos()[2]->txtCampo(), "2");
-    NumerosRechazados(*d, d->Campos()[3]->txtCampo(), "ValorUnit", [&] { Pulsar(*d, 7); }, [&] { return Lineas(); });
+    NumerosRechazados(*d, d->Campos()[3]->txtCampo(), "Valor unitario", [&] { Pulsar(*d, 7); }, [&] { return Lineas(); });
     test::TeclearCampo(*d->Campos()[3]->txtCampo(), "3.456,78");
     Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();

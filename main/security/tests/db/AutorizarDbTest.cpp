@@ -238,7 +238,7 @@ TEST_F(AutorizarDb, AForcedPermissionIsSignedBySomeoneWhoPassesTheDialogsOwnTest
         EXPECT_EQ(autorizo, QStringLiteral("sin cambio"));
     }
     // A row without a description shows the administrators' text, not the caller's.
-    EXPECT_TRUE(visto.mensaje.startsWith(QStringLiteral("Esta opcion solo solo esta dosponible")));
+    EXPECT_TRUE(visto.mensaje.startsWith(QStringLiteral("Esta opción solo está disponible")));
     // Typed with blanks and in another case, a listed supervisor passes.
     db().raw().exec("INSERT INTO usuarios (IdUsuario, PassWord, Nivel) VALUES ('RootX', PASSWORD(''), 0)");
     db().raw().exec("UPDATE permisos_especiales SET UsuariosPermitidos = '{RootX}' WHERE Codigo = '90_005'");

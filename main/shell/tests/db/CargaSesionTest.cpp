@@ -194,7 +194,7 @@ TEST_F(CargaSesionDb, CajaSegunGrupoNivelYPuesto) {
         Sesion().nivelUsuario = c.nivel;
         EXPECT_EQ(Caja(), c.esperada) << c.grupo << " " << c.caja;
     }
-    EXPECT_EQ(barra->TextoPanel(1), QStringLiteral("Se a establecido la caja [3] como Caja Activa"));
+    EXPECT_EQ(barra->TextoPanel(1), QStringLiteral("Se ha establecido la caja [3] como Caja Activa"));
 
     // A cashier without a register: the workstation's own number when it is a register.
     db().raw().exec("UPDATE usuarios SET Caja = NULL WHERE IdUsuario = 'root'");
