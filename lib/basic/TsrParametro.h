@@ -14,6 +14,9 @@ public:
 
     const QString& Nombre() const { return nombre_; }
     void setNombre(const QString& v) { nombre_ = v; }
+    // The caption the parameter dialog shows; the name when none is given.
+    const QString& Titulo() const { return titulo_.isEmpty() ? nombre_ : titulo_; }
+    void setTitulo(const QString& v) { titulo_ = v; }
     // Some callers know the name as `Variable`.
     const QString& Variable() const { return nombre_; }
 
@@ -67,6 +70,7 @@ public:
     Variant Ajustar(const Variant& v) const;
 
 private:
+    QString titulo_;
     friend class TsrParametros;
     void asignarSinMarcar(const Variant& v) {
         valor_ = Ajustar(v);

@@ -143,7 +143,7 @@ void dlgParametros::Cargar() {
     if (Parametros && Parametros->Count() > 0) {
         const QFontMetrics letra(TsrCampo().lblCampo()->font());
         for (int i = 1; i <= Parametros->Count(); ++i)
-            anchoTitulo = std::max(anchoTitulo, TsrTwips::toTwips(letra.horizontalAdvance(Parametros->Item(i).Nombre() + u':') + 8));
+            anchoTitulo = std::max(anchoTitulo, TsrTwips::toTwips(letra.horizontalAdvance(Parametros->Item(i).Titulo() + u':') + 8));
     }
     const int extra = anchoTitulo - 2000;
     const int anchoVentana = kAnchoVentana + extra;
@@ -165,7 +165,7 @@ void dlgParametros::Cargar() {
         auto* c = new TsrCampo(fraRs_);
         c->setObjectName(QStringLiteral("txtCampo%1").arg(i));
         c->NombreCampo = p.Nombre();
-        c->setTitulo(p.Nombre());
+        c->setTitulo(p.Titulo());
         c->setTipoDatos(p.Tipo());
         // Through the property, so a password is entered masked.
         c->setFormatoCampo(p.Formato());

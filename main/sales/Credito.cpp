@@ -247,6 +247,10 @@ bool Credito::ValidarCredito(const QString& IdCotizacion, QString& Mensaje, int&
              autorizarTotal);
     prms.Add(QStringLiteral("Plazo"), num, QString(), Variant(), QString(), Variant(Plazo), false);
     prms.Add(QStringLiteral("Comentario"), QStringLiteral("Texto"), QString(), Variant(), QString(), Variant(), false);
+    for (const auto& [nombre, titulo] : {std::pair{"CupoAsignado", "Cupo asignado"}, std::pair{"SaldoActual", "Saldo actual"},
+                                         std::pair{"SaldoMora", "Saldo en mora"}, std::pair{"CupoDisponible", "Cupo disponible"},
+                                         std::pair{"TotalDoc", "Total documento"}})
+        prms.Item(QString::fromLatin1(nombre)).setTitulo(QString::fromUtf8(titulo));
     TsrParametro& pAut = prms.Item(QStringLiteral("Autorizar"));
     auto ponerAutorizar = [&](Currency valor, bool bloqueado) {
         pAut.setValor(Variant(valor));

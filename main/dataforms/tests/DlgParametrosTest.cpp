@@ -80,6 +80,15 @@ TEST_F(Parametros, RowsTopsButtonsAndTabOrder) {
     // The field of each parameter: title, widths, type, editing on.
     TsrCampo* c = d.txtCampo(1);
     EXPECT_EQ(c->Titulo(), QStringLiteral("Tercero:"));
+    // A parameter given a caption shows it ("Cupo asignado" for "CupoAsignado"); its name stays.
+    TsrParametros conTitulo;
+    conTitulo.Add(QStringLiteral("CupoAsignado"), QStringLiteral("NUMERO"));
+    conTitulo.Item(QStringLiteral("CupoAsignado")).setTitulo(QStringLiteral("Cupo asignado"));
+    dlgParametros d2;
+    d2.Parametros = &conTitulo;
+    d2.Cargar();
+    EXPECT_EQ(d2.txtCampo(0)->Titulo(), QStringLiteral("Cupo asignado:"));
+    EXPECT_EQ(d2.txtCampo(0)->NombreCampo, QStringLiteral("CupoAsignado"));
     EXPECT_EQ(c->AnchoTit(), 2000);
     EXPECT_EQ(c->AnchoTxt(), 2000);
     EXPECT_FALSE(c->ParteVisible(TsrCampo::Parte::lblDes));

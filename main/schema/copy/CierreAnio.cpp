@@ -191,6 +191,9 @@ void CierreAnio::mnuEstructura_Click() {
     p.Add(QStringLiteral("IP_Origen"), QStringLiteral("TEXTO"), QString(), servidor, QString(), Variant(), true);
     p.Add(QStringLiteral("IP_Destino"), QStringLiteral("TEXTO"), QString(), servidor);
     p.Add(QStringLiteral("BD_Destino"), QStringLiteral("TEXTO"), QString(), NombreSiguienteAnio(cn.BaseDatos, cn.Anio));
+    p.Item(QStringLiteral("IP_Origen")).setTitulo(QStringLiteral("Servidor de origen"));
+    p.Item(QStringLiteral("IP_Destino")).setTitulo(QStringLiteral("Servidor de destino"));
+    p.Item(QStringLiteral("BD_Destino")).setTitulo(QStringLiteral("Base de datos nueva"));
     for (const char* n : {"Crear_Estructura", "Exportar_Datos", "SaldosInventario", "SaldosContabilidad", "SaldosCartera"})
         p.Add(QString::fromLatin1(n), QStringLiteral("LOGICO"), QStringLiteral("SI/NO"), false);
     QString accion = QStringLiteral("FORZARAUT"), mensaje, usuarioAut;
