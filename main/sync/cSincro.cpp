@@ -569,7 +569,11 @@ void cSincro::Ejecutar(const QString& OpcionOD, int IdxNodo) {
     const QString nombre = Texto(*RsNodos, QStringLiteral("Nombre"));
     Estado(QStringLiteral("Estableciendo conexion con el NODO ") + nombre);
     if (!ConectarNodo()) {
-        const QString texto = QStringLiteral("No se pudo conectar al NODO ") + nombre;
+        // Named with the server and port tried, which the user can check.
+        const QString puerto = edMaster_ && !edMaster_->Puerto().isEmpty() ? edMaster_->Puerto() : QStringLiteral("3306");
+        const QString texto = QStringLiteral("No se pudo conectar al NODO ") + nombre + QStringLiteral(" (servidor ") +
+                              Texto(*RsNodos, QStringLiteral("IP_Nodo")).trimmed() + QStringLiteral(", puerto ") + puerto +
+                              QStringLiteral(")");
         if (OpcionOD.isEmpty())
             Estado(texto);
         else

@@ -106,7 +106,14 @@ void DialogoEntradas::Construir() {
 
     frame2_ = new QGroupBox(QStringLiteral("Buscar articulos: "), this);
     Poner(frame2_, 60, 60, 8535, m.frame2Alto);
-    label2_ = new QLabel(clase_ == Clase::DE ? QStringLiteral("Codigo:") : QStringLiteral("ID:"), frame2_);
+    // A customer's return names the sold line it takes back: the box says so, and F11 lists them.
+    label2_ = new QLabel(clase_ == Clase::DE   ? QStringLiteral("Codigo:")
+                         : clase_ == Clase::DC ? QStringLiteral("Item:")
+                                               : QStringLiteral("ID:"),
+                         frame2_);
+    if (clase_ == Clase::DC)
+        label2_->setToolTip(QStringLiteral("El item vendido que el cliente devuelve: escriba su número, o pulse F11 para "
+                                           "escogerlo de lo vendido"));
     label2_->setAlignment(Qt::AlignCenter);
     label2_->setFont(Letra(label2_, 18, true, true));
     Poner(label2_, m.label2[0], m.label2[1], m.label2[2], m.label2[3]);
@@ -114,6 +121,7 @@ void DialogoEntradas::Construir() {
     shape1->setFrameShape(QFrame::Box);
     Poner(shape1, m.codigo[0] - 120, 240, m.codigo[2] + 240, 615);
     txtCodigo_ = new QLineEdit(frame2_);
+    txtCodigo_->setToolTip(label2_->toolTip());
     txtCodigo_->setObjectName(QStringLiteral("txtCodigo"));
     txtCodigo_->setFrame(false);
     txtCodigo_->setAlignment(Qt::AlignCenter);

@@ -538,6 +538,14 @@ TEST_F(FrmItemsEntradasTest, ReturnDialogKeepsToTheBalanceAndAsksAboutAChangedRa
     frmDocumentosES* w = Documento("C0312", "03.1.09");
     auto d = Dialogo<FrmItemsDC>(w);
     EXPECT_EQ(d->windowTitle(), "Insertar Items de Entradas");
+    // The box names what it takes: the sold item, which F11 lists.
+    const QStringList rotulos = [&] {
+        QStringList r;
+        for (auto* l : d->findChildren<QLabel*>()) r << l->text();
+        return r;
+    }();
+    EXPECT_TRUE(rotulos.contains(QStringLiteral("Item:")) && !rotulos.contains(QStringLiteral("ID:"))) << rotulos.join(u'|').toStdString();
+    EXPECT_TRUE(d->findChild<QLineEdit*>(QStringLiteral("txtCodigo"))->toolTip().contains(QStringLiteral("F11")));
     Pulsar(*d, 4);
     EXPECT_TRUE(TeclearCodigo(*d, "V1-1"));
     EXPECT_EQ(d->CodigoArt, "GEN001");

@@ -68,7 +68,8 @@ TEST_F(FrmSincronizarWindow, TheChosenNodeIsTheOneUsed) {
     f.cmbNodos->setCurrentIndex(1);
     EXPECT_EQ(f.lblNODO->text(), QStringLiteral("Nodo Sur"));
     answers().answerMessage(vbYes).textContains(QStringLiteral("Enviar y Recibir Cambios"));
-    answers().answerMessage(vbOK).text(QStringLiteral("No se pudo conectar al NODO Nodo Sur"));
+    answers().answerMessage(vbOK).text(QStringLiteral("No se pudo conectar al NODO Nodo Sur (servidor %1, puerto %2)")
+                                           .arg(telvar::test::serverInfo().host, QString::number(telvar::test::serverInfo().port)));
     f.cmdSincC->click();
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(f.cmdSincC->isEnabled());

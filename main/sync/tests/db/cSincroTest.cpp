@@ -200,13 +200,17 @@ TEST_F(cSincroExchange, GatesBeforeARun) {
     otro.setEDMASTER(master_.get());
     ASSERT_TRUE(otro.ListarNodos());
     answers().answerMessage(vbYes);
-    answers().answerMessage(vbOK).text(QStringLiteral("No se pudo conectar al NODO Nodo Norte"));
+    // Named with the server and port tried.
+    const QString noConecta = QStringLiteral("No se pudo conectar al NODO Nodo Norte (servidor %1, puerto %2)")
+                                  .arg(m().scalar(QStringLiteral("SELECT IP_Nodo FROM puestos WHERE IdPuesto = 2")),
+                                       QString::number(telvar::test::serverInfo().port));
+    answers().answerMessage(vbOK).text(noConecta);
     otro.BuscarCambios(QStringLiteral("CAMBIOS"), 0);
     QStringList estados;
     QObject::connect(&otro, &cSincro::MsgStatus, [&](QString& t) { estados << t; });
     answers().answerMessage(vbYes);
     otro.BuscarCambios(QString(), 0);
-    EXPECT_EQ(estados.last(), QStringLiteral("No se pudo conectar al NODO Nodo Norte"));
+    EXPECT_EQ(estados.last(), noConecta);
     EXPECT_FALSE(otro.Procesando);
 }
 
