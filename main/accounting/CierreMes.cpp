@@ -158,9 +158,13 @@ QString CierreMes::SinContabilizar() {
     auto rs = v->DataSet1();
     QString lista;
     if (rs->RecordCount() > 0)
-        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())
-            lista += (*rs)[QStringLiteral("TipoDocumento")].Value().toText() + u' ' + (*rs)[QStringLiteral("NumeroDoc")].Value().toText() +
-                     QStringLiteral("  ") + (*rs)[QStringLiteral("IdDoc")].Value().toText() + u'\r';
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+            // A number that carries its type ("FV-0000003") is not prefixed again.
+            const QString tipo = (*rs)[QStringLiteral("TipoDocumento")].Value().toText();
+            const QString numero = (*rs)[QStringLiteral("NumeroDoc")].Value().toText();
+            lista += (!tipo.isEmpty() && numero.contains(tipo) ? numero : tipo + u' ' + numero) + QStringLiteral("  ") +
+                     (*rs)[QStringLiteral("IdDoc")].Value().toText() + u'\r';
+        }
     return lista;
 }
 

@@ -16,6 +16,12 @@ class TsrADO;
 
 namespace telvar::GeneralBD {
 
+// SQL naming a document or voucher by its type and number ("FV 0000003"); a number that already
+// carries its type ("FV-0000003", a branch's "N2FV-0000001") stands alone.
+inline QString SqlNombreDocumento(const QString& tipo, const QString& numero) {
+    return QStringLiteral("IF(LOCATE(%1, %2) > 0, %2, CONCAT(%1, ' ', %2))").arg(tipo, numero);
+}
+
 // Lets the user choose one row of an SQL text, a recordset or literal rows ("UBOUND" with a
 // field definition text and a data text). Column widths in twips ("800; 4000"); `colDep` is the
 // returned column from 1 (0 counts as 1) and, with an initial search text, the 0-based column

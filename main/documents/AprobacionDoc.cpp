@@ -331,7 +331,9 @@ QString AprobacionDoc::Comprobantes() const {
 
 QString AprobacionDoc::PagosAplicados() const {
     const QString propios = Comprobantes();
-    auto rs = ED->OpenRS(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT CONCAT(t.TipoComprobante, ' ', t.NumeroComp) "
+    auto rs = ED->OpenRS(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT ") +
+                         GeneralBD::SqlNombreDocumento(QStringLiteral("t.TipoComprobante"), QStringLiteral("t.NumeroComp")) +
+                         QStringLiteral(" "
                                         "ORDER BY t.TipoComprobante, t.NumeroComp SEPARATOR ', ') "
                                         "FROM diario p JOIN transacciones t ON t.IdTransaccion = p.CodTransaccion "
                                         "JOIN diario o ON o.Asiento = p.CruzarCon "

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QAbstractButton>
 #include <utility>
 
@@ -921,6 +922,18 @@ void frmDocumentosES::DespuesDeGuardar() {
     if (FrmCfg->TieneST && Botones()->SubTotBD()) ActSubtotales();
     // The costing's progress wrote over the status bar: the stock hint comes back last.
     AvisarSinAprobar();
+    // The save's buttons change state and its boxes close after this: the user's next key
+    // (Ctrl+F5 to approve) must still reach this window, wherever that left the focus.
+    QTimer::singleShot(0, this, [yo = QPointer<frmDocumentosES>(this)] {
+        if (!yo || !yo->isVisible()) return;
+        const QWidget* foco = QApplication::focusWidget();
+        if (foco && (yo->isAncestorOf(foco) || QApplication::activeModalWidget())) return;
+        if (foco && foco->window() != yo->window()) return;  // the user went to another window
+        QWidget* destino = yo->Rejilla() && yo->Rejilla()->Grid() && yo->Rejilla()->Grid()->isVisible()
+                               ? static_cast<QWidget*>(yo->Rejilla()->Grid())
+                               : yo.data();
+        destino->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QString frmDocumentosES::DialogoItems(const QString& interfaceItems, const QString& objetoSQL, int metodo,
@@ -1116,15 +1129,15 @@ QStringList frmDocumentosES::NoDescartable(const QString& llave) {
                                      "AND se3.Serial = se.Serial AND d3.TipoDocumento <> 'CF' AND d3.ANULADO = 0 AND d3.IdDocEnt <> ") +
                       k + QStringLiteral("))")
                 : QStringLiteral("NULL");
+    const QString doc = GeneralBD::SqlNombreDocumento(QStringLiteral("TipoDocumento"), QStringLiteral("NumeroDoc"));
     auto rs = ed_->OpenRS(
         QStringLiteral("SELECT IFNULL(d.Aprobado, 0) <> 0, IFNULL(d.PreAprobado, 0) <> 0, IFNULL(d.ANULADO, 0) <> 0, "
-                       "(SELECT CONCAT(t.TipoComprobante, ' ', t.NumeroComp) FROM transacciones t WHERE t.Documento = ") +
-        k +
-        QStringLiteral(" AND t.ANULADO = 0 LIMIT 1), "
-                       "(SELECT GROUP_CONCAT(g.Doc SEPARATOR ', ') FROM (SELECT CONCAT(TipoDocumento, ' ', NumeroDoc) Doc "
-                       "FROM documentosentrada WHERE DocumentoOrigen = ") +
-        k +
-        QStringLiteral(" AND ANULADO = 0 UNION ALL SELECT CONCAT(TipoDocumento, ' ', NumeroDoc) FROM documentossalida "
+                       "(SELECT ") +
+        GeneralBD::SqlNombreDocumento(QStringLiteral("t.TipoComprobante"), QStringLiteral("t.NumeroComp")) +
+        QStringLiteral(" FROM transacciones t WHERE t.Documento = ") + k +
+        QStringLiteral(" AND t.ANULADO = 0 LIMIT 1), (SELECT GROUP_CONCAT(g.Doc SEPARATOR ', ') FROM (SELECT ") + doc +
+        QStringLiteral(" Doc FROM documentosentrada WHERE DocumentoOrigen = ") + k +
+        QStringLiteral(" AND ANULADO = 0 UNION ALL SELECT ") + doc + QStringLiteral(" FROM documentossalida "
                        "WHERE DocumentoOrigen = ") +
         k + QStringLiteral(" AND ANULADO = 0) g), ") + seriales + QStringLiteral(" FROM ") + cabecera + k);
     QStringList motivos;

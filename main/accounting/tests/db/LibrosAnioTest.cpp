@@ -561,10 +561,12 @@ TEST_F(LibrosAnioTest, AnInvoiceMadeFromAQuotationKeepsTheMonthOpenUntilItIsPost
                          "'"),
               "FV|");
 
-    // The close names the invoice and leaves the month as it was.
+    // The close names the invoice, its number carrying its type once ("FV-0000001"), and leaves
+    // the month as it was.
+    ASSERT_TRUE(numero.startsWith(QStringLiteral("FV"))) << numero.toStdString();
     CierreMes c;
     test::answers().answerMessage(vbYes).title(QStringLiteral("Advertencia"));
-    test::answers().answerMessage(vbOK).title(QStringLiteral("Documentos sin Contabilizar")).textContains("FV " + numero);
+    test::answers().answerMessage(vbOK).title(QStringLiteral("Documentos sin Contabilizar")).textContains(numero + "  ");
     c.AprobarMes();
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(preAprobado(fv), "0");

@@ -137,9 +137,12 @@ protected:
         ASSERT_TRUE(Pulsar(d, QStringLiteral("Guardar")));
         EXPECT_FALSE(d.Agregando) << codigo.toStdString();
     }
-    // Ctrl+F5 where the focus stands in the window, "Aprobar" in the approval dialog, then its
-    // "Aceptar".
+    // Ctrl+F5 where the focus stands, which the save leaves in the window, "Aprobar" in the
+    // approval dialog, then its "Aceptar".
     static void Aprobar(documents::frmDocumentosES& w) {
+        QApplication::processEvents();
+        ASSERT_TRUE(QApplication::focusWidget() && w.isAncestorOf(QApplication::focusWidget()))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("none"));
         EnDialogo<documents::dlgAP>([](documents::dlgAP& d) {
             answers().answerMessage(vbOK).textContains(QStringLiteral("Se ha Aprobado correctamente el Documento"));
             QTest::mouseClick(d.cmdAprobar(), Qt::LeftButton);
@@ -289,7 +292,9 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
     test::LectorPdf pdf(impresoras->archivos().last());
     QString texto;
     for (int p = 1; p <= pdf.paginas(); ++p) texto += pdf.texto(p) + u'\n';
-    for (const QString& w : {QStringLiteral("FV ") + numero, QStringLiteral("110505"), QStringLiteral("413595"),
+    // The voucher is named by its number, which carries its type once ("FV-0000001").
+    EXPECT_FALSE(texto.contains(QStringLiteral("FV ") + numero)) << texto.toStdString();
+    for (const QString& w : {QStringLiteral("Comprobante: ") + numero, QStringLiteral("110505"), QStringLiteral("413595"),
                              QStringLiteral("240805"), QStringLiteral("13.830,00"), QStringLiteral("12.500,00"),
                              QStringLiteral("1.330,00")})
         EXPECT_TRUE(texto.contains(w)) << w.toStdString() << "\n" << texto.toStdString();

@@ -6,6 +6,7 @@
 
 #include "AprobacionDoc.h"
 #include "CompanyDbSuite.h"
+#include "GeneralBDDatos.h"
 #include "GeneralPRGPermisos.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
@@ -70,6 +71,16 @@ protected:
     QStringList motivos;
     bool permitir = true;
 };
+
+// Documents and vouchers are named by type and number, a number that carries its type alone:
+// never "FV FV-0000003".
+TEST_F(AprobacionDocTest, ADocumentsNameNeverDoublesItsType) {
+    for (const auto& [numero, nombre] : {std::pair{"0000003", "FV 0000003"}, std::pair{"FV-0000003", "FV-0000003"},
+                                         std::pair{"N2FV-0000001", "N2FV-0000001"}})
+        EXPECT_EQ(db().raw().scalar("SELECT " + GeneralBD::SqlNombreDocumento(QStringLiteral("'FV'"),
+                                                                               QStringLiteral("'%1'").arg(QString::fromLatin1(numero)))),
+                  QString::fromLatin1(nombre));
+}
 
 TEST_F(AprobacionDocTest, TheButtonsFollowTheRow) {
     dlgAP abierto;
