@@ -441,6 +441,20 @@ bool readTwin(ReadOnlyTwin& t, const ConnectionString& cs, int connectTimeout, c
 
 }  // namespace
 
+// The session's own settings and user variables, as a read found them.
+struct SessionValues {
+    struct Value {
+        QString text;
+        bool null = false;
+        QString type;
+        QString charset;  // user variables
+    };
+    QHash<QString, Value> settings;
+    QHash<QString, Value> user;
+    bool userRead = false;
+    bool inTransaction = false;
+};
+
 std::shared_ptr<Connection> Connection::create() { return std::shared_ptr<Connection>(new Connection()); }
 
 Connection::Connection() = default;
@@ -593,6 +607,7 @@ void Connection::allowLocalFile(const QString& path) {
 void Connection::freePrepared() { prepared_.clear(); }
 
 void Connection::Close() {
+    forgetSession();
     if (link_) {
         keys_.clear();
         serverTransactions_ = false;
@@ -740,6 +755,7 @@ long long executeUtf8(Connection& cn, const QByteArray& sql) {
     }
     cn.requireOpen();
     cn.clearErrors();
+    cn.forgetSession();
     const auto h = static_cast<SQLHSTMT>(cn.directStatement(false));
     bool keep = false;
     const auto done = qScopeGuard([&] { cn.endDirect(keep); });
@@ -883,6 +899,7 @@ void fetchForwardOnly(Connection& cn, SQLHSTMT h, const QString& sql, int timeou
 long long Connection::SaveQuery(const QString& sql, const QString& path, int format, const QString& plain) {
     requireOpen();
     errors_.clear();
+    forgetSession();
     refuseLocalFile(sql);
     if (!plain.isEmpty()) refuseLocalFile(plain);
     RowFileWriter file(path, format);   // an existing file is refused before the query runs
@@ -931,6 +948,7 @@ long long Connection::SaveQuery(const QString& sql, const QString& path, int for
 long long Connection::SaveQuery(const KeyedQuery& q, const QString& path, int format) {
     requireOpen();
     errors_.clear();
+    forgetSession();
     if (q.key.isEmpty() || q.rows <= 0) raise(adErrInvalidArgument, QStringLiteral("consulta por partes sin clave"));
     QStringList keys;
     for (const QString& k : q.key) keys << q.table + u'.' + sqlIdentifier(k);
@@ -1019,6 +1037,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
         inReadOnlyTransaction([&] { rs = OpenPrepared(*lectura, params); });
         return rs;
     }
+    forgetSession();
     if (keptPlain(prepared_, sql, true)) observe(*this, sql);
     else noteStatement(sql);
     // Another session that alters a table leaves a kept statement as it was prepared: a result
@@ -1083,6 +1102,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
 long long Connection::executePrepared(const QString& sql, const QList<ParamValue>& params) {
     requireDriver();
     errors_.clear();
+    forgetSession();
     if (keptPlain(prepared_, sql, false)) observe(*this, sql);
     else noteStatement(sql);
     for (bool first = true;; first = false) {
@@ -1151,6 +1171,7 @@ void Connection::refuseLocalFile(const QString& sql) {
 }
 
 void Connection::noteStatement(const QString& sql) {
+    forgetSession();
     refuseLocalFile(sql);
     observe(*this, sql);
     if (dbc_) {
@@ -1202,19 +1223,6 @@ QString Connection::scalar(const QString& sql) {
 
 namespace {
 
-// The session's own settings and user variables, as a read found them.
-struct SessionValues {
-    struct Value {
-        QString text;
-        bool null = false;
-        QString type;
-        QString charset;  // user variables
-    };
-    QHash<QString, Value> settings;
-    QHash<QString, Value> user;
-    bool userRead = false;
-};
-
 // What a read might change that would make the next reads of the session's values read wrong:
 // put back first of all. An explicit LIMIT outdoes sql_select_limit.
 // The statement that puts values back is read in the session's mode and character sets.
@@ -1222,40 +1230,33 @@ const char* const kGuardSettings[] = {"SQL_MODE",         "CHARACTER_SET_CLIENT"
                                       "CHARACTER_SET_RESULTS", "MAX_STATEMENT_TIME", "SQL_SELECT_LIMIT",
                                       "MAX_JOIN_SIZE",    "SQL_BIG_SELECTS"};
 
-QHash<QString, SessionValues::Value> readValues(Connection& cn, const QString& sql, bool withCharset) {
-    QHash<QString, SessionValues::Value> out;
+// The session's settings, its user variables and whether it is in a transaction, in one query:
+// each read of them is a round trip. `releaseLocks` frees the named locks the session holds in
+// the same query. TIMESTAMP moves by itself; setting it back would stop the session's clock.
+SessionValues readSession(Connection& cn, bool withUser, bool releaseLocks) {
+    QString sql = QStringLiteral("SELECT 'S', VARIABLE_NAME, SESSION_VALUE, VARIABLE_TYPE, '' FROM information_schema.SYSTEM_VARIABLES "
+                                 "WHERE VARIABLE_SCOPE <> 'GLOBAL' AND READ_ONLY = 'NO' AND VARIABLE_NAME <> 'TIMESTAMP'");
+    if (withUser)
+        sql += QStringLiteral(" UNION ALL SELECT 'U', VARIABLE_NAME, VARIABLE_VALUE, VARIABLE_TYPE, CHARACTER_SET_NAME "
+                              "FROM information_schema.USER_VARIABLES");
+    sql += QStringLiteral(" UNION ALL SELECT 'T', 'IN_TRANSACTION', @@in_transaction, '', ''");
+    if (releaseLocks) sql += QStringLiteral(" UNION ALL SELECT 'L', 'RELEASE_ALL_LOCKS', RELEASE_ALL_LOCKS(), '', ''");
+    sql += QStringLiteral(" LIMIT 200000");
+    SessionValues s;
+    s.userRead = withUser;
     RecordStore store;
     cn.fetchQuery(sql, store);
     for (const Record& r : store.records) {
         SessionValues::Value v;
-        v.null = store.isNull(1, r.cur);
-        v.text = v.null ? QString() : store.text(1, r.cur);
-        v.type = store.text(2, r.cur).toUpper();
-        if (withCharset) v.charset = store.text(3, r.cur);
-        out.insert(store.text(0, r.cur), v);
-    }
-    return out;
-}
-
-SessionValues sessionValues(Connection& cn, bool withUser) {
-    SessionValues s;
-    // TIMESTAMP moves by itself; setting it back would stop the session's clock.
-    s.settings = readValues(cn,
-                            QStringLiteral("SELECT VARIABLE_NAME, SESSION_VALUE, VARIABLE_TYPE FROM information_schema.SYSTEM_VARIABLES "
-                                           "WHERE VARIABLE_SCOPE <> 'GLOBAL' AND READ_ONLY = 'NO' AND VARIABLE_NAME <> 'TIMESTAMP' "
-                                           "LIMIT 100000"),
-                            false);
-    if (withUser) {
-        try {
-            s.user = readValues(cn,
-                                QStringLiteral("SELECT VARIABLE_NAME, VARIABLE_VALUE, VARIABLE_TYPE, CHARACTER_SET_NAME "
-                                               "FROM information_schema.USER_VARIABLES LIMIT 100000"),
-                                true);
-            s.userRead = true;
-        } catch (const AdoError&) {
-            // A server without the table of user variables: those are not followed.
-            cn.clearErrors();
-        }
+        v.null = store.isNull(2, r.cur);
+        v.text = v.null ? QString() : store.text(2, r.cur);
+        v.type = store.text(3, r.cur).toUpper();
+        const QString kind = store.text(0, r.cur);
+        if (kind == u"S") s.settings.insert(store.text(1, r.cur), v);
+        else if (kind == u"U") {
+            v.charset = store.text(4, r.cur);
+            s.user.insert(store.text(1, r.cur), v);
+        } else if (kind == u"T") s.inTransaction = v.text == u"1";
     }
     return s;
 }
@@ -1285,8 +1286,29 @@ QString Connection::readOnlyLimitMessage(double seconds) {
 
 bool Connection::inAnyTransaction() {
     // One begun by a statement of its own counts too (a read-only one would commit it).
-    return transactionLevel_ > 0 || scalar(QStringLiteral("SELECT @@in_transaction")) == u"1";
+    return transactionLevel_ > 0 || sessionNow().inTransaction;
 }
+
+const SessionValues& Connection::sessionNow() {
+    if (!known_) {
+        SessionValues s;
+        if (userVariablesTable_) {
+            try {
+                s = readSession(*this, true, false);
+            } catch (const AdoError& e) {
+                // A server without the table of user variables: those are not followed.
+                if (e.connectionLost()) throw;
+                clearErrors();
+                userVariablesTable_ = false;
+            }
+        }
+        if (!userVariablesTable_) s = readSession(*this, false, false);
+        known_ = std::make_unique<SessionValues>(std::move(s));
+    }
+    return *known_;
+}
+
+void Connection::forgetSession() { known_.reset(); }
 
 std::shared_ptr<Connection> Connection::apart() {
     const QString database = DefaultDatabase();
@@ -1324,24 +1346,37 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
     // What a function the read calls may leave on the session is put back after it: a session
     // opened for the read alone ends with it.
     const bool keep = !apart_;
-    const SessionValues before = keep ? sessionValues(*this, true) : SessionValues();
+    const SessionValues before = keep ? SessionValues(sessionNow()) : SessionValues();
+    known_.reset();
+    const auto valueOf = [&](const char* name) -> std::optional<QString> {
+        const auto it = before.settings.constFind(QLatin1String(name));
+        if (it == before.settings.cend()) return std::nullopt;
+        return settingValue(*it);
+    };
+    // The read is its own transaction, read-only by the session's setting, unless the session
+    // does not commit each statement: then it is one begun and committed here. A function the
+    // read calls cannot undo either before the server opens the read's tables.
+    const auto ac = before.settings.constFind(QStringLiteral("AUTOCOMMIT"));
+    const bool ownTransaction = ac != before.settings.cend() && ac->text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0;
+    std::optional<QString> readOnly = valueOf("TX_READ_ONLY");
+    if (!readOnly) readOnly = valueOf("TRANSACTION_READ_ONLY");
     const auto putBack = [&] {
         // The program takes no named lock on a session that reads definitions: any held now is
         // the read's (a session of its own frees it at once, not when the server sees it close).
         if (!keep) return run(QStringLiteral("DO RELEASE_ALL_LOCKS()"), true);
         // The program never fixes the session's clock: one the read stopped runs again.
         QStringList guard{QStringLiteral("TIMESTAMP = DEFAULT")};
-        for (const char* n : kGuardSettings) {
-            const auto it = before.settings.constFind(QLatin1String(n));
-            if (it != before.settings.cend()) guard << QLatin1String(n) + QStringLiteral(" = ") + settingValue(*it);
-        }
+        for (const char* n : kGuardSettings)
+            if (const std::optional<QString> v = valueOf(n)) guard << QLatin1String(n) + QStringLiteral(" = ") + *v;
+        if (!ownTransaction) guard << QStringLiteral("tx_read_only = ") + readOnly.value_or(QStringLiteral("0"));
         run(QStringLiteral("SET SESSION ") + guard.join(QStringLiteral(", ")), true);
-        const SessionValues after = sessionValues(*this, before.userRead);
+        // Read with the locks freed in the same round trip.
+        SessionValues after = readSession(*this, before.userRead, true);
         QStringList back;
         for (auto it = after.settings.cbegin(); it != after.settings.cend(); ++it) {
             const auto b = before.settings.constFind(it.key());
             if (b == before.settings.cend() || (b->null == it->null && b->text == it->text)) continue;
-            back << it.key() + QStringLiteral(" = ") + settingValue(*b);
+            back << QStringLiteral("SESSION ") + it.key() + QStringLiteral(" = ") + settingValue(*b);
         }
         for (auto it = after.user.cbegin(); it != after.user.cend(); ++it) {
             const auto b = before.user.constFind(it.key());
@@ -1350,18 +1385,24 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
             back << QStringLiteral("@") + sqlIdentifier(it.key()) + QStringLiteral(" = ") +
                         (b == before.user.cend() ? QStringLiteral("NULL") : userValue(*b));
         }
-        if (!back.isEmpty()) run(QStringLiteral("SET SESSION ") + back.join(QStringLiteral(", ")), true);
-        run(QStringLiteral("DO RELEASE_ALL_LOCKS()"), true);
+        // "SET SESSION @a" is no statement: each setting names its scope, user variables none.
+        if (!back.isEmpty()) run(QStringLiteral("SET ") + back.join(QStringLiteral(", ")), true);
+        // Found as it was: the next read starts from these values. One the read made, now
+        // NULL, is read again.
+        else if (!after.inTransaction) known_ = std::make_unique<SessionValues>(std::move(after));
     };
     // The limit holds for the read's statement whatever a function it calls sets.
-    if (readOnlyLimit_ > 0) run(QStringLiteral("SET SESSION max_statement_time = %1").arg(readOnlyLimit_), true);
+    QStringList start;
+    if (readOnlyLimit_ > 0) start << QStringLiteral("max_statement_time = %1").arg(readOnlyLimit_);
+    if (!ownTransaction) start << QStringLiteral("tx_read_only = 1");
     try {
-        run(QStringLiteral("START TRANSACTION READ ONLY"), true);
+        if (!start.isEmpty()) run(QStringLiteral("SET SESSION ") + start.join(QStringLiteral(", ")), true);
+        if (ownTransaction) run(QStringLiteral("START TRANSACTION READ ONLY"), true);
         read();
     } catch (const AdoError& e) {
         // The read's own error is the one told.
         const QList<ErrorItem> told = errors_;
-        run(QStringLiteral("ROLLBACK"), false);
+        if (ownTransaction) run(QStringLiteral("ROLLBACK"), false);
         try {
             putBack();
         } catch (const std::exception&) {
@@ -1375,20 +1416,21 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
         }
         throw;
     } catch (...) {
-        run(QStringLiteral("ROLLBACK"), false);
+        if (ownTransaction) run(QStringLiteral("ROLLBACK"), false);
         try {
             putBack();
         } catch (const std::exception&) {
         }
         throw;
     }
-    run(QStringLiteral("COMMIT"), true);
+    if (ownTransaction) run(QStringLiteral("COMMIT"), true);
     putBack();
 }
 
 int Connection::BeginTrans() {
     requireOpen();
     if (transactionLevel_ > 0) raise(adErrFeatureNotAvailable, QStringLiteral("transacciones anidadas"));
+    forgetSession();
     if (link_) {
         keepingFailure(errors_, lost_, [&] { link_->setAutocommit(false); });
         transactionLevel_ = 1;
@@ -1404,6 +1446,7 @@ void Connection::CommitTrans() {
     requireOpen();
     if (transactionLevel_ == 0) raise(adErrIllegalOperation, QStringLiteral("no hay transacción"));
     transactionLevel_ = 0;
+    forgetSession();
     if (link_) {
         keepingFailure(errors_, lost_, [&] {
             try {
@@ -1448,6 +1491,7 @@ void Connection::RollbackTrans() {
     requireOpen();
     if (transactionLevel_ == 0) raise(adErrIllegalOperation, QStringLiteral("no hay transacción"));
     transactionLevel_ = 0;
+    forgetSession();
     if (link_) {
         keepingFailure(errors_, lost_, [&] {
             link_->rollback();

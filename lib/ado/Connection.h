@@ -19,6 +19,7 @@ namespace telvar::ado {
 
 class Recordset;
 class ReadOnlyTwin;
+struct SessionValues;
 class RecordStore;
 class StreamLink;
 namespace odbc {
@@ -170,6 +171,10 @@ private:
     // Whether the session is in a transaction (begun here or by a statement of its own): a read
     // in the read-only form then runs on a session of its own (apart).
     bool inAnyTransaction();
+    // The session's values as a read in the read-only form found them (read now unless kept).
+    const SessionValues& sessionNow();
+    // Anything run on the session may change its values: they are read again before the next read.
+    void forgetSession();
     std::shared_ptr<Connection> apart();
     friend long long executeUtf8(Connection& cn, const QByteArray& sql);
 
@@ -200,6 +205,10 @@ private:
     QString user_, password_;          // as Open was given them
     double readOnlyLimit_ = DefaultReadOnlyLimit;
     bool apart_ = false;               // a session opened for one read, closed after it
+    // The session's values while nothing but reads in the read-only form (which put them back)
+    // ran since they were read: consecutive reads read them once.
+    std::unique_ptr<SessionValues> known_;
+    bool userVariablesTable_ = true;   // the server lists the session's user variables
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

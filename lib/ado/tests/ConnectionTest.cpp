@@ -380,6 +380,47 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormLeavesTheSessionAsItFoundItWithinIt
     raw.exec(QStringLiteral("DROP FUNCTION ro_cambia"));
 }
 
+// A read that changes user variables only (a definition setting @MesACT) leaves them as the
+// program last set them, read after read, with no error; so do the session's last id and
+// autocommit, and a session that does not commit each statement still reads in read-only mode.
+TEST_F(ConnectionTest, AReadInTheReadOnlyFormPutsBackTheUserVariablesItAloneChanged) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("DROP FUNCTION IF EXISTS ro_mes"));
+    raw.exec(QStringLiteral("DROP FUNCTION IF EXISTS ro_escribe"));
+    raw.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ro_nota (v INT) ENGINE=InnoDB"));
+    raw.exec(QStringLiteral("CREATE FUNCTION ro_mes() RETURNS INT NO SQL BEGIN SET @MesACT = '2612'; RETURN 1; END"));
+    raw.exec(QStringLiteral("CREATE FUNCTION ro_escribe() RETURNS INT MODIFIES SQL DATA BEGIN SET SESSION tx_read_only = 0; "
+                            "INSERT INTO ro_nota VALUES (1); RETURN 1; END"));
+    const QString mes = QStringLiteral("SELECT CONCAT_WS('|', @MesACT, LAST_INSERT_ID(), @@autocommit, @@tx_read_only)");
+    for (bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "stream" : "driver");
+        auto cn = openConnection(db().connectionString(), streaming);
+        cn->Execute(QStringLiteral("SET @MesACT = '2603'"));
+        cn->scalar(QStringLiteral("SELECT LAST_INSERT_ID(7)"));
+        for (const char* programa : {"", "SET @MesACT = '2604'", "SELECT LAST_INSERT_ID(8)", "SET autocommit = 0"}) {
+            SCOPED_TRACE(programa);
+            if (*programa) cn->Execute(QString::fromLatin1(programa));
+            const QString esperado = cn->scalar(mes);
+            // Without autocommit the query began a transaction: the next read goes apart, the
+            // one after it reads here in a read-only transaction of its own.
+            cn->Execute(QStringLiteral("COMMIT"));
+            for (int vez = 0; vez < 2; ++vez) {
+                EXPECT_EQ(openRs(cn, sqlReadOnlyRead(QStringLiteral("SELECT ro_mes() AS m")))->Fields()[0].Value().cLng(), 1);
+                EXPECT_TRUE(cn->Errors().isEmpty());
+                EXPECT_EQ(cn->scalar(mes), esperado);
+            }
+            cn->Execute(QStringLiteral("COMMIT"));
+            EXPECT_NE(errorNumber([&] { openRs(cn, sqlReadOnlyRead(QStringLiteral("SELECT ro_escribe() AS e"))); }), 0);
+            EXPECT_EQ(cn->scalar(mes), esperado);
+        }
+        cn->Execute(QStringLiteral("SET autocommit = 1"));
+        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM ro_nota")), QStringLiteral("0"));
+    }
+    raw.exec(QStringLiteral("DROP FUNCTION ro_mes"));
+    raw.exec(QStringLiteral("DROP FUNCTION ro_escribe"));
+    raw.exec(QStringLiteral("DROP TABLE ro_nota"));
+}
+
 // A stream keeps the session the driver's connections keep; what only the driver does is
 // refused with a number, and a text with a setting the stream cannot carry stays with the driver.
 TEST_F(ConnectionTest, AStreamKeepsTheSessionAndRefusesWhatOnlyTheDriverDoes) {
