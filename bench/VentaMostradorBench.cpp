@@ -3,11 +3,14 @@
 // products typed in the code box with Enter and added with F3, approved with Ctrl+F5 in the
 // approval dialog ("Aprobar Documento"), then invoiced from "Generar ventas de cotizaciones" (its
 // number typed, Enter, F11): the windows' own classes, each counter a process of its own with its
-// own connection and workstation, as eight cashiers are. The peer is a minimal client on plain
+// own connection and workstation, as cashiers are. The peer is a minimal client on plain
 // connections writing the same rows (registry row, numbers, header, lines, approval, sale, marks)
 // with the fewest statements; every round's rows of both sides are compared. Printed: the
-// statements a sale sends (the server's general log, one counter alone), the sale's median and
-// 99th percentile over the round's sales, as pairs of rounds alternated.
+// statements a sale sends (the server's general log, one counter alone); then, with the server
+// reached directly and across a link of 0.4 and 2 ms round trip (a relay the bench makes on
+// loopback), one counter alone and eight at once: the sale's median (and at eight its 99th
+// percentile) over the round's sales, as pairs of rounds alternated, and the round trips a sale
+// makes on each side.
 // Run it with scripts/bench mostradores_bench [sales per counter] [pairs] (a private server,
 // Release build).
 #include <QApplication>
@@ -20,11 +23,13 @@
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "BarraEstado.h"
 #include "BenchEmpresa.h"
 #include "BenchRespuestas.h"
+#include "BenchRetardo.h"
 #include "BotonesStandard.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
@@ -64,8 +69,9 @@ constexpr int kPorVenta = 3;
 // The k-th product of sale `v` at counter `h`: counters sell different products, as most do.
 QString Codigo(int h, int v, int k) { return QStringLiteral("P%1").arg(1 + ((h * 1000 + v) * kPorVenta + k) * 7 % kProductos); }
 
-// The day of round `r`: each round's sales are told apart by their date.
-QDate Dia(int r) { return QDate(2026, 3, 1 + r); }
+// The day of round `r` (its last two digits): a day's rows are its rounds'. The peer's keys take
+// the whole number, so that a day's rounds never meet.
+QDate Dia(int r) { return QDate(2026, 3, 1 + r % 100); }
 
 // --- One counter of ours: the windows as a cashier uses them ---
 
@@ -279,40 +285,64 @@ struct Ronda {
     double pared = 0;
 };
 
-// A round: `kMostradores` processes of `modo`, started together once each is ready.
-Ronda Correr(const char* modo, int ventas, int ronda) {
+// A round: `puestos` processes of `modo`, started together once each is ready, reaching the
+// server at `puerto` (the server's or a relay's). `relevo`, when given, tells the round trips
+// the round's sales made (from every counter's start to its last sale).
+Ronda Correr(const char* modo, int ventas, int ronda, int puestos, int puerto, const Retardo* relevo = nullptr,
+             long long* idasVueltas = nullptr) {
     std::vector<std::unique_ptr<QProcess>> hijos;
-    for (int h = 1; h <= kMostradores; ++h) {
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("TELVAR_DB_PORT"), QString::number(puerto));
+    for (int h = 1; h <= puestos; ++h) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessEnvironment(entorno);
         p->start(QCoreApplication::applicationFilePath(),
                  {QString::fromLatin1(modo), QString::number(h), QString::number(ventas), QString::number(ronda)});
         hijos.push_back(std::move(p));
     }
     for (auto& p : hijos) {
         while (!p->canReadLine())
-            if (!p->waitForReadyRead(120000)) Fallo("a counter's start", QString::fromLatin1(modo));
+            if (!p->waitForReadyRead(300000)) Fallo("a counter's start", QString::fromLatin1(modo));
         if (p->readLine().trimmed() != "listo") Fallo("a counter's start", QString::fromLatin1(modo));
     }
     Ronda r;
+    const long long antes = relevo ? relevo->IdasVueltas() : 0;
     QElapsedTimer reloj;
     reloj.start();
     for (auto& p : hijos) p->write("go\n");
+    // Each counter's sales as they come; the round trips are counted before the processes close.
+    for (auto& p : hijos) {
+        int vistas = 0;
+        while (vistas < ventas) {
+            while (!p->canReadLine())
+                if (!p->waitForReadyRead(600000)) Fallo("a counter", QString::fromLatin1(modo));
+            const QByteArray l = p->readLine().trimmed();
+            if (!l.startsWith("venta ")) continue;
+            ++vistas;
+            const QList<QByteArray> c = l.split(' ');
+            r.ventas.push_back(c.value(1).toDouble());
+            r.cpu.push_back(c.value(2).toDouble());
+            for (int k = 0; k < 3 && c.size() > 4 + k; ++k) r.pasos[k].push_back(c.value(4 + k).toDouble());
+        }
+    }
+    r.pared = reloj.nsecsElapsed() / 1e9;
+    if (relevo && idasVueltas) *idasVueltas = relevo->IdasVueltas() - antes;
     for (auto& p : hijos) {
         p->closeWriteChannel();
         if (!p->waitForFinished(600000) || p->exitCode() != 0) Fallo("a counter", QString::fromLatin1(modo));
     }
-    r.pared = reloj.nsecsElapsed() / 1e9;
-    for (auto& p : hijos)
-        for (const QByteArray& l : p->readAllStandardOutput().split('\n'))
-            if (l.startsWith("venta ")) {
-                const QList<QByteArray> c = l.split(' ');
-                r.ventas.push_back(c.value(1).toDouble());
-                r.cpu.push_back(c.value(2).toDouble());
-                for (int k = 0; k < 3 && c.size() > 4 + k; ++k) r.pasos[k].push_back(c.value(4 + k).toDouble());
-            }
-    if (int(r.ventas.size()) != kMostradores * ventas) Fallo("the round's sales", QString::number(r.ventas.size()));
+    if (int(r.ventas.size()) != puestos * ventas) Fallo("the round's sales", QString::number(r.ventas.size()));
     return r;
+}
+
+// What a round added to a day's digest: the digest's counts and sums are added up, so a day's
+// rows after a round less its rows before are the round's.
+QString Diferencia(const QString& despues, const QString& antes) {
+    QStringList d;
+    const QStringList a = QString(antes).replace(u'#', u'|').split(u'|'), b = QString(despues).replace(u'#', u'|').split(u'|');
+    for (int i = 0; i < b.size(); ++i) d << QString::number(b[i].toLongLong() - a.value(i).toLongLong());
+    return d.join(u'|');
 }
 
 double Percentil(std::vector<double> v, double q) {
@@ -374,8 +404,8 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
-    const int ventas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
-    const int pares = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int ventas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int pares = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     auto servidor = Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench mostradores_bench)\n");
@@ -402,35 +432,54 @@ int main(int argc, char** argv) {
     std::printf("%-44s %.1f statements a sale, the minimal client %.1f; target <= 60: %s\n", "counter sale, one counter alone",
                 sNuestro, sPar, sNuestro <= 60 ? "met" : "NOT met");
 
-    Pares mediana, p99;
-    Huellas huellas;
-    for (int i = 0; i < pares; ++i) {
-        Ronda nuestra, suya;
-        const auto nuestro = [&] {
-            nuestra = Correr("--mostrador", ventas, 2 * i);
-            if (!huellas(Huella(*db, 2 * i))) Fallo("our round's rows", Huella(*db, 2 * i) + QStringLiteral(" against ") + huellas.Primera());
-        };
-        const auto par = [&] {
-            suya = Correr("--cliente", ventas, 2 * i + 1);
-            if (!huellas(Huella(*db, 2 * i + 1)))
-                Fallo("the client's round's rows", Huella(*db, 2 * i + 1) + QStringLiteral(" against ") + huellas.Primera());
-        };
-        if (ParPrimero(i)) par(), nuestro();
-        else nuestro(), par();
-        Agregar(mediana, Mediana(nuestra.ventas) * 1000, Mediana(suya.ventas) * 1000, ParPrimero(i));
-        Agregar(p99, Percentil(nuestra.ventas, 0.99) * 1000, Percentil(suya.ventas, 0.99) * 1000, ParPrimero(i));
-        std::printf("pair %d: ours %.1f / %.1f ms (median / 99th; processor %.1f ms; made, lines, approved at %.1f, %.1f, %.1f "
-                    "ms), %.1f s the round; the client's %.1f / %.1f ms (processor %.2f ms), %.1f s; load %s\n",
-                    i + 1, Mediana(nuestra.ventas) * 1000, Percentil(nuestra.ventas, 0.99) * 1000, Mediana(nuestra.cpu) * 1000,
-                    Mediana(nuestra.pasos[0]), Mediana(nuestra.pasos[1]), Mediana(nuestra.pasos[2]), nuestra.pared,
-                    Mediana(suya.ventas) * 1000, Percentil(suya.ventas, 0.99) * 1000, Mediana(suya.cpu) * 1000, suya.pared,
-                    qPrintable(Carga()));
+    // Each side's rounds on days of their own, measured as what a round added to its day.
+    std::map<int, Huellas> huellas;  // by the counters at once
+    int rondas = 0;
+    const int puerto = Env("TELVAR_DB_PORT").toInt();
+    for (const double ms : {0.0, 0.4, 2.0}) {
+        std::unique_ptr<Retardo> relevo = ms > 0 ? std::make_unique<Retardo>(puerto, ms) : nullptr;
+        const QString enlace = ms > 0 ? QStringLiteral("across a %1 ms link").arg(ms, 0, 'f', 1) : QStringLiteral("on loopback");
+        for (const int puestos : {1, kMostradores}) {
+            Pares mediana, p99;
+            std::vector<double> idas, idasPar;
+            for (int i = 0; i < pares; ++i) {
+                Ronda nuestra, suya;
+                const auto lado = [&](const char* modo, int dia, Ronda& ronda, std::vector<double>& cuenta) {
+                    const QString antes = Huella(*db, dia);
+                    long long n = 0;
+                    ronda = Correr(modo, ventas, dia + 100 * ++rondas, puestos, relevo ? relevo->Puerto() : puerto, relevo.get(), &n);
+                    if (relevo) cuenta.push_back(double(n) / double(puestos * ventas));
+                    const QString hecho = Diferencia(Huella(*db, dia), antes);
+                    if (!huellas[puestos](hecho))
+                        Fallo("a round's rows", QString::fromLatin1(modo) + u' ' + hecho + QStringLiteral(" against ") +
+                                                    huellas[puestos].Primera());
+                };
+                // Each side's rounds of one counter on a day, of eight on another: a day sums its rounds.
+                const int dia = puestos == 1 ? 0 : 10;
+                const auto nuestro = [&] { lado("--mostrador", dia, nuestra, idas); };
+                const auto par = [&] { lado("--cliente", dia + 1, suya, idasPar); };
+                if (ParPrimero(i)) par(), nuestro();
+                else nuestro(), par();
+                Agregar(mediana, Mediana(nuestra.ventas) * 1000, Mediana(suya.ventas) * 1000, ParPrimero(i));
+                Agregar(p99, Percentil(nuestra.ventas, 0.99) * 1000, Percentil(suya.ventas, 0.99) * 1000, ParPrimero(i));
+                std::printf("%s, %d counter(s), pair %d: ours %.1f / %.1f ms (median / 99th; processor %.1f ms; made, lines, "
+                            "approved at %.1f, %.1f, %.1f ms), %.1f s the round; the client's %.1f / %.1f ms (processor %.2f ms), "
+                            "%.1f s; load %s\n",
+                            qPrintable(enlace), puestos, i + 1, Mediana(nuestra.ventas) * 1000, Percentil(nuestra.ventas, 0.99) * 1000,
+                            Mediana(nuestra.cpu) * 1000, Mediana(nuestra.pasos[0]), Mediana(nuestra.pasos[1]),
+                            Mediana(nuestra.pasos[2]), nuestra.pared, Mediana(suya.ventas) * 1000,
+                            Percentil(suya.ventas, 0.99) * 1000, Mediana(suya.cpu) * 1000, suya.pared, qPrintable(Carga()));
+            }
+            // Every round of both sides added the same rows (checked above, round by round).
+            mediana.comprobado = p99.comprobado = huellas[puestos].Iguales();
+            const QString que = QStringLiteral("counter sale %1, %2 x %3 sales").arg(enlace).arg(puestos == 1 ? QStringLiteral("1 counter") : QStringLiteral("%1 counters").arg(puestos)).arg(ventas);
+            Informar(que + QStringLiteral(", median"), QStringLiteral("minimal client"), mediana, 1.5, "ms");
+            if (puestos > 1) Informar(que + QStringLiteral(", 99th percentile"), QStringLiteral("minimal client"), p99, 3.0, "ms");
+            if (relevo)
+                std::printf("%s: %.1f round trips a sale, the minimal client %.1f (medians of the rounds)\n", qPrintable(que),
+                            Mediana(idas), Mediana(idasPar));
+        }
     }
-    // Every round of both sides left the same rows (checked above, round by round).
-    mediana.comprobado = p99.comprobado = true;
-    const QString que = QStringLiteral("counter sale, %1 counters x %2 sales").arg(kMostradores).arg(ventas);
-    Informar(que + QStringLiteral(", median"), QStringLiteral("minimal client"), mediana, 2.0, "ms");
-    Informar(que + QStringLiteral(", 99th percentile"), QStringLiteral("minimal client"), p99, 3.0, "ms");
     Ejecutar(*servidor, "DROP DATABASE " + kBase);
     return 0;
 }

@@ -453,6 +453,7 @@ struct SessionValues {
     QHash<QString, Value> user;
     bool userRead = false;
     bool inTransaction = false;
+    bool autocommit = true;
 };
 
 std::shared_ptr<Connection> Connection::create() { return std::shared_ptr<Connection>(new Connection()); }
@@ -1037,7 +1038,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
         inReadOnlyTransaction([&] { rs = OpenPrepared(*lectura, params); });
         return rs;
     }
-    forgetSession();
+    forgetSession(sql);
     if (keptPlain(prepared_, sql, true)) observe(*this, sql);
     else noteStatement(sql);
     // Another session that alters a table leaves a kept statement as it was prepared: a result
@@ -1171,7 +1172,7 @@ void Connection::refuseLocalFile(const QString& sql) {
 }
 
 void Connection::noteStatement(const QString& sql) {
-    forgetSession();
+    forgetSession(sql);
     refuseLocalFile(sql);
     observe(*this, sql);
     if (dbc_) {
@@ -1258,6 +1259,8 @@ SessionValues readSession(Connection& cn, bool withUser, bool releaseLocks) {
             s.user.insert(store.text(1, r.cur), v);
         } else if (kind == u"T") s.inTransaction = v.text == u"1";
     }
+    const auto ac = s.settings.constFind(QStringLiteral("AUTOCOMMIT"));
+    s.autocommit = ac == s.settings.cend() || ac->text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0;
     return s;
 }
 
@@ -1310,6 +1313,12 @@ const SessionValues& Connection::sessionNow() {
 
 void Connection::forgetSession() { known_.reset(); }
 
+void Connection::forgetSession(const QString& sql) {
+    // No function of the program's sets a session value: a query that names none and takes no
+    // lock leaves them as they were, once each statement commits by itself.
+    if (known_ && (!known_->autocommit || !sessionFreeQuery(sql))) known_.reset();
+}
+
 std::shared_ptr<Connection> Connection::apart() {
     const QString database = DefaultDatabase();
     auto a = create();
@@ -1356,8 +1365,7 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
     // The read is its own transaction, read-only by the session's setting, unless the session
     // does not commit each statement: then it is one begun and committed here. A function the
     // read calls cannot undo either before the server opens the read's tables.
-    const auto ac = before.settings.constFind(QStringLiteral("AUTOCOMMIT"));
-    const bool ownTransaction = ac != before.settings.cend() && ac->text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0;
+    const bool ownTransaction = keep && !before.autocommit;
     std::optional<QString> readOnly = valueOf("TX_READ_ONLY");
     if (!readOnly) readOnly = valueOf("TRANSACTION_READ_ONLY");
     const auto putBack = [&] {

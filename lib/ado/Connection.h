@@ -175,6 +175,7 @@ private:
     const SessionValues& sessionNow();
     // Anything run on the session may change its values: they are read again before the next read.
     void forgetSession();
+    void forgetSession(const QString& sql);
     std::shared_ptr<Connection> apart();
     friend long long executeUtf8(Connection& cn, const QByteArray& sql);
 

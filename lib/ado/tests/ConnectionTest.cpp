@@ -397,7 +397,8 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormPutsBackTheUserVariablesItAloneChan
         auto cn = openConnection(db().connectionString(), streaming);
         cn->Execute(QStringLiteral("SET @MesACT = '2603'"));
         cn->scalar(QStringLiteral("SELECT LAST_INSERT_ID(7)"));
-        for (const char* programa : {"", "SET @MesACT = '2604'", "SELECT LAST_INSERT_ID(8)", "SET autocommit = 0"}) {
+        for (const char* programa :
+             {"", "SELECT COUNT(*) FROM ro_nota", "SET @MesACT = '2604'", "SELECT LAST_INSERT_ID(8)", "SET autocommit = 0"}) {
             SCOPED_TRACE(programa);
             if (*programa) cn->Execute(QString::fromLatin1(programa));
             const QString esperado = cn->scalar(mes);
