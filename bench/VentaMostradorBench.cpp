@@ -382,7 +382,11 @@ double Sentencias(dbaccess::TsrADO& servidor, const char* modo, int ventas, int 
                            "LIKE 'SET GLOBAL general_log%' AND argument NOT REGEXP '\\\\b(NEW|OLD)\\\\.'";
     const double n = Valor(servidor, "SELECT COUNT(*)" + filtro).toDouble();
     if (muestra) {
-        auto rs = servidor.OpenRS("SELECT CONCAT(command_type, ': ', LEFT(argument, 160))" + filtro + " ORDER BY event_time");
+        // Every command of the counters' sessions by its kind, pings and connections among them.
+        auto tipos = servidor.OpenRS("SELECT CONCAT(command_type, ' ', COUNT(*)) FROM mysql.general_log WHERE thread_id <> " + yo +
+                                     " GROUP BY command_type");
+        for (; tipos && !tipos->isEOF(); tipos->MoveNext()) *muestra << QStringLiteral("(all) ") + tipos->Fields()[0].Value().toText();
+        auto rs = servidor.OpenRS("SELECT CONCAT(thread_id, ' ', command_type, ': ', LEFT(argument, 160))" + filtro + " ORDER BY event_time");
         if (!rs) Fallo("the general log");
         for (; !rs->isEOF(); rs->MoveNext()) *muestra << rs->Fields()[0].Value().toText();
     }
