@@ -305,10 +305,14 @@ bool TsrADO::AbrirConexion(ado::ConnectionPtr& CONN, const QString& ServerIP, co
 
 bool TsrADO::VariablesEntorno() {
     auto rs = OpenRS(QStringLiteral("SELECT CONNECTION_ID() Hilo , DATABASE() BaseDatosActiva, VERSION() Version, NOW() "
-                                    "FechaHora, @@Character_Set_database AS vCharacterSetDataBase;"),
+                                    "FechaHora, @@Character_Set_database AS vCharacterSetDataBase, "
+                                    "@@Collation_connection = @@Collation_database AS ColacionIgual;"),
                      ado::adLockReadOnly, ado::adOpenStatic, false, false);
     if (!rs) return false;
-    if (!ExecuteSQL(QStringLiteral("SET Collation_connection = @@Collation_database;"))) return false;
+    // Each window checks its connection this way: the collation is set once, and again only
+    // when the database's has changed since (another database in use).
+    const bool igual = rs->RecordCount() > 0 && (*rs)["ColacionIgual"].Value().cLng() == 1;
+    if (!igual && !ExecuteSQL(QStringLiteral("SET Collation_connection = @@Collation_database;"))) return false;
     if (rs->RecordCount() > 0) {
         conectionId_ = (*rs)["Hilo"].Value().toText();
         Version = (*rs)["Version"].Value().toText();
