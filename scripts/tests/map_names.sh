@@ -5,8 +5,9 @@
 # the tree's top folders must exist; a bare source file name (`ServerGrants.h`) must be a file
 # somewhere in the tree; other paths (`var/home`, `~/.config/...`) are the running program's.
 # Any other name (`TsrADO`, `ado::ServerGrants`, `run.step()`, `ScratchDbSuite<T>`,
-# `TELVAR_UNITY`) must be a word of some source, build or script file: a qualified name is
-# checked by its last part, a call by what comes before its parenthesis.
+# `TELVAR_UNITY`) must be a word of the code of some source (comments left out), build or
+# script file: a qualified name is checked by its last part, a call by what comes before its
+# parenthesis.
 # Usage: map_names.sh [markdown files...] (default docs/architecture.md).
 set -uo pipefail
 export LC_ALL=C
@@ -17,9 +18,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 folders=(lib main tests installer bench cmake scripts)
-find "${folders[@]}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' -o -name '*.in' -o -name '*.cmake' \
-    -o -name '*.txt' -o -name '*.sh' -o -name '*.sql' -o -name '*.qrc' -o -path 'scripts/*' \) -print0 >"$work/files"
-{ cat CMakeLists.txt; xargs -0 cat <"$work/files"; } | grep -oE '[A-Za-z_][A-Za-z0-9_]*' | sort -u >"$work/words"
+# Words of C and C++ sources count outside their comments, so a name only a comment still
+# mentions is no longer there.
+find "${folders[@]}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0 >"$work/sources"
+find "${folders[@]}" -type f \( -name '*.in' -o -name '*.cmake' -o -name '*.txt' -o -name '*.sh' -o -name '*.sql' \
+    -o -name '*.qrc' -o -path 'scripts/*' \) -print0 >"$work/files"
+{
+    xargs -0 cat <"$work/sources" |
+        perl -0777 -pe 's{("(?:\\.|[^"\\\n])*"|\x27(?:\\.|[^\x27\\\n])*\x27)|/\*.*?\*/|//[^\n]*}{defined $1 ? $1 : " "}gse'
+    cat CMakeLists.txt
+    xargs -0 cat <"$work/files"
+} | grep -oE '[A-Za-z_][A-Za-z0-9_]*' | sort -u >"$work/words"
 find "${folders[@]}" -type f -printf '%f\n' | sort -u >"$work/basenames"
 find . -path ./build -prune -o -path ./.git -prune -o -print | sed 's|^\./||' >"$work/paths"
 
