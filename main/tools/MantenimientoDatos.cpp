@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "AnfitrionHerramienta.h"
-#include "restore/CuentasServidor.h"
+#include "CuentasBaseNueva.h"
 #include "Ask.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"

@@ -19,7 +19,7 @@
 #include "TsrParametros.h"
 #include "TsrVista.h"
 #include "TsrVistas.h"
-#include "CuentasServidor.h"
+#include "CuentasBaseNueva.h"
 #include "TsrRestore.h"
 #include "cCrearBD.h"
 

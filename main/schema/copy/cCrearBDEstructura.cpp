@@ -12,7 +12,7 @@
 #include "Fields.h"
 #include "GeneralPRG.h"
 #include "TsrADO.h"
-#include "CuentasServidor.h"
+#include "CuentasBaseNueva.h"
 #include "SchemaFiles.h"
 #include "SqlScript.h"
 #include "cCrearBD.h"

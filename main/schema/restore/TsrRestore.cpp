@@ -16,7 +16,7 @@
 #include "CompanyDatabase.h"
 #include "Constrains.h"
 #include "CuentasRestauracion.h"
-#include "CuentasServidor.h"
+#include "CuentasBaseNueva.h"
 #include "DlgPersonal.h"
 #include "LargeBlocks.h"
 #include "Connection.h"

@@ -11,7 +11,7 @@
 #include "CierreAnio.h"
 #include "CompanyDatabase.h"
 #include "CompanyDbSuite.h"
-#include "CuentasServidor.h"
+#include "CuentasBaseNueva.h"
 #include "RawOdbc.h"
 #include "SharedAccounts.h"
 #include "TsrBackUP.h"

@@ -6,7 +6,7 @@
 
 #include "CompanyDbSuite.h"
 // The shell's, not the restore's header of the same name.
-#include "../../shell/CuentasServidor.h"
+#include "CuentasServidor.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"

@@ -1,4 +1,4 @@
-#include "CuentasServidor.h"
+#include "CuentasBaseNueva.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -6,7 +6,6 @@
 #include "AdoRunner.h"
 #include "ServerGrants.h"
 #include "Ask.h"
-#include "CompanyDatabase.h"
 #include "Connection.h"
 #include "CuentasRestauracion.h"
 #include "Field.h"
