@@ -55,11 +55,18 @@ function(telvar_library name)
   target_precompile_headers(${name} REUSE_FROM telvar_pch)
 endfunction()
 
-# telvar_test(<name> LABEL <folder-label> SOURCES ... [LIBS ...] [DB] [GUI])
+# A test command's prefix that runs it against a server of its own, made in the folder that follows
+# (scripts/lib/server.sh server_private).
+set(TELVAR_PRIVATE_SERVER bash -c "source \"\$0\" && server_private \"\$@\"" ${CMAKE_SOURCE_DIR}/scripts/lib/server.sh)
+
+# telvar_test(<name> LABEL <folder-label> SOURCES ... [LIBS ...] [DB] [GUI] [OWN_SERVER])
 # One CTest test per executable; the label names the module folder.
 # DB marks tests that need the private server (they get a scratch database per suite).
+# OWN_SERVER runs the program against a server of its own (TELVAR_PRIVATE_SERVER): programs that
+# change server-wide state, the shared accounts among them, then run beside each other instead of
+# in turn.
 function(telvar_test name)
-  cmake_parse_arguments(A "DB;GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "DB;GUI;OWN_SERVER" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT A_LABEL)
     message(FATAL_ERROR "telvar_test(${name}) needs a LABEL")
   endif()
@@ -67,7 +74,11 @@ function(telvar_test name)
   target_compile_options(${name} PRIVATE ${TELVAR_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} telvar_testsupport GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM telvar_pch_test)
-  add_test(NAME ${name} COMMAND ${name})
+  set(command $<TARGET_FILE:${name}>)
+  if(A_OWN_SERVER)
+    set(command ${TELVAR_PRIVATE_SERVER} ${CMAKE_BINARY_DIR}/testdb/${name} ${command})
+  endif()
+  add_test(NAME ${name} COMMAND ${command})
   set(labels ${A_LABEL})
   if(A_DB)
     list(APPEND labels db)

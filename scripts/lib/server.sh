@@ -13,6 +13,10 @@
 #   server_exec <datadir> <address> <port> <rundir>
 #                            prepares the folder, then becomes the server in the foreground: for a
 #                            caller that owns the process (the tests' node and configuration servers)
+#   server_private <folder> <program> [args...]
+#                            runs the program against a server of its own, made in the folder and
+#                            thrown away after: for test programs that change server-wide state
+#                            (the shared accounts), which then need not wait for each other
 # The driver registration (ODBCSYSINI) is written next to the data folder.
 # TELVAR_DB_BUFFER_POOL sets InnoDB's buffer pool (256M unless set: enough for the tests'
 # companies; scripts/run sizes it for a year of work with server_buffer_pool).
@@ -215,4 +219,23 @@ server_stop() {
   fi
   [ -n "${TELVAR_SERVER_RUNDIR:-}" ] && rm -rf "$TELVAR_SERVER_RUNDIR"
   TELVAR_SERVER_PID=""
+}
+
+server_private() {
+  local folder=$1; shift
+  # Without a configured server the program skips its database tests as it would anywhere.
+  if [ -z "${TELVAR_DB_HOST:-}" ]; then "$@"; return; fi
+  rm -rf "$folder"; mkdir -p "$(dirname "$folder")"
+  local try
+  # The free port may be taken by another program's server before this one binds it.
+  for try in 1 2 3; do
+    if server_start "$folder/data" >"$folder.start.log" 2>&1; then break; fi
+    [ -n "${TELVAR_SERVER_RUNDIR:-}" ] && rm -rf "$TELVAR_SERVER_RUNDIR"
+    if [ "$try" = 3 ]; then cat "$folder.start.log" >&2; rm -f "$folder.start.log"; return 1; fi
+  done
+  rm -f "$folder.start.log"
+  # Its data is thrown away: a kill is all the stop it needs.
+  trap "kill -KILL $TELVAR_SERVER_PID 2>/dev/null; wait $TELVAR_SERVER_PID 2>/dev/null; rm -rf $(printf '%q %q' "$TELVAR_SERVER_RUNDIR" "$folder")" EXIT
+  trap 'exit 143' TERM INT
+  "$@"
 }

@@ -37,9 +37,10 @@ private:
 };
 
 // The node's server (127.0.0.2) and the configuration server (127.0.0.3) of this test process,
-// each started at its first use; every one still running is stopped when the tests end. Their
-// addresses are one per machine: a test program that uses them takes the CTest resource lock
-// telvar_loopback_servers. 127.0.0.4 is the documents tests' second database, owned by its one
+// each started at its first use; every one still running is stopped when the tests end. They take
+// the main server's port, so two programs on one server share their addresses: such a program
+// takes the CTest resource lock telvar_loopback_servers or runs on a server of its own
+// (telvar_test OWN_SERVER). 127.0.0.4 is the documents tests' second database, owned by its one
 // suite, 127.0.0.5 the backup tests' server that goes away.
 LoopbackServer& nodeServer();
 LoopbackServer& configurationServer();

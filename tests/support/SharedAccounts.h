@@ -1,8 +1,8 @@
 #pragma once
 // The program's shared server accounts ("Invitado", "Nivel0".."Nivel3", "Admin") made on a test
 // company database the way the installation makes them, with fixed passwords, and dropped with
-// the object. Account names are server-wide: suites that use it hold the CTest resource lock
-// telvar_server_accounts.
+// the object. Account names are server-wide: a test program that uses it runs on a server of its
+// own (telvar_test OWN_SERVER).
 #include <QString>
 
 namespace telvar::test {
