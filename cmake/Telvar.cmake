@@ -59,14 +59,21 @@ endfunction()
 # (scripts/lib/server.sh server_private).
 set(TELVAR_PRIVATE_SERVER bash -c "source \"\$0\" && server_private \"\$@\"" ${CMAKE_SOURCE_DIR}/scripts/lib/server.sh)
 
-# telvar_test(<name> LABEL <folder-label> SOURCES ... [LIBS ...] [DB] [GUI] [OWN_SERVER])
+# telvar_test(<name> LABEL <folder-label> SOURCES ... [LIBS ...] [DB] [GUI] [OWN_SERVER] [COST <seconds>]
+#             [SHARDS <suites> ...])
 # One CTest test per executable; the label names the module folder.
 # DB marks tests that need the private server (they get a scratch database per suite).
 # OWN_SERVER runs the program against a server of its own (TELVAR_PRIVATE_SERVER): programs that
 # change server-wide state, the shared accounts among them, then run beside each other instead of
 # in turn.
+# COST is about how long the program takes on two cores: CTest starts the longest first, so that a
+# fresh build folder, with no times of an earlier run, does not end on a long program running alone.
+# SHARDS splits a long program into CTest tests name_1 .. name_n+1 that run beside the others: one
+# for each group of suites given ("SuiteA:SuiteB"), and the last for every suite no group names, so
+# that a suite added or renamed still runs. Whole suites, so that a suite's shared database is made
+# once.
 function(telvar_test name)
-  cmake_parse_arguments(A "DB;GUI;OWN_SERVER" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "DB;GUI;OWN_SERVER" "LABEL;COST" "SOURCES;LIBS;SHARDS" ${ARGN})
   if(NOT A_LABEL)
     message(FATAL_ERROR "telvar_test(${name}) needs a LABEL")
   endif()
@@ -74,17 +81,47 @@ function(telvar_test name)
   target_compile_options(${name} PRIVATE ${TELVAR_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} telvar_testsupport GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM telvar_pch_test)
-  set(command $<TARGET_FILE:${name}>)
-  if(A_OWN_SERVER)
-    set(command ${TELVAR_PRIVATE_SERVER} ${CMAKE_BINARY_DIR}/testdb/${name} ${command})
-  endif()
-  add_test(NAME ${name} COMMAND ${command})
   set(labels ${A_LABEL})
   if(A_DB)
     list(APPEND labels db)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVAR_TEST_NAME=${name}")
+  # One entry per shard: its test name and its filter ("*" for a program in one piece).
+  set(tests ${name})
+  set(filters "*")
+  if(A_SHARDS)
+    set(tests "")
+    set(filters "")
+    set(named "")
+    set(i 0)
+    foreach(group IN LISTS A_SHARDS)
+      math(EXPR i "${i} + 1")
+      string(REPLACE ":" ".*:" filter "${group}.*")
+      list(APPEND tests ${name}_${i})
+      list(APPEND filters "${filter}")
+      list(APPEND named "${filter}")
+    endforeach()
+    math(EXPR i "${i} + 1")
+    list(JOIN named ":" rest)
+    list(APPEND tests ${name}_${i})
+    list(APPEND filters "-${rest}")
+  endif()
+  list(LENGTH tests count)
+  foreach(test filter IN ZIP_LISTS tests filters)
+    set(command $<TARGET_FILE:${name}>)
+    if(A_OWN_SERVER)
+      set(command ${TELVAR_PRIVATE_SERVER} ${CMAKE_BINARY_DIR}/testdb/${test} ${command})
+    endif()
+    if(NOT filter STREQUAL "*")
+      list(APPEND command --gtest_filter=${filter})
+    endif()
+    add_test(NAME ${test} COMMAND ${command})
+    set_tests_properties(${test} PROPERTIES LABELS "${labels}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVAR_TEST_NAME=${name}")
+    if(A_COST)
+      math(EXPR cost "${A_COST} / ${count}")
+      set_tests_properties(${test} PROPERTIES COST ${cost})
+    endif()
+  endforeach()
 endfunction()
 
 # Sources that cannot share a unity batch (file-local names that clash with a neighbour's) compile
