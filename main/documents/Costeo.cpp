@@ -238,7 +238,130 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
     return true;
 }
 
-std::optional<QStringList> Costeo::PonderarIntercambio(dbaccess::TsrADO& ed, QString& error) {
+namespace {
+
+// The company's average cost at the master of several branches (see PonderarIntercambio).
+std::optional<QStringList> PonderarEmpresa(dbaccess::TsrADO& ed, QString& error) {
+    using Componentes = Costeo::Componentes;
+    const QString delNodo = QStringLiteral(" AND (@sincro_nodo IS NULL OR s.Nodo IN ('', @sincro_nodo))");
+    const QString notados = QStringLiteral("SELECT i.CodProducto FROM sincro_documentos s JOIN itemsentradas i ON s.Tipo = 'E' AND "
+                                           "i.DocRelacionado = s.IdDoc WHERE 1 = 1") +
+                            delNodo +
+                            QStringLiteral(" UNION SELECT i.CodProducto FROM sincro_documentos s JOIN itemssalidas i ON s.Tipo = 'S' "
+                                           "AND i.DocRelacionado = s.IdDoc WHERE 1 = 1") +
+                            delNodo;
+    const QString cantidad = QStringLiteral("IF(c.ManejaPendientes OR c.DisminuyePendientes, IFNULL(i.%1, 0), IFNULL(i.Cant, 0))");
+    const QString comun = QStringLiteral("i.CodProducto, DATE_FORMAT(d.Fecha, '%Y%m%d') AS Fecha, d.Mes, %1 AS Costea, %2 AS Doc, "
+                                         "i.Orden, %3 AS Linea, %4 AS Cant, ");
+    const QString sinCostos = QStringLiteral("NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL");
+    const QString vivo = QStringLiteral(" AND IFNULL(d.ANULADO, 0) = 0 AND i.CodProducto IN (") + notados + QLatin1Char(')');
+    // Lines of a purchase not yet costed join the average when they are, as at every end.
+    auto rs = ed.OpenRS(
+        QStringLiteral("SELECT ") + comun.arg(QStringLiteral("1"), QStringLiteral("d.IdDocEnt"), QStringLiteral("i.IdEntrada"),
+                                              QStringLiteral("i.Cant")) +
+        QStringLiteral("i.CostoIN, i.CostoIM, i.CostoFL, i.DtoFN, i.ExisCosto, i.AntBase, i.AntImpuesto, i.AntGasto, i.AntDescFN "
+                       "FROM documentosentrada d JOIN itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE i.AfectoCosto <> 0 "
+                       "AND i.SecCosto IS NOT NULL") +
+        vivo + QStringLiteral(" UNION ALL SELECT ") +
+        comun.arg(QStringLiteral("0"), QStringLiteral("d.IdDocEnt"), QStringLiteral("i.IdEntrada"),
+                  cantidad.arg(QStringLiteral("Recibido"))) +
+        sinCostos +
+        QStringLiteral(" FROM documentosentrada d JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento JOIN itemsentradas i "
+                       "ON i.DocRelacionado = d.IdDocEnt WHERE c.ManejaKardex <> 0 AND c.AfectaCostos = 0") +
+        vivo + QStringLiteral(" UNION ALL SELECT ") +
+        comun.arg(QStringLiteral("0"), QStringLiteral("d.IdDocSal"), QStringLiteral("i.IdSalida"),
+                  QStringLiteral("-") + cantidad.arg(QStringLiteral("Entregado"))) +
+        sinCostos +
+        QStringLiteral(" FROM documentossalida d JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento JOIN itemssalidas i "
+                       "ON i.DocRelacionado = d.IdDocSal WHERE c.ManejaKardex <> 0") +
+        vivo + QStringLiteral(" ORDER BY CodProducto, Fecha, Costea, Doc, Orden, Linea"));
+    if (!rs) {
+        error = ed.LastErrorDesc();
+        return std::nullopt;
+    }
+    struct Movimiento {
+        bool costea = false, promedia = false;
+        Decimal cant;
+        Componentes compra;
+        std::optional<Componentes> antes;  // none: a costed line the costing ignored
+    };
+    struct Producto {
+        QString desde;  // the month of its first movement
+        std::vector<Movimiento> movimientos;
+    };
+    QStringList orden;
+    QHash<QString, Producto> productos;
+    for (; !rs->isEOF(); rs->MoveNext()) {
+        const ado::Fields f = rs->Fields();
+        const QString cod = f[QStringLiteral("CodProducto")].Value().toText();
+        if (!productos.contains(cod)) orden << cod;
+        Producto& p = productos[cod];
+        const QString mes = f[QStringLiteral("Mes")].Value().toText();
+        if (p.desde.isEmpty() || mes < p.desde) p.desde = mes;
+        Movimiento m;
+        m.costea = f[QStringLiteral("Costea")].Value().cLng() != 0;
+        m.cant = Numero(f[QStringLiteral("Cant")].Value());
+        if (m.costea) {
+            m.promedia = !f[QStringLiteral("ExisCosto")].Value().isNull();
+            m.compra = Compra(f);
+            if (!f[QStringLiteral("AntBase")].Value().isNull())
+                m.antes = Componentes{Moneda(f[QStringLiteral("AntBase")].Value()), Moneda(f[QStringLiteral("AntImpuesto")].Value()),
+                                      Moneda(f[QStringLiteral("AntGasto")].Value()), Moneda(f[QStringLiteral("AntDescFN")].Value())};
+        }
+        p.movimientos.push_back(m);
+    }
+    QStringList escritos, escrituras;
+    for (const QString& cod : orden) {
+        const Producto& p = productos[cod];
+        // Before its first movement the stock is what the months before it hold (an opening
+        // carried as stock rather than as a document).
+        auto inicial = ed.OpenRS(QStringLiteral("SELECT CAST(IFNULL(SUM(IFNULL(EntPAP, 0) - IFNULL(SalPAP, 0)), 0) AS CHAR), "
+                                                "(SELECT CONCAT_WS('|', IFNULL(CostoBase, 0), IFNULL(Impuesto, 0), IFNULL(Gasto, 0), "
+                                                "IFNULL(DescFN, 0), IFNULL(CostoVAL, 0), IFNULL(CostoPP, 0)) "
+                                                "FROM costos WHERE CodProducto = ") +
+                                 ado::sqlLiteral(cod) + QStringLiteral(") FROM existencias WHERE CodProducto = ") +
+                                 ado::sqlLiteral(cod) + QStringLiteral(" AND Mes < ") + ado::sqlLiteral(p.desde));
+        if (!inicial || inicial->isEOF()) {
+            error = ed.LastErrorDesc();
+            return std::nullopt;
+        }
+        Decimal E = Decimal::parse(inicial->Fields().Item(0).Value().toText()).value_or(Decimal());
+        std::optional<Componentes> costo;
+        for (const Movimiento& m : p.movimientos) {
+            if (m.costea && m.antes) {
+                if (!costo) costo = m.antes;
+                costo = Costeo::Ponderar(*costo, m.promedia ? E : Decimal(), m.compra, m.cant);
+            }
+            E = E + m.cant;
+        }
+        if (!costo) continue;
+        escritos << cod;
+        const QString v = costo->Valor().toString();
+        const QString ahora = inicial->Fields().Item(1).Value().toText();
+        const QStringList nuevo = {costo->base.toString(), costo->impuesto.toString(), costo->gasto.toString(),
+                                   costo->desc.toString(), v, v};
+        QStringList actual = ahora.split(u'|');
+        for (QString& a : actual) a = Currency::parse(a).value_or(Currency()).toString();
+        if (actual != nuevo) escrituras << Costeo::SentenciaCostos(cod, *costo);
+    }
+    if (escrituras.isEmpty()) return escritos;
+    const bool propia = !ed.TransaccionIniciada();
+    bool ok = !propia || ed.BEGIN();
+    for (const QString& e : escrituras)
+        if (ok) ok = ed.ExecuteSQL(e);
+    if (ok && propia) ok = ed.COMMIT();
+    if (!ok) {
+        error = ed.LastErrorDesc();
+        if (propia && ed.TransaccionIniciada()) ed.ROLLBACK();
+        return std::nullopt;
+    }
+    return escritos;
+}
+
+}  // namespace
+
+std::optional<QStringList> Costeo::PonderarIntercambio(dbaccess::TsrADO& ed, bool empresa, QString& error) {
+    if (empresa) return PonderarEmpresa(ed, error);
     // The notes of the node the exchange names on this connection (@sincro_nodo), and those noted
     // before notes were kept per node; all of them when none is named.
     const QString delNodo = QStringLiteral(" AND (@sincro_nodo IS NULL OR %1.Nodo IN ('', @sincro_nodo))");

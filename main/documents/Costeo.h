@@ -80,7 +80,14 @@ public:
     // against the stock it weighed at its own end plus the other end's movements before it that
     // it had not received when it was costed. Writes the master's cost rows in one
     // transaction; the products written, or nullopt (with `error`) when the master refused.
-    static std::optional<QStringList> PonderarIntercambio(dbaccess::TsrADO& ed, QString& error);
+    // With `empresa` (a company of several branches) the average is the company's instead:
+    // every product the notes name is weighed again over all the receipts the master holds,
+    // from the year's first (from the cost before it), in date order (on one date the other
+    // movements first, then by document key), each against the company's stock then: the
+    // months before the product's first movement as `existencias` count them, then every
+    // movement by its date. Only the rows whose values change are written; every product
+    // weighed is returned, so the node of the run takes them all.
+    static std::optional<QStringList> PonderarIntercambio(dbaccess::TsrADO& ed, bool empresa, QString& error);
 
     // Takes the costed lines of purchase `IdDoc` out of their products' weighted average
     // (`anulado`) or puts them back: from the cost each product had before the purchase's first

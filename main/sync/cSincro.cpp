@@ -306,7 +306,8 @@ bool cSincro::AnotarPendientes() {
                     vbExclamation);
         return false;
     }
-    costeados_ = costeados[0] & costeados[1];
+    // With several nodes the master's row is the company's figure, weighed again after the run.
+    costeados_ = nodosClaves_.size() > 1 ? costeados[0] : costeados[0] & costeados[1];
     return true;
 }
 
@@ -327,7 +328,7 @@ void cSincro::AlTerminar() {
         QString error;
         // Over this node's notes: another's half-arrived run is weighed by its own.
         edMaster_->ExecuteSQL(QStringLiteral("SET @sincro_nodo = ") + ado::sqlLiteral(nodo_));
-        const std::optional<QStringList> productos = reponderar(*edMaster_, error);
+        const std::optional<QStringList> productos = reponderar(*edMaster_, nodosClaves_.size() > 1, error);
         edMaster_->ExecuteSQL(QStringLiteral("SET @sincro_nodo = NULL"));
         if (!productos) {
             Ask::msgBox(QStringLiteral("Los documentos del NODO llegaron, pero no se pudo ponderar de nuevo el costo promedio en el "

@@ -28,8 +28,9 @@ public:
     // The average cost weighed again at the master over both ends' documents once an exchange
     // brought them (the documents' module installs it, Costeo::PonderarIntercambio): the
     // products whose cost rows it wrote, or nullopt with why. Without it the cost rows stay as
-    // the map copied them.
-    using Reponderar = std::function<std::optional<QStringList>(dbaccess::TsrADO& master, QString& error)>;
+    // the map copied them. `empresa`: the company has several nodes, and the master's average
+    // is weighed over every end's documents it holds.
+    using Reponderar = std::function<std::optional<QStringList>(dbaccess::TsrADO& master, bool empresa, QString& error)>;
     static void InstalarReponderar(Reponderar f);
 
     QString NomUsuario;
@@ -132,8 +133,9 @@ private:
     // The current table's marks at the master, with several nodes.
     std::optional<MarcasNodo> marcas_;
 
-    // Products costed at both ends since the last exchange: their cost rows, changed at both,
-    // are weighed again after the run instead of being told as replaced.
+    // Products costed at both ends since the last exchange (with several nodes, at the node):
+    // their cost rows, changed at both, are weighed again after the run instead of being told
+    // as replaced.
     QSet<QString> costeados_;
     // The run's map carries documents: their stock and cost follow them.
     bool documentos_ = false;

@@ -127,8 +127,8 @@ protected:
 
     // The purchase's pending lines costed by weighted average at its own end, as its window's
     // save does (Costeo, the "Si" to its question), then pre-approved.
-    void Costear(bool enNodo, const QString& id) {
-        dbaccess::TsrADO* ed = enNodo ? edNodo_.get() : master_.get();
+    void Costear(bool enNodo, const QString& id) { Costear(enNodo ? edNodo_.get() : master_.get(), enNodo ? n() : m(), id); }
+    void Costear(dbaccess::TsrADO* ed, telvar::test::RawOdbc& r, const QString& id) {
         dataforms::NuevaVistasAPP();
         documents::HostCosteo host;
         host.ED = ed;
@@ -147,7 +147,7 @@ protected:
         QString doc;
         ASSERT_TRUE(c.PonderarCostos(doc, QStringLiteral("NAL")));
         EXPECT_ALL_ANSWERED();
-        (enNodo ? n() : m()).exec(QStringLiteral("UPDATE documentosentrada SET PreAprobado = -1 WHERE IdDocEnt = '%1'").arg(id));
+        r.exec(QStringLiteral("UPDATE documentosentrada SET PreAprobado = -1 WHERE IdDocEnt = '%1'").arg(id));
     }
 
     // A product without barcode, with its cost and price rows, as the product window saves it.
@@ -291,9 +291,9 @@ protected:
         return id;
     }
     // A document of workstation `puesto` with its lines: a sale pre-approved on the 12th, a
-    // purchase on the 10th costed at its end, then pre-approved.
+    // purchase on the 10th costed at its end (on `ed`, when another branch's), then pre-approved.
     void Documento(telvar::test::RawOdbc& r, bool entrada, const QString& id, const QString& tipo, int puesto,
-                   const QList<Linea>& lineas) {
+                   const QList<Linea>& lineas, dbaccess::TsrADO* ed = nullptr) {
         const QString docs = entrada ? QStringLiteral("documentosentrada") : QStringLiteral("documentossalida");
         const QString llave = entrada ? QStringLiteral("IdDocEnt") : QStringLiteral("IdDocSal");
         r.exec(QStringLiteral("INSERT INTO %1 (%2, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, PreAprobado) "
@@ -316,7 +316,7 @@ protected:
                        .arg(l.cant)
                        .arg(entrada ? QString::number(l.cant) + QStringLiteral(", ") : QString())
                        .arg(l.valor));
-        if (entrada) Costear(&r == &n(), id);
+        if (entrada) Costear(ed ? ed : &r == &n() ? edNodo_.get() : master_.get(), r, id);
     }
 
     void Correr(cSincro& s, const std::function<void()>& respuestas = {}) {
@@ -617,6 +617,31 @@ void SincroSucursalConflicto::DosSucursales() {
         EXPECT_ALL_ANSWERED();
         return tablas;
     };
+    auto edSur = telvar::test::openTsrADO(tercera.name(), telvar::test::nodeServer().info());
+    ASSERT_TRUE(edSur);
+    // PAP001 bought at every end on interleaved dates, each end costing its own purchase over
+    // the stock it knows; the company's average, in date order over all of them:
+    //   opening (February)  100 @ 1.000,00                                          = 1.000,0000
+    //   03-05 N3 buys  50 @ 1.300: (100 x 1.000 + 50 x 1.300) / 150                 = 1.100,0000
+    //   03-06 N2 buys  20 @ 1.600: (150 x 1.100 + 20 x 1.600) / 170 = 197.000 / 170 = 1.158,8235
+    //   03-07 N2 sells 40: 130 units left
+    //   03-08 the master buys 30 @ 1.100: (130 x 1.158,8235 + 30 x 1.100) / 160    = 1.147,7941
+    for (telvar::test::RawOdbc* r : extremos) {
+        r->exec(QStringLiteral("UPDATE costos SET CostoBase = 1000, Impuesto = 0, Gasto = 0, DescFN = 0, CostoVAL = 1000, "
+                               "CostoPP = 1000, Sinc = 'Z' WHERE CodProducto = 'PAP001'"));
+        r->exec(QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP, Llave) VALUES "
+                               "(1, '%1', 'PAP001', 100, 0, '1-%1-PAP001')")
+                    .arg(mes_.left(2) + QStringLiteral("02")));
+    }
+    const QString dia = fecha_.left(8);
+    Documento(n3, true, QStringLiteral("N3-0000000022"), QStringLiteral("FC"), 3, {{"N3-22", "PAP001", 50, 1300}}, edSur.get());
+    Documento(n(), true, QStringLiteral("N2-0000000023"), QStringLiteral("FC"), 2, {{"N2-23", "PAP001", 20, 1600}});
+    Documento(n(), false, QStringLiteral("N2-0000000024"), QStringLiteral("FV"), 2, {{"N2-24", "PAP001", 40, 5000}});
+    Documento(m(), true, QStringLiteral("0000000025"), QStringLiteral("FC"), 1, {{"0000000025-1", "PAP001", 30, 1100}});
+    n3.exec(QStringLiteral("UPDATE documentosentrada SET Fecha = '%1' WHERE IdDocEnt = 'N3-0000000022'").arg(dia + QStringLiteral("05")));
+    n().exec(QStringLiteral("UPDATE documentosentrada SET Fecha = '%1' WHERE IdDocEnt = 'N2-0000000023'").arg(dia + QStringLiteral("06")));
+    n().exec(QStringLiteral("UPDATE documentossalida SET Fecha = '%1' WHERE IdDocSal = 'N2-0000000024'").arg(dia + QStringLiteral("07")));
+    m().exec(QStringLiteral("UPDATE documentosentrada SET Fecha = '%1' WHERE IdDocEnt = '0000000025'").arg(dia + QStringLiteral("08")));
     // What each end types cut off: the master a new price of GEN001, each branch a customer and
     // a sale, and both branches a product under one code.
     m().exec(QStringLiteral("UPDATE preciob SET PrecioVenta01 = 3800 WHERE CodProducto = 'GEN001'"));
@@ -666,15 +691,17 @@ void SincroSucursalConflicto::DosSucursales() {
                   QStringLiteral("1 CEPILLO DEL NORTE"));
         EXPECT_EQ(r->scalar(QStringLiteral("SELECT CONCAT(Puesto, Aprobado) FROM documentosentrada WHERE IdDocEnt = 'N2-0000000008'")),
                   QStringLiteral("3-1"));
+        EXPECT_EQ(r->scalar(QStringLiteral("SELECT CONCAT_WS(' ', CostoBase, CostoVAL, CostoPP) FROM costos WHERE CodProducto = 'PAP001'")),
+                  QStringLiteral("1147.7941 1147.7941 1147.7941"));
         EXPECT_EQ(Pendientes(*r), QString());
     }
     // A customer of the first branch buys on credit there and pays at the second: the receipt
     // typed at N3 is offered N2's open invoice, settles it balanced, and once the receipt
     // travelled the invoice reads paid at every end.
-    const QString dia = ventas_.left(8) + QStringLiteral("13");
+    const QString credito = ventas_.left(8) + QStringLiteral("13");
     n().exec(QStringLiteral("UPDATE documentossalida SET CodTercero = 'CLI-N2', FormaPago = 2, Fecha = '%1' "
-                            "WHERE IdDocSal = 'N2-0000000007'").arg(dia));
-    Contabilizar(true, {dia});
+                            "WHERE IdDocSal = 'N2-0000000007'").arg(credito));
+    Contabilizar(true, {credito});
     const QList<QStringList> partida = n().rows(QStringLiteral(
         "SELECT x.Asiento, x.Cuenta, CAST(x.Debito AS DECIMAL(14,2)), CAST(x.Debito AS SIGNED) FROM diario x JOIN documentossalida d ON "
         "d.Transaccion = x.CodTransaccion WHERE d.IdDocSal = 'N2-0000000007' AND x.Cuenta LIKE '1305%'"));
@@ -685,9 +712,7 @@ void SincroSucursalConflicto::DosSucursales() {
     ronda(1);
     ASSERT_EQ(n3.scalar(QStringLiteral("SELECT COUNT(*) FROM diario WHERE Asiento = '%1'").arg(factura)), QStringLiteral("1"));
     {
-        auto edSur = telvar::test::openTsrADO(tercera.name(), telvar::test::nodeServer().info());
-        ASSERT_TRUE(edSur);
-        Extremo(true, dia);
+        Extremo(true, credito);
         SesionPrg& s = Sesion();
         s.fmED = edSur.get();
         s.puesto = s.caja = s.sucursal = 3;
@@ -710,7 +735,7 @@ void SincroSucursalConflicto::DosSucursales() {
                                            "WHERE d.Asiento = '%1'").arg(factura)),
                   QStringLiteral("S"));
     }
-    Extremo(false, dia);
+    Extremo(false, credito);
     ronda(1);
     ronda(0);
     for (telvar::test::RawOdbc* r : extremos) {
