@@ -201,8 +201,15 @@ bool cCrearBD::ResultadosCerrados() {
 }
 
 QString cCrearBD::SoloSucursalPropia(const QString& columna) {
-    if (Sesion().tipoServidor.trimmed().toUpper() != QLatin1String("NODO")) return QString();
-    return QStringLiteral(" AND ") + columna + QStringLiteral(" = ") + QString::number(Sesion().sucursal);
+    const QString propia = QString::number(Sesion().sucursal);
+    if (Sesion().tipoServidor.trimmed().toUpper() == QLatin1String("NODO"))
+        return QStringLiteral(" AND ") + columna + QStringLiteral(" = ") + propia;
+    // Otherwise its opening would reach the master twice, the master's and the node's.
+    // The column stays outside the subquery, where a bare name means the caller's table.
+    return QStringLiteral(" AND IFNULL(") + columna +
+           QStringLiteral(", 0) NOT IN (SELECT nodo_.Sucursal FROM puestos nodo_ WHERE nodo_.IP_Nodo <> 'LOCAL' AND "
+                          "nodo_.Sucursal IS NOT NULL AND nodo_.Sucursal <> ") +
+           propia + QLatin1Char(')');
 }
 
 QString cCrearBD::IdComprobante(const QString& prefijo, int orden) {

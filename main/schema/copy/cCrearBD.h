@@ -68,7 +68,9 @@ public:
     bool ResultadosCerrados();
     // A branch's own server (a node) closes its own branch: the master's vouchers, stock and
     // receivables that reached it are the master's to close and carry. " AND column = branch"
-    // there; empty at the master, which closes every branch.
+    // there. The master closes every branch but those a node serves (a workstation with a
+    // server of its own): such a branch's opening is the node's, made by its own close, keyed
+    // with its prefix and sent by the exchange as the branch's documents are.
     static QString SoloSucursalPropia(const QString& columna);
 
     // The INSERT statement of the current row (the row copy across servers); empty when a value

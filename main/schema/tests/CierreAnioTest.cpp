@@ -759,14 +759,26 @@ TEST_F(CierreAnio, ABranchClosesItsOwnYearWithTheMastersBalancesItHolds) {
              "('M-2-1', 'M-2', '413595', 500, 0, 'CV'), ('M-2-2', 'M-2', '360505', 0, 500, 'CV'), "
              "('N2-1-1', 'N2-1', '110505', 200, 0, 'CV'), ('N2-1-2', 'N2-1', '413595', 0, 200, 'CV'), "
              "('N2-2-1', 'N2-2', '413595', 200, 0, 'CV'), ('N2-2-2', 'N2-2', '360505', 0, 200, 'CV')");
+    const QString n = "`" + nueva() + "`.";
+    // The branch works on a server of its own (a node), with 4 units of GEN001 left at its
+    // workstation; the master's has 7.
+    raw.exec("INSERT INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa, Direccion, CuentaCajaPref, IP_Nodo, NombreBD) "
+             "VALUES (2, 'PUESTO NORTE', 2, 10, '01', '', '110505', 'servidor-norte', 'telvar2026')");
+    raw.exec("DELETE FROM existencias");
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES "
+             "(1, '2603', 'GEN001', 10, 3), (2, '2603', 'GEN001', 6, 2)");
     auto& s = Sesion();
-    const auto volver = qScopeGuard([&s] {
+    const auto volver = qScopeGuard([&s, &raw] {
         s.tipoServidor.clear();
         s.sucursal = 1;
+        s.prefijo.clear();
+        raw.exec("DELETE FROM puestos WHERE IdPuesto = 2");
+        raw.exec("DELETE FROM existencias");
     });
-    const QString n = "`" + nueva() + "`.";
-    const QString apertura = "SELECT t.Sucursal, d.Cuenta, d.Debito, d.Credito FROM " + n + "diario d JOIN " + n +
-                             "transacciones t ON t.IdTransaccion = d.CodTransaccion ORDER BY t.Sucursal, d.Cuenta";
+    const QString stock = "SELECT d.Puesto, LEFT(d.IdDocEnt, 3) = 'N2-', i.CodProducto, i.Cant FROM " + n + "documentosentrada d JOIN " +
+                          n + "itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE d.TipoDocumento = 'II' ORDER BY d.Puesto";
+    const QString apertura = "SELECT t.Sucursal, LEFT(t.IdTransaccion, 3) = 'N2-', d.Cuenta, d.Debito, d.Credito FROM " + n +
+                             "diario d JOIN " + n + "transacciones t ON t.IdTransaccion = d.CodTransaccion ORDER BY t.Sucursal, d.Cuenta";
 
     // A sale of the branch left unposted holds the closing, named; the year stays open.
     raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, PreAprobado) VALUES "
@@ -783,14 +795,14 @@ TEST_F(CierreAnio, ABranchClosesItsOwnYearWithTheMastersBalancesItHolds) {
     EXPECT_EQ(filas("SELECT DISTINCT Estado FROM meses WHERE IdMes LIKE '26%'"), (QList<QStringList>{{"A"}}));
     raw.exec("UPDATE documentossalida SET ANULADO = -1 WHERE IdDocSal = 'S-77'");
 
-    // The master: both branches.
+    // The master: its own branch only. The node's branch opens with the node's own close, which
+    // comes later and knows all of the branch's year; the master's would reach it doubled.
     answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
-    ASSERT_TRUE(telvar::schema::CierreAnio::EjecutarPasos(*b, true, true, false, true, false));
+    ASSERT_TRUE(telvar::schema::CierreAnio::EjecutarPasos(*b, true, true, true, true, false));
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(filas(apertura), (QList<QStringList>{{"1", "110505", "500.0000", "0.0000"},
-                                                   {"1", "360505", "0.0000", "500.0000"},
-                                                   {"2", "110505", "200.0000", "0.0000"},
-                                                   {"2", "360505", "0.0000", "200.0000"}}));
+    EXPECT_EQ(filas(apertura), (QList<QStringList>{{"1", "0", "110505", "500.0000", "0.0000"},
+                                                   {"1", "0", "360505", "0.0000", "500.0000"}}));
+    EXPECT_EQ(filas(stock), (QList<QStringList>{{"1", "0", "GEN001", "7.00"}}));
 
     // The branch's server, where the master's closing never arrived: the master's income is no
     // reason to refuse, and only the branch's own books are carried (its opening made again, the
@@ -802,14 +814,19 @@ TEST_F(CierreAnio, ABranchClosesItsOwnYearWithTheMastersBalancesItHolds) {
              "WHERE t.Sucursal = 1 AND d.Cuenta = '110505'");
     s.tipoServidor = QStringLiteral("NODO");
     s.sucursal = 2;
+    s.prefijo = QStringLiteral("N2");
     auto nodo = builder();
-    answers().answerMessage(vbYes).textContains("Parece que ya hay un Cierre Previo para la Sucursal  [NORTE]");
-    ASSERT_TRUE(telvar::schema::CierreAnio::EjecutarPasos(*nodo, false, false, false, true, false));
+    ASSERT_TRUE(telvar::schema::CierreAnio::EjecutarPasos(*nodo, false, false, true, true, false));
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(filas(apertura), (QList<QStringList>{{"1", "110505", "501.0000", "0.0000"},
-                                                   {"1", "360505", "0.0000", "500.0000"},
-                                                   {"2", "110505", "200.0000", "0.0000"},
-                                                   {"2", "360505", "0.0000", "200.0000"}}));
+    // Both new years together, as the exchange leaves them: each branch's opening once, the
+    // branch's under its own prefix (the exchange takes it from the node), the master's as it was.
+    //   branch 1: 110505 D 501 (as the master left it), 360505 C 500; GEN001 at workstation 1: 10 - 3 = 7
+    //   branch 2: 110505 D 200, 360505 C 200;                           GEN001 at workstation 2:  6 - 2 = 4
+    EXPECT_EQ(filas(apertura), (QList<QStringList>{{"1", "0", "110505", "501.0000", "0.0000"},
+                                                   {"1", "0", "360505", "0.0000", "500.0000"},
+                                                   {"2", "1", "110505", "200.0000", "0.0000"},
+                                                   {"2", "1", "360505", "0.0000", "200.0000"}}));
+    EXPECT_EQ(filas(stock), (QList<QStringList>{{"1", "0", "GEN001", "7.00"}, {"2", "1", "GEN001", "4.00"}}));
 }
 
 }  // namespace
