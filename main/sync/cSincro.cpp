@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QScopeGuard>
+#include <exception>
 #include <functional>
 
 #include "Ask.h"
@@ -725,7 +727,8 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
         QString sentencia = SentenciasSincro::ArmarSentencia(mapa, RsOri, recibidos.contains(llave));
         Sesion().ultimoSQL = sentencia;
         if (sentencia.isEmpty()) {
-            pendientes << llave;
+            pendientes << llave + QStringLiteral(" (no se pudo armar la sentencia: su marca Sinc no es 'N' ni 'M', o la tabla no tiene "
+                                                 "IdSinc)");
             return !Cancelar;
         }
         if (depuracion) DlgPersonal::MostrarTexto(sentencia);
@@ -744,7 +747,7 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
             marcar = d == Desenlace::Marcar || conservar;
         } else if (esUpdate && afectadas == 0 && Contar(EDDes, SentenciasSincro::SentenciaExisteIdSinc(mapa, RsOri)) < 1) {
             // Nothing there to update: the row stays pending instead of being marked.
-            pendientes << llave;
+            pendientes << llave + QStringLiteral(" (el otro lado no tiene el registro que se cambió)");
             marcar = false;
         }
         if (!marcar || Cancelar) return !Cancelar;
@@ -811,11 +814,25 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
         return seguir && !Cancelar;
     };
 
+    // The record as the summary names it, read apart from the row's statement: a row whose
+    // step failed is still named.
+    auto registro = [&]() -> QString {
+        try {
+            const ado::Fields f = RsOri.Fields();
+            if (f.contains(mapa.NomLlave)) return SentenciasSincro::TextoLlave(f.Item(mapa.NomLlave).Value());
+            if (mapa.IdxLlave >= 0 && mapa.IdxLlave < f.Count()) return SentenciasSincro::TextoLlave(f.Item(mapa.IdxLlave).Value());
+        } catch (...) {
+        }
+        return QStringLiteral("fila ") + QString::number(RsOri.AbsolutePosition());
+    };
     int pos = 0;
     for (RsOri.MoveFirst(); !RsOri.isEOF(); RsOri.MoveNext()) {
         ++pos;
-        bool terminar = false;
+        bool terminar = false, hecha = false;
+        const qsizetype ignorados = run.ignoredErrors().size();
         run.step(QStringLiteral("fila"), [&] {
+            hecha = false;
+            const auto fin = qScopeGuard([&] { hecha = std::uncaught_exceptions() == 0; });
             QCoreApplication::processEvents();
             int numero = pos;
             emit ItemGrupo(numero);
@@ -839,6 +856,13 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
             // Rows of another kind keep their order after the new rows before them.
             if (!enviarLote() || !unaFila(llave)) terminar = true;
         });
+        // Left by an error the user ignored, or that stopped the run: pending, and said.
+        if (!hecha) {
+            const QString por = run.aborted()                          ? run.abortError().description
+                                : run.ignoredErrors().size() > ignorados ? run.ignoredErrors().last().description
+                                                                         : QString();
+            pendientes << registro() + QStringLiteral(" (no se pudo enviar: ") + por.trimmed() + QLatin1Char(')');
+        }
         if (run.aborted() || terminar) {
             informar();
             return;

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTest>
+#include <QLineEdit>
 #include <QProcessEnvironment>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +38,7 @@
 #include "SincroSuite.h"
 #include "SqlText.h"
 #include "cSincro.h"
+#include "VentasVentana.h"
 
 namespace telvar::sync::test {
 namespace {
@@ -344,6 +347,49 @@ protected:
         }
     }
 
+    // The branch's cashier: a quotation approved at the counter made a cash invoice in
+    // "Generar ventas de cotizaciones" (F11), which "Interface Contable" posts. The invoice.
+    QString VentaMostrador(const QString& ct, const QString& dia) {
+        sales::InstalarVentas();
+        Extremo(true, dia);
+        // Past the keys the suite wrote by hand.
+        n().exec(QStringLiteral("UPDATE consecutivos SET Consecutivo = GREATEST(Consecutivo, 100) WHERE Tabla = 'documentos'"));
+        n().exec(QStringLiteral("INSERT INTO documentos (IdDocumento, Tabla) VALUES ('%1', 'documentossalida')").arg(ct));
+        n().exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago, "
+                                "Aprobado, Vendedor) VALUES ('%1', 'CT', '%1', '%2', '%3', 2, '222222222222', 1, -1, '1000000005')")
+                     .arg(ct, dia, mes_));
+        n().exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
+                                "('%1-1', '%1', 'GEN001', 2, 3000, 0, 0.19, 1)").arg(ct));
+        telvar::test::FormRow fila = telvar::test::formRow(QStringLiteral("P0305"), QStringLiteral("03.1.11"), QStringLiteral("P0305"));
+        fila.addS = fila.editS = fila.delS = -1;
+        appdef::Sesion().FormsRS = telvar::test::formsList({fila});
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->CN = Sesion().fmED->CN();
+        if (!f->CargarConf(QStringLiteral("P0305"), QString())) {
+            ADD_FAILURE() << "P0305 not loaded";
+            return {};
+        }
+        app_.FormLoad = f;
+        {
+            documents::frmDocumentosES w;
+            w.resize(1000, 700);
+            w.show();
+            QApplication::setActiveWindow(&w);
+            QLineEdit* caja = w.TxtNumeroCT();
+            if (!caja) {
+                ADD_FAILURE() << "no quotation number box";
+                return {};
+            }
+            telvar::test::TeclearCampo(*caja, ct);
+            QTest::keyClick(caja, Qt::Key_Return);
+            answers().answerMessage(vbNo).title(QStringLiteral("Imprimir Factura"));
+            QTest::keyClick(caja, Qt::Key_F11);
+            EXPECT_ALL_ANSWERED();
+        }
+        Contabilizar(true, {dia});
+        return n().scalar(QStringLiteral("SELECT IdDocOS FROM documentossalida WHERE IdDocSal = '%1'").arg(ct));
+    }
+
     static QString Lineas(telvar::test::RawOdbc& r, const QString& tabla, const QString& llave) {
         return r.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(%2, '/', DocRelacionado, '/', CodProducto, '/', "
                                        "CAST(Cant AS SIGNED)) ORDER BY %2 SEPARATOR ' ') FROM %1 WHERE DocRelacionado REGEXP '[0-9]{10}$'")
@@ -642,6 +688,9 @@ void SincroSucursalConflicto::DosSucursales() {
     n().exec(QStringLiteral("UPDATE documentosentrada SET Fecha = '%1' WHERE IdDocEnt = 'N2-0000000023'").arg(dia + QStringLiteral("06")));
     n().exec(QStringLiteral("UPDATE documentossalida SET Fecha = '%1' WHERE IdDocSal = 'N2-0000000024'").arg(dia + QStringLiteral("07")));
     m().exec(QStringLiteral("UPDATE documentosentrada SET Fecha = '%1' WHERE IdDocEnt = '0000000025'").arg(dia + QStringLiteral("08")));
+    // The first branch's cashier sells for cash at the counter and posts the day.
+    const QString contado = VentaMostrador(QStringLiteral("N2-0000000041"), ventas_.left(8) + QStringLiteral("14"));
+    ASSERT_TRUE(contado.startsWith(u"N2-")) << contado.toStdString();
     // What each end types cut off: the master a new price of GEN001, each branch a customer and
     // a sale, and both branches a product under one code.
     m().exec(QStringLiteral("UPDATE preciob SET PrecioVenta01 = 3800 WHERE CodProducto = 'GEN001'"));
@@ -749,6 +798,21 @@ void SincroSucursalConflicto::DosSucursales() {
                                            "WHERE IdCartera = '%1'").arg(factura)),
                   QStringLiteral("0.00"));
     }
+    // The counter's cash sale, its quotation, their lines and the sale's voucher with its lines
+    // are at every end, as the branch posted them.
+    const QString deContado = QStringLiteral(
+        "SELECT CONCAT_WS('|', d.IdDocSal, d.TipoDocumento, d.Transaccion, (SELECT COUNT(*) FROM itemssalidas i WHERE i.DocRelacionado = "
+        "d.IdDocSal), (SELECT CAST(SUM(x.Debito) AS DECIMAL(14,2)) FROM diario x WHERE x.CodTransaccion = d.Transaccion)) FROM "
+        "documentossalida d WHERE d.IdDocSal IN ('N2-0000000041', '%1') ORDER BY d.IdDocSal").arg(contado);
+    const QList<QStringList> venta = n().rows(deContado);
+    ASSERT_EQ(venta.size(), 2);
+    // Two of GEN001 at 3.000 and its 19 % VAT, cash: 7.140,00 on each side of its voucher.
+    const QStringList fv = venta[1][0].split(u'|');
+    EXPECT_EQ(fv.value(1), QStringLiteral("FV"));
+    EXPECT_TRUE(fv.value(2).startsWith(u"N2-")) << venta[1][0].toStdString();
+    EXPECT_EQ(fv.mid(3), (QStringList{"1", "7140.00"}));
+    EXPECT_EQ(m().rows(deContado), venta);
+    EXPECT_EQ(n3.rows(deContado), venta);
     // Every end holds every row: nothing pending at the master and no note left of what a node holds.
     QStringList pendientes;
     for (const QStringList& f : m().rows(QStringLiteral("SELECT DISTINCT NomTabla FROM sincrobd")))

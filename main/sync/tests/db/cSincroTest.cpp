@@ -418,8 +418,28 @@ TEST_F(cSincroExchange, AnUpdateWithoutItsDestinationRowStaysPendingAndIsReporte
                             "('Q', 'igual', 'M', 'Q')"));
     m().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Sinc, IdSinc) VALUES ('Q', 'igual', 'S', 'Q')"));
     cSincro s;
-    Correr(s, [] { answers().answerMessage(vbOK).textContains(QStringLiteral("quedan pendientes:\r\nP")); });
+    Correr(s, [] {
+        answers().answerMessage(vbOK).textContains(
+            QStringLiteral("quedan pendientes:\r\nP (el otro lado no tiene el registro que se cambió)"));
+    });
     EXPECT_EQ(Estados(n()), (QStringList{"P:M:P", "Q:Z:Q"}));
+}
+
+// A row whose own step fails (here a map whose key position is past the table's columns) and
+// whose error the user ignores is not sent, and the summary names its table and record.
+TEST_F(cSincroExchange, ARowWhoseErrorIsIgnoredIsNamedPendingWithItsTableAndRecord) {
+    Mapa(QStringLiteral("sinc_prueba"), QStringLiteral("Codigo"), 40, QStringLiteral("''"), QStringLiteral("NODO"),
+         QStringLiteral("MASTER"), 1);
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre) VALUES ('R', 'roto')"));
+    cSincro s;
+    Correr(s, [] {
+        answers().answerMessage(vbIgnore).title(QStringLiteral("Error inesperado [Sub SincroOD]"));
+        answers().answerMessage(vbOK).textContains(
+            QStringLiteral("No se pudieron enviar 1 registros de << sinc_prueba >>; quedan pendientes:\r\nR (no se pudo enviar: "));
+    });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Estados(n()), (QStringList{"R:N:"}));
+    EXPECT_EQ(Estados(m()), QStringList());
 }
 
 TEST_F(cSincroExchange, CancelStopsAfterTheCurrentRowLeavingItPending) {
