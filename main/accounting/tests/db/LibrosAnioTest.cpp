@@ -4,6 +4,8 @@
 // Also: an invoice made from a quotation at the counter holds the month close until it is posted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -21,6 +23,8 @@
 #include "OpenTsrADO.h"
 #include "QuestionSeam.h"
 #include "SesionMarzo.h"
+#include "SesionPrg.h"
+#include "TsrParametros.h"
 #include "TsrFechaSesion.h"
 #include "cAplicacion.h"
 #include "cCrearBD.h"
@@ -586,4 +590,200 @@ TEST_F(LibrosAnioTest, AnInvoiceMadeFromAQuotationKeepsTheMonthOpenUntilItIsPost
                                    {"24", "12000.00"}, {"25", "8000.00"}, {"3", "5000.00"}, {"41", "0.00"},    {"42", "0.00"},
                                    {"43", "0.00"},     {"5", "5000.00"},  {"61", "0.00"}, {"62", "0.00"},     {"7", "5000.00"},
                                    {"8", "0.00"},      {"9", "5000.00"}}));
+}
+
+// November and December typed through the windows as the staff type them, the month closes, the
+// results closed and "Cerrar Año" run from its menu: while it asks its crossing question another
+// workstation tries a sale; then the close run again (No, then Yes to redoing it) and on a restored
+// copy of the company. Every run gives the new year the accountant computes.
+TEST_F(LibrosAnioTest, NovemberAndDecemberTypedThroughTheWindowsCloseIntoTheYearTheAccountantComputes) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    auto& s = Sesion();
+    raw.exec("DELETE FROM contenedores");
+
+    // --- November. ---
+    // Day 3: from the supplier who withholds 2.5 %, 10 GEN001 at 2,000 and 6 GEN002 at 1,500.
+    m.Mes(11);
+    m.Dia(3);
+    const QString fc1 = m.CompraVentana("900000006", "N-77", {{"GEN001", "10", "2000"}, {"GEN002", "6", "1500"}});
+    ASSERT_FALSE(fc1.isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    raw.exec("INSERT INTO contenedores (Salida, Fecha, NumContenedor) VALUES ('K-11', '2026-11-03', 'MSCU1100')");
+    // Day 5: 5 GEN001 at 3,500 on credit through the Items dialog; a cash ticket of 2 GEN002 at
+    // 2,500, paid and left for delivery.
+    m.Dia(5);
+    const QString fv1 = m.VentaVentana("900000002", 2, {{"GEN001", "5", "3500"}});
+    ASSERT_FALSE(fv1.isEmpty());
+    const QString tv = m.TiqueteVentana("222222222222", {{"GEN002", "2", "2500"}});
+    ASSERT_FALSE(tv.isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    m.CerrarMes();
+    EXPECT_ALL_ANSWERED();
+
+    // --- December. ---
+    // Day 2: 5 GEN001 at 2,600 from the supplier who does not withhold: the average becomes
+    // (5 x 2,000 + 5 x 2,600) / 10 = 2,300. Day 4: 3 GEN001 at 3,500 for cash, typed in the grid.
+    m.Mes(12);
+    m.Dia(2);
+    const QString fc2 = m.CompraVentana("900000003", "D-12", {{"GEN001", "5", "2600"}});
+    ASSERT_FALSE(fc2.isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    m.Dia(4);
+    const QString fv2 = m.VentaRejillaVentana("222222222222", 1, {{"GEN001", "3", "3500"}});
+    ASSERT_FALSE(fv2.isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    m.CerrarMes();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.rows("SELECT CodProducto, CAST(CostoBase AS DECIMAL(14,2)) FROM costos WHERE CodProducto IN ('GEN001', 'GEN002') "
+                       "ORDER BY CodProducto"),
+              (Filas{{"GEN001", "2300.00"}, {"GEN002", "1500.00"}}));
+
+    // 2026, by the accountant:
+    //   FC N-77  620505 29,000.00  240810 5,510.00  236540 725.00 (2.5 %)  220505 900000006 33,785.00
+    //   FV       5 x 3,500 = 17,500.00; VAT 3,325.00; 13050505 900000002 20,825.00
+    //   TV       2 x 2,500 = 5,000.00; VAT 950.00; cash 5,950.00
+    //   FC D-12  620505 13,000.00  240810 2,470.00  220505 900000003 15,470.00
+    //   FV       3 x 3,500 = 10,500.00; VAT 1,995.00; cash 12,495.00
+    // Income 33,000; purchases 42,000. In the warehouse GEN001 10 - 5 + 5 - 3 = 7 at 2,300 and
+    // GEN002 6 at 1,500, but 2 GEN002 are the ticket's: the company's stock 7 x 2,300 + 4 x 1,500
+    // = 22,100. Cost of sales 42,000 - 22,100 = 19,900 (5 x 2,000 + 3 x 2,300 + 2 x 1,500);
+    // result 13,100.
+    EXPECT_EQ(Resultados(), (Filas{{"1", "33000.00"}, {"11", "0.00"},     {"21", "0.00"},     {"22", "42000.00"}, {"23", "0.00"},
+                                   {"24", "22100.00"}, {"25", "19900.00"}, {"3", "13100.00"}, {"41", "0.00"},     {"42", "0.00"},
+                                   {"43", "0.00"},     {"5", "13100.00"},  {"61", "0.00"},    {"62", "0.00"},     {"7", "13100.00"},
+                                   {"8", "0.00"},      {"9", "13100.00"}}));
+    EXPECT_EQ(Cierre(), (Filas{{"143505", "22100.00", "0.00"},
+                               {"360505", "0.00", "13100.00"},
+                               {"413595", "33000.00", "0.00"},
+                               {"620505", "0.00", "42000.00"}}));
+
+    // "Cerrar Año" from its menu, the supervisor choosing every step. While it asks its crossing
+    // question a cashier of workstation 2 begins a sale of 28 December in "Facturas de venta" on
+    // a connection of their own: the window refuses it naming the close.
+    const auto srv = test::serverInfo();
+    s.cuentaServidor = srv.user;
+    s.claveServidor = srv.password;
+    s.anioFiscal = QStringLiteral("2026");
+    s.prefijo.clear();
+    auto cerrarAnio = [&](const QString& origen, bool estructura, const std::function<void()>& respuestas) {
+        GeneralPRG::InstalarAutorizar([&](const QString&, const QString&, int, const QString&, QString&, QString&, const QString&,
+                                          QString& usuario, TsrParametros* p, ado::RecordsetPtr*) {
+            if (!p) return true;
+            p->Item("BD_Destino").setValor(Variant(origen + "_2027"));
+            p->Item("Crear_Estructura").setValor(Variant(estructura));
+            for (const char* paso : {"Exportar_Datos", "SaldosInventario", "SaldosContabilidad", "SaldosCartera"})
+                p->Item(QString::fromLatin1(paso)).setValor(Variant(true));
+            usuario = "Admin";
+            return true;
+        });
+        respuestas();
+        schema::CierreAnio::mnuEstructura_Click();
+        GeneralPRG::InstalarAutorizar({});
+    };
+    auto caja = test::openTsrADO(db().name());
+    ASSERT_TRUE(caja);
+    bool intento = false;
+    struct Mientras : QuestionSeam {
+        std::shared_ptr<QuestionSeam> base;
+        std::function<void()> accion;
+        Answer ask(const Question& q) override {
+            if (accion && q.text.contains(QStringLiteral("Cruzar"))) std::exchange(accion, nullptr)();
+            return base->ask(q);
+        }
+    };
+    auto mientras = std::make_shared<Mientras>();
+    mientras->base = QuestionSeam::current();
+    mientras->accion = [&] {
+        const SesionPrg antes = s;
+        accounting::testing::MesContable otra(raw, *caja);
+        otra.MesesDelServidor();
+        otra.Mes(12);
+        otra.Dia(28, 2);
+        intento = otra.VentaRejillaVentana("900000002", 1, {{"GEN001", "1", "3500"}}).isEmpty();
+        s = antes;
+    };
+    QuestionSeam::install(mientras);
+    cerrarAnio(db().name(), true, [] {
+        test::answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+        // The cashier's box comes while the question waits.
+        test::answers().answerMessage(vbOK).title("Control de Dependencias").textContains(
+            QString::fromUtf8("Cerrar Año está cerrando el Mes Diciembre: espere a que termine e ingrese al año siguiente"));
+        test::answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+        test::answers().answerMessage(vbOK).textContains("Proceso Terminado");
+    });
+    QuestionSeam::install(mientras->base);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(intento);
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(DISTINCT Estado) FROM meses WHERE IdMes LIKE '26%'"), "C");
+    // Every sale in one year's books: 2026's journal holds each once; the new year's documents
+    // are only the ticket, carried for its delivery and posted by the opening voucher.
+    Filas vendidas{{fv1, "1"}, {fv2, "1"}, {tv, "1"}};
+    std::sort(vendidas.begin(), vendidas.end());
+    EXPECT_EQ(raw.rows("SELECT d.IdDocSal, COUNT(DISTINCT x.CodTransaccion) FROM documentossalida d JOIN diario x "
+                       "ON x.CodTransaccion = d.Transaccion AND x.Cuenta LIKE '4135%' GROUP BY d.IdDocSal ORDER BY d.IdDocSal"),
+              vendidas);
+
+    // The new year, by the accountant, for each close:
+    //   110505   5,950 + 12,495 = 18,445.00 debit
+    //   13050505 900000002 20,825.00 debit
+    //   143505   22,100.00 debit (the company's stock)
+    //   220505   900000003 15,470.00 and 900000006 33,785.00 credit
+    //   236540   725.00 credit;  240805 3,325 + 950 + 1,995 = 6,270.00 credit
+    //   240810   5,510 + 2,470 = 7,980.00 debit;  360505 13,100.00 credit
+    // Debits 69,350.00 = credits. The warehouse carries GEN001 7 at 2,300 and GEN002 6 at 1,500
+    // (2 of them for the ticket, which goes on with them), the averages, the container.
+    auto nuevoAnio = [&](const QString& base) {
+        SCOPED_TRACE(base.toStdString());
+        const QString n = "`" + base + "`.";
+        EXPECT_EQ(raw.rows("SELECT d.Cuenta, IFNULL(d.Tercero, ''), CAST(SUM(d.Debito) AS DECIMAL(14,2)), CAST(SUM(d.Credito) AS "
+                           "DECIMAL(14,2)) FROM " + n + "diario d GROUP BY d.Cuenta, d.Tercero ORDER BY d.Cuenta, d.Tercero"),
+                  (Filas{{"110505", "CV", "18445.00", "0.00"},
+                         {"13050505", "900000002", "20825.00", "0.00"},
+                         {"143505", "CV", "22100.00", "0.00"},
+                         {"220505", "900000003", "0.00", "15470.00"},
+                         {"220505", "900000006", "0.00", "33785.00"},
+                         {"236540", "CV", "0.00", "725.00"},
+                         {"240805", "CV", "0.00", "6270.00"},
+                         {"240810", "CV", "7980.00", "0.00"},
+                         {"360505", "CV", "0.00", "13100.00"}}));
+        EXPECT_EQ(raw.rows("SELECT t.TipoComprobante, t.Ok, CAST(SUM(d.Debito) AS DECIMAL(14,2)), CAST(SUM(d.Credito) AS DECIMAL(14,2)) "
+                           "FROM " + n + "transacciones t JOIN " + n + "diario d ON d.CodTransaccion = t.IdTransaccion "
+                           "GROUP BY t.IdTransaccion"),
+                  (Filas{{"IN", "-1", "69350.00", "69350.00"}}));
+        EXPECT_EQ(raw.rows("SELECT Cuenta, Tercero, CAST(SUM(Valor + Debito - Credito) AS DECIMAL(14,2)) FROM " + n +
+                           "cartera_doc GROUP BY Cuenta, Tercero ORDER BY Cuenta, Tercero"),
+                  (Filas{{"13050505", "900000002", "20825.00"}, {"220505", "900000003", "15470.00"}, {"220505", "900000006", "33785.00"}}));
+        EXPECT_EQ(raw.rows("SELECT i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)), CAST(i.ValorUnit AS DECIMAL(14,2)), "
+                           "(SELECT CAST(c.CostoBase AS DECIMAL(14,2)) FROM " + n + "costos c WHERE c.CodProducto = i.CodProducto) FROM " +
+                           n + "documentosentrada d JOIN " + n + "itemsentradas i ON i.DocRelacionado = d.IdDocEnt "
+                           "WHERE d.TipoDocumento = 'II' ORDER BY i.CodProducto"),
+                  (Filas{{"GEN001", "7.00", "2300.00", "2300.00"}, {"GEN002", "6.00", "1500.00", "1500.00"}}));
+        EXPECT_EQ(raw.rows("SELECT d.IdDocSal, d.Mes, i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)) FROM " + n + "documentossalida d "
+                           "JOIN " + n + "itemssalidas i ON i.DocRelacionado = d.IdDocSal ORDER BY d.IdDocSal"),
+                  (Filas{{tv, "2700", "GEN002", "2.00"}}));
+        EXPECT_EQ(raw.rows("SELECT Salida, NumContenedor FROM " + n + "contenedores"), (Filas{{"K-11", "MSCU1100"}}));
+        EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(DISTINCT Estado) FROM " + n + "meses"), "A");
+    };
+    nuevoAnio(nueva());
+
+    // Closed again: No to redoing it stops there and leaves the new year as it was; Yes carries
+    // the same.
+    cerrarAnio(db().name(), false, [] {
+        test::answers().answerMessage(vbNo).textContains("Parece que ya hay un Cierre Previo ¿desea reprocesarlo?");
+    });
+    EXPECT_ALL_ANSWERED();
+    nuevoAnio(nueva());
+    cerrarAnio(db().name(), false, [] {
+        test::answers().answerMessage(vbYes).textContains("Parece que ya hay un Cierre Previo ¿desea reprocesarlo?");
+        test::answers().answerMessage(vbYes).textContains("Parece que ya hay un Cierre Previo para la Sucursal");
+        test::answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+        test::answers().answerMessage(vbOK).textContains("Proceso Terminado");
+    });
+    EXPECT_ALL_ANSWERED();
+    nuevoAnio(nueva());
 }

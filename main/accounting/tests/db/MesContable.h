@@ -236,6 +236,14 @@ public:
         TeclearLineas(*w, lineas);
         return Guardar(*w);
     }
+    // A cash ticket of "Tiquetes de mostrador", its lines typed in its grid (product 1, quantity
+    // 4, unit value 5, discount 6), for delivery later from "Entrega de tiquetes".
+    QString TiqueteVentana(const QString& cliente, std::initializer_list<Linea> lineas) {
+        auto w = Documento(QStringLiteral("C0308"), {{"CodTercero", cliente}});
+        if (!w) return {};
+        TeclearLineas(*w, lineas, Columnas{1, 4, 5, 6});
+        return Guardar(*w);
+    }
     // A quotation of "Cotizaciones", its lines typed in the grid and approved, made an invoice at
     // the counter as the cashier makes it: its number typed in the box of "Generar ventas de
     // cotizaciones", then F11, the invoice not printed. The invoice's key.
@@ -449,6 +457,9 @@ public:
         Sesion().mesACT = CodigoMes();
     }
     QString CodigoMes() const { return QStringLiteral("26%1").arg(mes_, 2, 10, QLatin1Char('0')); }
+    // The windows read each month's state from the server as the program's do (held, closed),
+    // instead of finding it open.
+    void MesesDelServidor() { mesesDelServidor_ = true; }
 
 private:
     // The windows as the menu opens them, on the session's connection, the month open.
@@ -457,7 +468,8 @@ private:
         ventanas_ = true;
         Sesion().objAplicacion = &app_;
         appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(ed_);
-        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
+        if (mesesDelServidor_) engine::BotonesStandard::InstalarEstadoMes({});
+        else engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
         forms::ManejadoresVentana::Limpiar();
         forms::VentanaDatos::Registrar();
         RegistrarManejadoresContabilidad();
@@ -564,7 +576,8 @@ private:
         std::unique_ptr<documents::frmDocumentosES> w(dynamic_cast<documents::frmDocumentosES*>(Abrir(codigo).release()));
         if (!w || w->Cancelado()) return {};
         Mostrar(*w);
-        if (!Pulsar(*w, QStringLiteral("Nuevo registro"))) return {};
+        // New refused (a closed or held month): there is no document to type.
+        if (!Pulsar(*w, QStringLiteral("Nuevo registro")) || !w->Botones()->EsNuevo()) return {};
         for (const auto& [nombre, texto] : campos)
             for (dataforms::Campo* c : w->Campos())
                 if (c->NombreCampo.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0) Escribir(c->CajaTexto(), texto);
@@ -590,12 +603,19 @@ private:
     // Document lines typed in the grid: product 4, quantity 5, unit value 7, and in a sales grid
     // the discount 9. The header is kept as the first click enters the grid, each line as the
     // click on the next one leaves it; the last one stays typed for the window's Save.
+    struct Columnas {
+        int producto, cant, valor, dto;
+    };
     static void TeclearLineas(documents::frmDocumentosES& w, std::initializer_list<Linea> lineas) {
+        TeclearLineas(w, lineas, Columnas{4, 5, 7, 9});
+    }
+    static void TeclearLineas(documents::frmDocumentosES& w, std::initializer_list<Linea> lineas, Columnas c) {
         grid::RejillaEsp& g = *w.Rejilla();
         Entrar(g);
         int fila = 1;
         for (const Linea& l : lineas) {
-            for (const auto& [col, texto] : {std::pair{4, l.producto}, std::pair{5, l.cant}, std::pair{7, l.valor}, std::pair{9, l.dto}})
+            for (const auto& [col, texto] : {std::pair{c.producto, l.producto}, std::pair{c.cant, l.cant}, std::pair{c.valor, l.valor},
+                                             std::pair{c.dto, l.dto}})
                 if (!texto.isEmpty() && !Teclear(g, fila, col, texto)) return;
             ++fila;
         }
@@ -629,6 +649,7 @@ private:
     int dia_ = 1;
     int mes_ = 3;
     bool ventanas_ = false;
+    bool mesesDelServidor_ = false;
     appdef::cAplicacion app_;
     QTemporaryDir carpeta_;
 };
