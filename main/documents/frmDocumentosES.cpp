@@ -957,7 +957,13 @@ QString frmDocumentosES::DialogoItems(const QString& interfaceItems, const QStri
     return QString();
 }
 
-void frmDocumentosES::NoGuardadoAlEntrar() { GeneralPRG::AvisoEstado(QStringLiteral("El registro no se pudo guardar")); }
+// The save's own box said why. The header keeps the focus: a line typed now would go under the
+// document shown before the new one.
+void frmDocumentosES::NoGuardadoAlEntrar() {
+    GeneralPRG::AvisoEstado(QStringLiteral("El registro no se pudo guardar"));
+    EnfoqueCampos = true;
+    if (auto* c = Campo(FrmCfg->SeccionM().PrimerEnfoque)) c->setFocus();
+}
 
 void frmDocumentosES::CmdItems_Click() {
     engine::BotonesStandard* b = Botones();

@@ -1004,9 +1004,19 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent, Carga carga)
     connect(Botones, &engine::BotonesStandard::DespuesDeCancelar, this, [this] { DespuesDeCancelar(); },
             Qt::DirectConnection);
     // A line typed and not yet left is kept before its header, as leaving its row would keep it;
-    // a line that cannot be kept stops the save.
+    // a line that cannot be kept stops the save. Under a new header that was never saved (its
+    // save on entering the grid was refused) the grid still relates to the record shown before:
+    // the line is not kept there.
     connect(Botones, &engine::BotonesStandard::AntesDeGuardar, this, [this](bool& Cancel) {
-        if (!Cancel && rejilla_->ModEdit && rejilla_->FilaModificada && !rejilla_->Guardar()) Cancel = true;
+        if (Cancel || !rejilla_->ModEdit || !rejilla_->FilaModificada) return;
+        if (Botones->EsNuevo()) {
+            Ask::msgBox(QStringLiteral("La línea escrita no se guardó: el encabezado de este documento nuevo no se pudo guardar. "
+                                       "Corrija lo que indicó el mensaje anterior, guarde el encabezado y escriba de nuevo la línea."),
+                        vbExclamation, QStringLiteral("Línea sin guardar"));
+            Cancel = true;
+        } else if (!rejilla_->Guardar()) {
+            Cancel = true;
+        }
     }, Qt::DirectConnection);
     // The import of lines asks for the header's number; the current header answers.
     connect(rejilla_, &grid::RejillaEsp::ObtenerCmpSM, this,

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include "BarraEstado.h"
 #include "CalculoPyG.h"
@@ -15,6 +17,7 @@
 #include "CierreAnio.h"
 #include "CierreResultados.h"
 #include "CompanyDbSuite.h"
+#include "CuentasBaseNueva.h"
 #include "items/DialogoItems.h"
 #include "DropDatabase.h"
 #include "GeneralPRG.h"
@@ -25,7 +28,9 @@
 #include "SesionMarzo.h"
 #include "SesionPrg.h"
 #include "TsrParametros.h"
+#include "TsrBackUP.h"
 #include "TsrFechaSesion.h"
+#include "TsrRestore.h"
 #include "cAplicacion.h"
 #include "cCrearBD.h"
 
@@ -663,8 +668,10 @@ TEST_F(LibrosAnioTest, NovemberAndDecemberTypedThroughTheWindowsCloseIntoTheYear
                                {"620505", "0.00", "42000.00"}}));
 
     // "Cerrar Año" from its menu, the supervisor choosing every step. While it asks its crossing
-    // question a cashier of workstation 2 begins a sale of 28 December in "Facturas de venta" on
-    // a connection of their own: the window refuses it naming the close.
+    // question two cashiers on a connection of their own work in "Facturas de venta" on 28
+    // December: workstation 3's, who had begun a sale before the close, types its line and saves;
+    // workstation 2's begins one. The server refuses the first's header and the window the
+    // second, each naming the close.
     const auto srv = test::serverInfo();
     s.cuentaServidor = srv.user;
     s.claveServidor = srv.password;
@@ -687,12 +694,31 @@ TEST_F(LibrosAnioTest, NovemberAndDecemberTypedThroughTheWindowsCloseIntoTheYear
     };
     auto caja = test::openTsrADO(db().name());
     ASSERT_TRUE(caja);
+    accounting::testing::MesContable otra(raw, *caja);
+    otra.MesesDelServidor();
+    otra.Mes(12);
+    otra.Dia(28, 3);
+    auto comenzada = otra.VentaComenzada("222222222222", 1);
+    ASSERT_TRUE(comenzada);
+    m.Dia(28);
+    QString guardada = QStringLiteral("(no guardada)");
     bool intento = false;
+    // The cashiers' boxes, each accepted as it comes, while the close's question waits.
     struct Mientras : QuestionSeam {
         std::shared_ptr<QuestionSeam> base;
         std::function<void()> accion;
+        bool enAccion = false;
+        QStringList cajero;
         Answer ask(const Question& q) override {
-            if (accion && q.text.contains(QStringLiteral("Cruzar"))) std::exchange(accion, nullptr)();
+            if (enAccion) {
+                cajero << q.title + ": " + q.text.left(q.text.indexOf(u'\n'));
+                return Answer{q.kind == Question::Kind::Message ? int(vbOK) : 0};
+            }
+            if (accion && q.text.contains(QStringLiteral("Cruzar"))) {
+                enAccion = true;
+                std::exchange(accion, nullptr)();
+                enAccion = false;
+            }
             return base->ask(q);
         }
     };
@@ -700,9 +726,8 @@ TEST_F(LibrosAnioTest, NovemberAndDecemberTypedThroughTheWindowsCloseIntoTheYear
     mientras->base = QuestionSeam::current();
     mientras->accion = [&] {
         const SesionPrg antes = s;
-        accounting::testing::MesContable otra(raw, *caja);
-        otra.MesesDelServidor();
-        otra.Mes(12);
+        otra.Dia(28, 3);
+        guardada = otra.TerminarVenta(*comenzada, {{"GEN002", "1", "2500"}});
         otra.Dia(28, 2);
         intento = otra.VentaRejillaVentana("900000002", 1, {{"GEN001", "1", "3500"}}).isEmpty();
         s = antes;
@@ -710,21 +735,29 @@ TEST_F(LibrosAnioTest, NovemberAndDecemberTypedThroughTheWindowsCloseIntoTheYear
     QuestionSeam::install(mientras);
     cerrarAnio(db().name(), true, [] {
         test::answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
-        // The cashier's box comes while the question waits.
-        test::answers().answerMessage(vbOK).title("Control de Dependencias").textContains(
-            QString::fromUtf8("Cerrar Año está cerrando el Mes Diciembre: espere a que termine e ingrese al año siguiente"));
         test::answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
         test::answers().answerMessage(vbOK).textContains("Proceso Terminado");
     });
     QuestionSeam::install(mientras->base);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(intento);
+    EXPECT_EQ(guardada, "");
+    // Each box the cashiers saw names the close of their month; the line typed under the refused
+    // header was not kept under another sale.
+    ASSERT_FALSE(mientras->cajero.isEmpty());
+    for (const QString& c : mientras->cajero)
+        EXPECT_TRUE(c.contains(QString::fromUtf8("Cerrar Año está cerrando el Mes Diciembre")) ||
+                    c.startsWith(QString::fromUtf8("Línea sin guardar: ")))
+            << c.toStdString();
+    EXPECT_EQ(mientras->cajero.filter(QRegularExpression(QString::fromUtf8("^Línea sin guardar: "))).size(), 1);
+    EXPECT_TRUE(mientras->cajero.last().startsWith(QStringLiteral("Control de Dependencias: "))) << mientras->cajero.last().toStdString();
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(DISTINCT Estado) FROM meses WHERE IdMes LIKE '26%'"), "C");
-    // Every sale in one year's books: 2026's journal holds each once; the new year's documents
-    // are only the ticket, carried for its delivery and posted by the opening voucher.
+    // Every sale in one year's books: 2026's journal holds each once, the cashiers' none; the new
+    // year's documents are only the ticket, carried for its delivery and posted by the opening
+    // voucher.
     Filas vendidas{{fv1, "1"}, {fv2, "1"}, {tv, "1"}};
     std::sort(vendidas.begin(), vendidas.end());
-    EXPECT_EQ(raw.rows("SELECT d.IdDocSal, COUNT(DISTINCT x.CodTransaccion) FROM documentossalida d JOIN diario x "
+    EXPECT_EQ(raw.rows("SELECT d.IdDocSal, COUNT(DISTINCT x.CodTransaccion) FROM documentossalida d LEFT JOIN diario x "
                        "ON x.CodTransaccion = d.Transaccion AND x.Cuenta LIKE '4135%' GROUP BY d.IdDocSal ORDER BY d.IdDocSal"),
               vendidas);
 
@@ -786,4 +819,37 @@ TEST_F(LibrosAnioTest, NovemberAndDecemberTypedThroughTheWindowsCloseIntoTheYear
     });
     EXPECT_ALL_ANSWERED();
     nuevoAnio(nueva());
+
+    // The closed company backed up and restored under another name by the program's own backup
+    // and restore: the copy closes its year into the same new year.
+    const QString copia = db().name() + "_r", siguiente = copia + "_2027";
+    const auto borrar = qScopeGuard([&] {
+        for (const QString& b : {copia, siguiente}) {
+            test::dropDatabase(raw, b);
+            raw.exec("DROP USER IF EXISTS '" + schema::CuentaObjetos(b) + "'@'localhost'");
+        }
+    });
+    QTemporaryDir carpeta;
+    dbaccess::TsrBackUP bk;
+    bk.setRutaBackUPs(carpeta.path() + "/");
+    bk.setNombreBK("copia");
+    bk.ED = ed.get();
+    bk.dbBackup();
+    schema::TsrRestore rst;
+    rst.ED = ed.get();
+    QString nombre = copia;
+    test::answers().answerButton(0).textContains("restaurada");
+    rst.Restore(bk.Carpeta() + "/script.sql", false, nombre, true, true);
+    ASSERT_TRUE(rst.Restaurado) << rst.Reporte.toStdString();
+    auto edCopia = test::openTsrADO(copia);
+    ASSERT_TRUE(edCopia);
+    s.fmED = edCopia.get();
+    cerrarAnio(copia, true, [] {
+        test::answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+        test::answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+        test::answers().answerMessage(vbOK).textContains("Proceso Terminado");
+    });
+    s.fmED = ed.get();
+    EXPECT_ALL_ANSWERED();
+    nuevoAnio(siguiente);
 }

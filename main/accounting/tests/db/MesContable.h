@@ -231,10 +231,18 @@ public:
     // A sales invoice of "Facturas de venta" whose lines are typed in its grid, a discount in its
     // own column. `formaPago` 1 cash, 2 credit.
     QString VentaRejillaVentana(const QString& cliente, int formaPago, std::initializer_list<Linea> lineas) {
-        auto w = Documento(QStringLiteral("C0302"), {{"CodTercero", cliente}, {"FormaPago", QString::number(formaPago)}});
-        if (!w) return {};
-        TeclearLineas(*w, lineas);
-        return Guardar(*w);
+        auto w = VentaComenzada(cliente, formaPago);
+        return w ? TerminarVenta(*w, lineas) : QString();
+    }
+    // Such an invoice begun: New clicked and its header typed, nothing kept yet; none when New
+    // was refused.
+    std::unique_ptr<documents::frmDocumentosES> VentaComenzada(const QString& cliente, int formaPago) {
+        return Documento(QStringLiteral("C0302"), {{"CodTercero", cliente}, {"FormaPago", QString::number(formaPago)}});
+    }
+    // Its lines typed in the grid and the window's Save: its key, none when it was not kept.
+    static QString TerminarVenta(documents::frmDocumentosES& w, std::initializer_list<Linea> lineas) {
+        TeclearLineas(w, lineas);
+        return Guardar(w);
     }
     // A cash ticket of "Tiquetes de mostrador", its lines typed in its grid (product 1, quantity
     // 4, unit value 5, discount 6), for delivery later from "Entrega de tiquetes".

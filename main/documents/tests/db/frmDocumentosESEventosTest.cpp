@@ -202,7 +202,7 @@ TEST_F(frmDocumentosESEventos, CtrlF8StoresTheReaderModeOfTheFormForThisUser) {
 }
 
 // A new header that cannot be saved on the way into the lines is told in the status bar, with no
-// box; the document stays new.
+// box; the document stays new and its header fields keep the focus for the next try.
 TEST_F(frmDocumentosESEventos, AHeaderNotSavedOnEnteringTheLinesIsToldInTheStatusBar) {
     frmDocumentosES w;
     ASSERT_FALSE(w.Cancelado());
@@ -217,7 +217,7 @@ TEST_F(frmDocumentosESEventos, AHeaderNotSavedOnEnteringTheLinesIsToldInTheStatu
     w.EntrarRejilla();
     EXPECT_EQ(barra.TextoPanel(1), "El registro no se pudo guardar");
     EXPECT_TRUE(b->EsNuevo());
-    EXPECT_FALSE(w.EnfoqueCampos);
+    EXPECT_TRUE(w.EnfoqueCampos);
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentossalida"), "3");
     b->cmdBD_Click(6);
 }

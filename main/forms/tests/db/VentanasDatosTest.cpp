@@ -22,6 +22,7 @@
 #include "SesionApp.h"
 #include "Provisional.h"
 #include "VentanaDbSuite.h"
+#include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "SharedAccounts.h"
@@ -289,6 +290,44 @@ TEST_F(VentanasDatosTest, MasterDetailShowsTheLinesAndSavesTheHeaderOnceOnEnteri
     db().raw().exec("UPDATE t_ventana SET Nombre = 'Otro' WHERE Codigo = 9");
     w.EntrarRejilla();
     EXPECT_EQ(db().raw().scalar("SELECT Nombre FROM t_ventana WHERE Codigo = 9"), "Otro");
+    w.Botones->cmdBD_Click(6);
+}
+
+// The server refuses a new header as its lines are entered (its code is taken): the window stays
+// on it, and a line typed all the same is not kept under the header shown before.
+TEST_F(VentanasDatosTest, ALineTypedUnderARefusedNewHeaderIsNotKeptUnderTheRecordShownBefore) {
+    app.FormLoad = DefinicionDetalles();
+    frmMaestroDetalles w;
+    ASSERT_FALSE(w.Cancelado());
+    w.resize(900, 600);
+    w.show();
+    // The lines save as the documents' do: their key typed, their header's code by the relation.
+    db().raw().exec("INSERT IGNORE INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES "
+                    "('TSTL', 0, 't_lineas', 'IdLinea', 'IdLinea', 'INDEX', 'TEXTO'), "
+                    "('TSTL', 1, 't_lineas', 'Codigo', 'Codigo', 'RELACION', 'NUMERO'), "
+                    "('TSTL', 2, 't_lineas', 'Cantidad', 'Cantidad', 'INDEX', 'NUMERO')");
+    ASSERT_EQ(w.Rejilla()->Relacion().toText(), "1");
+    w.Botones->cmdBD_Click(4);
+    w.Campo(0)->setTexto(Variant(QStringLiteral("1")));
+    w.Campo(1)->setTexto(Variant(QStringLiteral("Otro")));
+    answers().answerButton(0).title("Error Guardando Regsitro");
+    answers().answerMessage(vbOK).text("No se pudo guardar");
+    w.EnfoqueCampos = true;
+    w.EntrarRejilla();
+    EXPECT_TRUE(w.Botones->EsNuevo());
+    EXPECT_TRUE(w.EnfoqueCampos);
+    grid::RejillaEsp& r = *w.Rejilla();
+    if (r.Grid()->Rows() < 2) r.Grid()->setRows(2);
+    const int fila = r.Grid()->Rows() - 1;
+    r.Grid()->setRow(fila);
+    r.Grid()->setTextMatrix(fila, 1, QStringLiteral("L9"));
+    r.Grid()->setTextMatrix(fila, 3, QStringLiteral("4"));
+    r.ModEdit = r.FilaModificada = r.FilaNueva = true;
+    answers().answerMessage(vbOK).title(QString::fromUtf8("Línea sin guardar"));
+    w.Botones->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().rows("SELECT IdLinea, Codigo FROM t_lineas WHERE IdLinea = 'L9' OR Codigo = 1 ORDER BY IdLinea").size(), 2);
+    EXPECT_TRUE(w.Botones->EsNuevo());
     w.Botones->cmdBD_Click(6);
 }
 
