@@ -677,21 +677,55 @@ TEST_F(LibrosAnioTest, NovemberAndDecemberTypedThroughTheWindowsCloseIntoTheYear
     s.claveServidor = srv.password;
     s.anioFiscal = QStringLiteral("2026");
     s.prefijo.clear();
-    auto cerrarAnio = [&](const QString& origen, bool estructura, const std::function<void()>& respuestas) {
-        GeneralPRG::InstalarAutorizar([&](const QString&, const QString&, int, const QString&, QString&, QString&, const QString&,
-                                          QString& usuario, TsrParametros* p, ado::RecordsetPtr*) {
-            if (!p) return true;
-            p->Item("BD_Destino").setValor(Variant(origen + "_2027"));
-            p->Item("Crear_Estructura").setValor(Variant(estructura));
-            for (const char* paso : {"Exportar_Datos", "SaldosInventario", "SaldosContabilidad", "SaldosCartera"})
-                p->Item(QString::fromLatin1(paso)).setValor(Variant(true));
-            usuario = "Admin";
+    // The supervisor authorises as the month close's, and gives the year close its steps.
+    QString origen;
+    bool estructura = true;
+    GeneralPRG::InstalarAutorizar([&](const QString& codigo, const QString&, int, const QString&, QString&, QString&, const QString&,
+                                      QString& usuario, TsrParametros* p, ado::RecordsetPtr*) {
+        if (!p) return true;
+        if (codigo != QLatin1String("12_900")) {
+            if (auto* m = p->Buscar(QStringLiteral("Motivo"))) m->setValor(Variant(QStringLiteral("error de digitacion")));
             return true;
-        });
+        }
+        p->Item("BD_Destino").setValor(Variant(origen + "_2027"));
+        p->Item("Crear_Estructura").setValor(Variant(estructura));
+        for (const char* paso : {"Exportar_Datos", "SaldosInventario", "SaldosContabilidad", "SaldosCartera"})
+            p->Item(QString::fromLatin1(paso)).setValor(Variant(true));
+        usuario = "Admin";
+        return true;
+    });
+    auto cerrarAnio = [&](const QString& base, bool conEstructura, const std::function<void()>& respuestas) {
+        origen = base;
+        estructura = conEstructura;
         respuestas();
         schema::CierreAnio::mnuEstructura_Click();
-        GeneralPRG::InstalarAutorizar({});
     };
+    // Day 30, after the month's close and its results: 1 GEN001 at 3,500 for cash. "Cerrar Año"
+    // refuses the year naming it, and creates nothing; posted, its day pre-approved and the
+    // month and its results closed again, the close goes on. Its result by the accountant:
+    // income 3,500; stock from 22,100 to 22,100 - 2,300 = 19,800, its cost 2,300; 1,200.
+    m.Dia(30);
+    const QString fv3 = m.VentaRejillaVentana("222222222222", 1, {{"GEN001", "1", "3500"}});
+    ASSERT_FALSE(fv3.isEmpty());
+    const QString numero3 = raw.scalar("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + fv3 + "'");
+    cerrarAnio(db().name(), true, [&] {
+        test::answers().answerMessage(vbOK).title(QString::fromUtf8("Cerrar Año")).textContains(
+            "Sucursal 1, Diciembre: FV " + numero3 + "  " + fv3 + "\r\n");
+    });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(raw.rows("SHOW DATABASES LIKE '" + nueva() + "'").isEmpty());
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(DISTINCT Estado) FROM meses WHERE IdMes LIKE '26%'"), "A");
+    m.Contabilizar();
+    m.PreAprobarDia();
+    m.CerrarMes();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Resultados(), (Filas{{"1", "3500.00"},   {"11", "0.00"},    {"21", "22100.00"}, {"22", "0.00"},  {"23", "0.00"},
+                                   {"24", "19800.00"}, {"25", "2300.00"}, {"3", "1200.00"},   {"41", "0.00"},  {"42", "0.00"},
+                                   {"43", "0.00"},     {"5", "1200.00"},  {"61", "0.00"},     {"62", "0.00"},  {"7", "1200.00"},
+                                   {"8", "0.00"},      {"9", "1200.00"}}));
+    test::answers().answerMessage(vbYes).textContains(QString::fromUtf8("Ya hay un Cierre de Resultados en este Mes."));
+    EXPECT_EQ(Cierre(), (Filas{{"143505", "0.00", "2300.00"}, {"360505", "0.00", "1200.00"}, {"413595", "3500.00", "0.00"}}));
+
     auto caja = test::openTsrADO(db().name());
     ASSERT_TRUE(caja);
     accounting::testing::MesContable otra(raw, *caja);
@@ -755,39 +789,39 @@ TEST_F(LibrosAnioTest, NovemberAndDecemberTypedThroughTheWindowsCloseIntoTheYear
     // Every sale in one year's books: 2026's journal holds each once, the cashiers' none; the new
     // year's documents are only the ticket, carried for its delivery and posted by the opening
     // voucher.
-    Filas vendidas{{fv1, "1"}, {fv2, "1"}, {tv, "1"}};
+    Filas vendidas{{fv1, "1"}, {fv2, "1"}, {fv3, "1"}, {tv, "1"}};
     std::sort(vendidas.begin(), vendidas.end());
     EXPECT_EQ(raw.rows("SELECT d.IdDocSal, COUNT(DISTINCT x.CodTransaccion) FROM documentossalida d LEFT JOIN diario x "
                        "ON x.CodTransaccion = d.Transaccion AND x.Cuenta LIKE '4135%' GROUP BY d.IdDocSal ORDER BY d.IdDocSal"),
               vendidas);
 
     // The new year, by the accountant, for each close:
-    //   110505   5,950 + 12,495 = 18,445.00 debit
+    //   110505   5,950 + 12,495 + 4,165 = 22,610.00 debit
     //   13050505 900000002 20,825.00 debit
-    //   143505   22,100.00 debit (the company's stock)
+    //   143505   19,800.00 debit (the company's stock)
     //   220505   900000003 15,470.00 and 900000006 33,785.00 credit
-    //   236540   725.00 credit;  240805 3,325 + 950 + 1,995 = 6,270.00 credit
-    //   240810   5,510 + 2,470 = 7,980.00 debit;  360505 13,100.00 credit
-    // Debits 69,350.00 = credits. The warehouse carries GEN001 7 at 2,300 and GEN002 6 at 1,500
+    //   236540   725.00 credit;  240805 3,325 + 950 + 1,995 + 665 = 6,935.00 credit
+    //   240810   5,510 + 2,470 = 7,980.00 debit;  360505 13,100 + 1,200 = 14,300.00 credit
+    // Debits 71,215.00 = credits. The warehouse carries GEN001 6 at 2,300 and GEN002 6 at 1,500
     // (2 of them for the ticket, which goes on with them), the averages, the container.
     auto nuevoAnio = [&](const QString& base) {
         SCOPED_TRACE(base.toStdString());
         const QString n = "`" + base + "`.";
         EXPECT_EQ(raw.rows("SELECT d.Cuenta, IFNULL(d.Tercero, ''), CAST(SUM(d.Debito) AS DECIMAL(14,2)), CAST(SUM(d.Credito) AS "
                            "DECIMAL(14,2)) FROM " + n + "diario d GROUP BY d.Cuenta, d.Tercero ORDER BY d.Cuenta, d.Tercero"),
-                  (Filas{{"110505", "CV", "18445.00", "0.00"},
+                  (Filas{{"110505", "CV", "22610.00", "0.00"},
                          {"13050505", "900000002", "20825.00", "0.00"},
-                         {"143505", "CV", "22100.00", "0.00"},
+                         {"143505", "CV", "19800.00", "0.00"},
                          {"220505", "900000003", "0.00", "15470.00"},
                          {"220505", "900000006", "0.00", "33785.00"},
                          {"236540", "CV", "0.00", "725.00"},
-                         {"240805", "CV", "0.00", "6270.00"},
+                         {"240805", "CV", "0.00", "6935.00"},
                          {"240810", "CV", "7980.00", "0.00"},
-                         {"360505", "CV", "0.00", "13100.00"}}));
+                         {"360505", "CV", "0.00", "14300.00"}}));
         EXPECT_EQ(raw.rows("SELECT t.TipoComprobante, t.Ok, CAST(SUM(d.Debito) AS DECIMAL(14,2)), CAST(SUM(d.Credito) AS DECIMAL(14,2)) "
                            "FROM " + n + "transacciones t JOIN " + n + "diario d ON d.CodTransaccion = t.IdTransaccion "
                            "GROUP BY t.IdTransaccion"),
-                  (Filas{{"IN", "-1", "69350.00", "69350.00"}}));
+                  (Filas{{"IN", "-1", "71215.00", "71215.00"}}));
         EXPECT_EQ(raw.rows("SELECT Cuenta, Tercero, CAST(SUM(Valor + Debito - Credito) AS DECIMAL(14,2)) FROM " + n +
                            "cartera_doc GROUP BY Cuenta, Tercero ORDER BY Cuenta, Tercero"),
                   (Filas{{"13050505", "900000002", "20825.00"}, {"220505", "900000003", "15470.00"}, {"220505", "900000006", "33785.00"}}));
@@ -795,7 +829,7 @@ TEST_F(LibrosAnioTest, NovemberAndDecemberTypedThroughTheWindowsCloseIntoTheYear
                            "(SELECT CAST(c.CostoBase AS DECIMAL(14,2)) FROM " + n + "costos c WHERE c.CodProducto = i.CodProducto) FROM " +
                            n + "documentosentrada d JOIN " + n + "itemsentradas i ON i.DocRelacionado = d.IdDocEnt "
                            "WHERE d.TipoDocumento = 'II' ORDER BY i.CodProducto"),
-                  (Filas{{"GEN001", "7.00", "2300.00", "2300.00"}, {"GEN002", "6.00", "1500.00", "1500.00"}}));
+                  (Filas{{"GEN001", "6.00", "2300.00", "2300.00"}, {"GEN002", "6.00", "1500.00", "1500.00"}}));
         EXPECT_EQ(raw.rows("SELECT d.IdDocSal, d.Mes, i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)) FROM " + n + "documentossalida d "
                            "JOIN " + n + "itemssalidas i ON i.DocRelacionado = d.IdDocSal ORDER BY d.IdDocSal"),
                   (Filas{{tv, "2700", "GEN002", "2.00"}}));
