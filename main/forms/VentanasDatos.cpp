@@ -1010,8 +1010,8 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent, Carga carga)
     connect(Botones, &engine::BotonesStandard::AntesDeGuardar, this, [this](bool& Cancel) {
         if (Cancel || !rejilla_->ModEdit || !rejilla_->FilaModificada) return;
         if (Botones->EsNuevo()) {
-            Ask::msgBox(QStringLiteral("La línea escrita no se guardó: el encabezado de este documento nuevo no se pudo guardar. "
-                                       "Corrija lo que indicó el mensaje anterior, guarde el encabezado y escriba de nuevo la línea."),
+            Ask::msgBox(QStringLiteral("La línea escrita no se guardó: el encabezado nuevo no se pudo guardar. Corrija lo que "
+                                       "indicó el mensaje anterior, guarde el encabezado y escriba de nuevo la línea."),
                         vbExclamation, QStringLiteral("Línea sin guardar"));
             Cancel = true;
         } else if (!rejilla_->Guardar()) {

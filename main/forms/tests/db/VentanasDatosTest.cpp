@@ -45,7 +45,11 @@ protected:
         db_->raw().exec("CREATE TABLE t_lineas (IdLinea VARCHAR(20) NOT NULL PRIMARY KEY, Codigo INT, Cantidad DOUBLE)");
         db_->raw().exec("INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES "
                         "('TSTV', 0, 't_ventana', 'Codigo', 'Codigo', 'LLAVE', 'NUMERO'), "
-                        "('TSTV', 1, 't_ventana', 'Nombre', 'Nombre', 'INDEX', 'TEXTO')");
+                        "('TSTV', 1, 't_ventana', 'Nombre', 'Nombre', 'INDEX', 'TEXTO'), "
+                        // The lines save as the documents' do: their key typed, their header's code by the relation.
+                        "('TSTL', 0, 't_lineas', 'IdLinea', 'IdLinea', 'INDEX', 'TEXTO'), "
+                        "('TSTL', 1, 't_lineas', 'Codigo', 'Codigo', 'RELACION', 'NUMERO'), "
+                        "('TSTL', 2, 't_lineas', 'Cantidad', 'Cantidad', 'INDEX', 'NUMERO')");
     }
     void SetUp() override {
         VentanaDbSuite::SetUp();
@@ -301,11 +305,6 @@ TEST_F(VentanasDatosTest, ALineTypedUnderARefusedNewHeaderIsNotKeptUnderTheRecor
     ASSERT_FALSE(w.Cancelado());
     w.resize(900, 600);
     w.show();
-    // The lines save as the documents' do: their key typed, their header's code by the relation.
-    db().raw().exec("INSERT IGNORE INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES "
-                    "('TSTL', 0, 't_lineas', 'IdLinea', 'IdLinea', 'INDEX', 'TEXTO'), "
-                    "('TSTL', 1, 't_lineas', 'Codigo', 'Codigo', 'RELACION', 'NUMERO'), "
-                    "('TSTL', 2, 't_lineas', 'Cantidad', 'Cantidad', 'INDEX', 'NUMERO')");
     ASSERT_EQ(w.Rejilla()->Relacion().toText(), "1");
     w.Botones->cmdBD_Click(4);
     w.Campo(0)->setTexto(Variant(QStringLiteral("1")));
@@ -326,7 +325,8 @@ TEST_F(VentanasDatosTest, ALineTypedUnderARefusedNewHeaderIsNotKeptUnderTheRecor
     answers().answerMessage(vbOK).title(QString::fromUtf8("Línea sin guardar"));
     w.Botones->cmdBD_Click(7);
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(db().raw().rows("SELECT IdLinea, Codigo FROM t_lineas WHERE IdLinea = 'L9' OR Codigo = 1 ORDER BY IdLinea").size(), 2);
+    EXPECT_EQ(db().raw().rows("SELECT IdLinea FROM t_lineas WHERE IdLinea = 'L9' OR Codigo = 1 ORDER BY IdLinea"),
+              (QList<QStringList>{{"1-1"}, {"1-2"}}));
     EXPECT_TRUE(w.Botones->EsNuevo());
     w.Botones->cmdBD_Click(6);
 }
