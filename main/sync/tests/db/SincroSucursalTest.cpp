@@ -402,6 +402,27 @@ protected:
         return l.join(u' ');
     }
 
+    // The exchange with node `nodo` run in a process of its own (SincroHijo), killed once it
+    // reached `parar` ("table:row").
+    void MatarIntercambio(const QString& parar, int nodo = 0) {
+        QProcess hijo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TELVAR_SINCRO_HIJO"), db().name());
+        env.insert(QStringLiteral("TELVAR_SINCRO_PARAR"), parar);
+        env.insert(QStringLiteral("TELVAR_SINCRO_NODO"), QString::number(nodo));
+        hijo.setProcessEnvironment(env);
+        hijo.setProcessChannelMode(QProcess::MergedChannels);
+        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SincroHijo.*")});
+        ASSERT_TRUE(hijo.waitForStarted(10000));
+        QByteArray salida;
+        while (!salida.contains("PARADO") && hijo.state() == QProcess::Running && hijo.waitForReadyRead(60000))
+            salida += hijo.readAll();
+        hijo.kill();
+        hijo.waitForFinished(10000);
+        salida += hijo.readAll();
+        ASSERT_TRUE(salida.contains("PARADO")) << salida.toStdString();
+    }
+
     QString mes_, fecha_, ventas_;
     std::unique_ptr<dbaccess::TsrADO> edNodo_;
     // Each end's menu windows, typed as the month's accounting tests type them.
@@ -923,7 +944,8 @@ TEST(SincroHijo, IntercambiaHastaSerMatado) {
     });
     s.setEDMASTER(ed.get());
     ASSERT_TRUE(s.ListarNodos().has_value());
-    s.BuscarCambios(QStringLiteral("CAMBIOS"), 0);
+    // The node at that place of the list (TELVAR_SINCRO_NODO, the first when unset).
+    s.BuscarCambios(QStringLiteral("CAMBIOS"), qEnvironmentVariableIntValue("TELVAR_SINCRO_NODO"));
     ADD_FAILURE() << "the run ended without reaching " << parar.join(u':').toStdString();
 }
 
@@ -936,21 +958,7 @@ TEST_F(SincroSucursalMatada, TheExchangeProcessKilledMidWayLosesAndDoublesNothin
     Documento(m(), true, QStringLiteral("-0000000001"), QStringLiteral("FC"), 1, {{"1", "GEN001", 20, 2500}});
     Documento(m(), false, QStringLiteral("-0000000002"), QStringLiteral("FV"), 1, {{"2", "GEN001", 3}});
 
-    QProcess hijo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TELVAR_SINCRO_HIJO"), db().name());
-    env.insert(QStringLiteral("TELVAR_SINCRO_PARAR"), QStringLiteral("itemssalidas:1"));
-    hijo.setProcessEnvironment(env);
-    hijo.setProcessChannelMode(QProcess::MergedChannels);
-    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SincroHijo.*")});
-    ASSERT_TRUE(hijo.waitForStarted(10000));
-    QByteArray salida;
-    while (!salida.contains("PARADO") && hijo.state() == QProcess::Running && hijo.waitForReadyRead(60000))
-        salida += hijo.readAll();
-    hijo.kill();
-    hijo.waitForFinished(10000);
-    salida += hijo.readAll();
-    ASSERT_TRUE(salida.contains("PARADO")) << salida.toStdString();
+    ASSERT_NO_FATAL_FAILURE(MatarIntercambio(QStringLiteral("itemssalidas:1")));
     // Cut off there: the purchases arrived, the sales' lines did not, nothing was made again.
     EXPECT_EQ(Lineas(m(), QStringLiteral("itemsentradas"), QStringLiteral("IdEntrada")),
               QStringLiteral("1/-0000000001/GEN001/20 N2-1/N2-0000000001/GEN001/10"));
@@ -972,6 +980,295 @@ TEST_F(SincroSucursalMatada, TheExchangeProcessKilledMidWayLosesAndDoublesNothin
                                          "WHERE Puesto = %1 AND Mes = '%2' AND CodProducto = 'GEN001'");
     EXPECT_EQ(m().scalar(stock.arg(2).arg(mes_)), QStringLiteral("10/4"));
     EXPECT_EQ(n().scalar(stock.arg(1).arg(mes_)), QStringLiteral("20/3"));
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_documentos")), QStringLiteral("0"));
+}
+
+// A master and two branches, each on a server of its own (the second branch on the
+// configuration server's address), set up by README's statements at every end, each end's
+// work typed in its windows while cut off. Three rounds of exchanges in both orders, the
+// second branch's server killed in one and the exchange's own process in another: every
+// document, customer and price once at every end, the transfer between the branches approved
+// and posted where it arrived, each warehouse's stock as the accountant counts it and the books
+// the same at every end, the master's own plus each branch's.
+class SincroTresExtremos : public SucursalSuite<SincroTresExtremos> {
+protected:
+    void SetUp() override {
+        SucursalSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        sur_ = std::make_unique<telvar::test::CompanyDb>(QStringLiteral("nodo3_") + db().name().mid(2, 20),
+                                                         telvar::test::CompanyDb::defaultOptions(),
+                                                         telvar::test::configurationServer().info());
+        const QString anio = QStringLiteral("20") + mes_.left(2);
+        // README's statements of a branch with a server of its own, at every end that lacks them.
+        auto sucursal = [&](telvar::test::RawOdbc& r, int id, const QString& nombre, const QString& ip, const QString& bd) {
+            const QString puesto = nombre == u"NORTE" ? QStringLiteral("PUESTO NORTE") : QStringLiteral("PUESTO SUR");
+            const QString res = QStringLiteral("1876000000000%1").arg(id + 1);
+            r.exec(QStringLiteral("INSERT INTO sucursales (IdSucursal, Nombre, Prefijo, Formato, Empresa) VALUES "
+                                  "(%1, 'SUCURSAL %2', '%1', '000000', '01')").arg(id).arg(nombre));
+            r.exec(QStringLiteral("INSERT INTO centroscostos (IdCenCos, Nombre, Sucursal) VALUES (%1, '%2', %3)").arg(id * 10).arg(nombre).arg(id));
+            r.exec(QStringLiteral("INSERT INTO comprobantes_consec (Comprobante, Sucursal, ValorInicial, ValorActual) "
+                                  "SELECT Comprobante, %1, 0, 0 FROM comprobantes_consec WHERE Sucursal = 1").arg(id));
+            r.exec(QStringLiteral("INSERT INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa, Direccion, CuentaCajaPref, "
+                                  "IP_Nodo, NombreBD) VALUES (%1, '%2', %1, %3, '01', '', '110505', '%4', '%5')")
+                       .arg(id).arg(puesto).arg(id * 10).arg(ip, bd));
+            r.exec(QStringLiteral("INSERT INTO cajas (IdCaja, Nombre, Puesto) VALUES (%1, 'Caja %2', %1)").arg(id).arg(nombre));
+            r.exec(QStringLiteral("INSERT INTO resoluciones (Sucursal, TipDoc, NumeroRes, FechaRes, FechaVenc, Prefijo, ConsecutivoIni, "
+                                  "ConsecutivoFin, Formato, Consecutivo) VALUES (%1, 'FV', '%2', '%3-01-01', '%3-12-31', 'N%1FV', 1, "
+                                  "100000, '0000000', 0)").arg(id).arg(res, anio));
+            r.exec(QStringLiteral("INSERT INTO cajas_res (CodCaja, CodRes, TipDoc) SELECT %1, ID, TipDoc FROM resoluciones "
+                                  "WHERE NumeroRes = '%2'").arg(id).arg(res));
+        };
+        const auto norte = nodo().server().host, sur = sur_->server().host;
+        sucursal(s(), 2, QStringLiteral("NORTE"), norte, nodo().name());
+        for (telvar::test::RawOdbc* r : Extremos())
+            sucursal(*r, 3, QStringLiteral("SUR"), sur, sur_->name());
+        // The second branch's warehouse receives transfers: its third party of type 4, at every end.
+        for (telvar::test::RawOdbc* r : Extremos())
+            r->exec(QStringLiteral("INSERT INTO terceros (IdTercero, TipoDocumento, Nombre, Apellido, TipoTercero, Direccion, "
+                                   "CodMunicipio, Ciudad, Regimen) VALUES ('PUESTO SUR', 'NIT', 'PUESTO', 'SUR', '4', '', '11001', "
+                                   "'BOGOTA D.C.', 'COMUN')"));
+        s().exec(QStringLiteral("UPDATE parametros SET Valor = 'N3' WHERE Variable = 'PREFIJO'"));
+        s().exec(QStringLiteral("UPDATE parametros SET Valor = 'NODO' WHERE Variable = 'TIPOSERVIDOR'"));
+        // A copy as the others start: GEN001 at 2.000,00, 100 units in the master's warehouse.
+        s().exec(QStringLiteral("UPDATE costos SET CostoBase = 2000, Impuesto = 0, Gasto = 0, DescFN = 0, CostoVAL = 2000, "
+                                "CostoPP = 2000, Sinc = 'Z' WHERE CodProducto = 'GEN001'"));
+        s().exec(QStringLiteral("DELETE FROM existencias WHERE CodProducto = 'GEN001'"));
+        s().exec(QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP, Llave) VALUES "
+                                "(1, '%1', 'GEN001', 100, 0, '1-%1-GEN001')").arg(mes_.left(2) + QStringLiteral("02")));
+        // The supervisor authorises what is asked; the purchase window then offers its price review.
+        GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&, const QString&,
+                                         QString&, TsrParametros* p, ado::RecordsetPtr*) {
+            if (p)
+                if (auto* motivo = p->Buscar(QStringLiteral("Motivo"))) motivo->setValor(Variant(QStringLiteral("error de digitacion")));
+            return true;
+        });
+        // The credit check's dialog accepted as it comes.
+        Sesion().dialogoParametros = [](TsrParametros&) { return true; };
+        edSur_ = telvar::test::openTsrADO(sur_->name(), telvar::test::configurationServer().info());
+        ASSERT_TRUE(edSur_);
+        contableS_.emplace(s(), *edSur_);
+    }
+    void TearDown() override {
+        contableS_.reset();
+        Sesion().dialogoParametros = nullptr;
+        edSur_.reset();
+        sur_.reset();
+        SucursalSuite::TearDown();
+    }
+
+    telvar::test::RawOdbc& s() { return sur_->raw(); }
+    QList<telvar::test::RawOdbc*> Extremos() { return {&m(), &n(), &s()}; }
+    static const char* Nombre(int e) { return e == 0 ? "master" : e == 1 ? "N2" : "N3"; }
+
+    // The user signed in at end `e` (0 the master, 1 the first branch, 2 the second) on `dia`;
+    // that end's windows.
+    accounting::testing::MesContable& En(int e, const QString& dia) {
+        Extremo(e == 1, dia);
+        if (e == 2) {
+            SesionPrg& ses = Sesion();
+            ses.fmED = edSur_.get();
+            ses.puesto = ses.caja = ses.sucursal = 3;
+            ses.centroCostos = 30;
+            ses.prefijo = QStringLiteral("N3");
+            appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*edSur_);
+            dataforms::NuevaVistasAPP();
+        }
+        accounting::testing::MesContable& c = e == 0 ? *contableM_ : e == 1 ? *contableN_ : *contableS_;
+        c.Dia(dia.right(2).toInt(), Sesion().puesto, Sesion().sucursal);
+        return c;
+    }
+    // The end's days pre-approved and posted as "Interface Contable" does.
+    void Cerrar(int e, const QStringList& dias) {
+        for (const QString& dia : dias) {
+            SCOPED_TRACE(dia.toStdString());
+            accounting::testing::MesContable& c = En(e, dia);
+            c.Contabilizar();
+            c.PreAprobarDia();
+            EXPECT_ALL_ANSWERED();
+        }
+    }
+    // One exchange with node `idx` (0 the first branch, 1 the second); the tables it carried.
+    QStringList Ronda(int idx, const std::function<void()>& respuestas = {}) {
+        cSincro sc;
+        QStringList tablas;
+        QObject::connect(&sc, &cSincro::InicioGrupo, [&](QString& t, int&) { tablas << t; });
+        answers().answerMessage(vbYes).textContains(QStringLiteral("Enviar y Recibir Cambios"));
+        if (respuestas) respuestas();
+        sc.setEDMASTER(master_.get());
+        EXPECT_EQ(sc.ListarNodos().value_or(QStringList()), (QStringList{"PUESTO NORTE", "PUESTO SUR"}));
+        sc.BuscarCambios(QStringLiteral("CAMBIOS"), idx);
+        EXPECT_FALSE(sc.Procesando);
+        EXPECT_ALL_ANSWERED();
+        return tablas;
+    }
+
+    std::unique_ptr<telvar::test::CompanyDb> sur_;
+    std::unique_ptr<dbaccess::TsrADO> edSur_;
+    std::optional<accounting::testing::MesContable> contableS_;
+};
+
+TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRoundsInBothOrdersAndKills) {
+    const QString dia13 = ventas_.left(8) + QStringLiteral("13");
+    const Libro inicial = Libros(m());
+    // The master: GEN001's price from 3.500 to 3.800, a purchase and a cash sale.
+    En(0, fecha_);
+    m().exec(QStringLiteral("UPDATE preciob SET PrecioVenta01 = 3800 WHERE CodProducto = 'GEN001'"));
+    const QString compraM = En(0, fecha_).CompraVentana(QStringLiteral("900000003"), QStringLiteral("PN-1"), {{"GEN001", "20", "2500"}});
+    const QString ventaM = En(0, ventas_).VentaRejillaVentana(QStringLiteral("222222222222"), 1, {{"GEN001", "3", "3000"}});
+    EXPECT_ALL_ANSWERED();
+    // The first branch: a new customer, a purchase, a sale on credit to a customer of the
+    // company and a transfer of five units to the second branch's warehouse, carried out.
+    EXPECT_TRUE(En(1, fecha_).MaestroVentana(QStringLiteral("C0301"), {{"IdTercero", "79555123"},
+                                                                       {"Nombre", "CARLOS"},
+                                                                       {"Apellido", "ROJAS"},
+                                                                       {"Direccion", "CALLE 9 # 4-10"}}));
+    const QString compraN = En(1, fecha_).CompraVentana(QStringLiteral("900000003"), QStringLiteral("PN-2"), {{"GEN001", "10", "2300"}});
+    const QString ventaN = En(1, ventas_).VentaRejillaVentana(QStringLiteral("900000002"), 2, {{"GEN001", "4", "3000"}});
+    const QString te = En(1, ventas_).TrasladoVentana(QStringLiteral("PUESTO SUR"), {{"GEN001", "5", "2000"}});
+    EXPECT_ALL_ANSWERED();
+    // The second branch: a purchase and a cash sale.
+    const QString compraS = En(2, fecha_).CompraVentana(QStringLiteral("900000003"), QStringLiteral("PN-3"), {{"GEN001", "8", "2200"}});
+    const QString ventaS = En(2, ventas_).VentaRejillaVentana(QStringLiteral("222222222222"), 1, {{"GEN001", "1", "3000"}});
+    EXPECT_ALL_ANSWERED();
+    ASSERT_EQ(QStringList({compraM, ventaM, compraN, ventaN, te, compraS, ventaS}),
+              QStringList({"0000000001", "0000000002", "N2-0000000001", "N2-0000000002", "N2-0000000004", "N3-0000000001",
+                           "N3-0000000002"}));
+    const QString ts = n().scalar(QStringLiteral("SELECT IdDocSal FROM traslados WHERE IdDocEnt = '%1'").arg(te));
+    // Each end posts and pre-approves its days; the first branch does not post the entry of
+    // its transfer, which is the second branch's.
+    for (int e : {0, 1, 2}) Cerrar(e, {fecha_, ventas_});
+    EXPECT_EQ(n().scalar(QStringLiteral("SELECT IFNULL(Transaccion, '') FROM documentosentrada WHERE IdDocEnt = '%1'").arg(te)), QString());
+
+    // Round one: the first branch, then the second, which receives the transfer.
+    EXPECT_FALSE(Ronda(0).isEmpty());
+    EXPECT_FALSE(Ronda(1).isEmpty());
+    // Approved at the second branch in the approval dialog, then posted on its day there.
+    {
+        En(2, ventas_);
+        documents::AprobacionDoc ap;
+        ap.ED = edSur_.get();
+        ap.TablaPrincipal = QStringLiteral("documentosentrada");
+        ap.CampoLlave = QStringLiteral("IdDocEnt");
+        ap.VrCampoLlave = te;
+        ap.Cargar(0);
+        ASSERT_TRUE(ap.PuedeAprobar);
+        answers().answerMessage(vbOK).text(QStringLiteral("Se ha Aprobado correctamente el Documento ") + te);
+        ap.Aprobar();
+        EXPECT_ALL_ANSWERED();
+    }
+    Cerrar(2, {ventas_});
+    // The company's customer pays at the second branch the invoice the first sold on credit:
+    // the receipt line is offered that invoice.
+    const QList<QStringList> partida = s().rows(QStringLiteral(
+        "SELECT x.Asiento, x.Cuenta, CAST(x.Debito AS SIGNED) FROM diario x JOIN documentossalida d ON "
+        "d.Transaccion = x.CodTransaccion WHERE d.IdDocSal = '%1' AND x.Cuenta LIKE '1305%'").arg(ventaN));
+    ASSERT_EQ(partida.size(), 1);
+    const QString factura = partida[0][0], cartera = partida[0][1], valor = partida[0][2];
+    answers().answerPick(0);
+    const QString recibo = En(2, dia13).ComprobanteVentana(QStringLiteral("RC"), QStringLiteral("ABONO FACTURA NORTE"),
+        {{"110505", "900000002", valor, "0", ""}, {cartera, "900000002", "0", valor, ""}});
+    EXPECT_ALL_ANSWERED();
+    ASSERT_TRUE(recibo.startsWith(u"N3-")) << recibo.toStdString();
+    Cerrar(2, {dia13});
+    // What each end posted of its own, read there before the rest arrives.
+    auto propios = [&](telvar::test::RawOdbc& r, int sucursal) {
+        Libro l;
+        for (const QStringList& f : r.rows(QStringLiteral("SELECT d.Cuenta, CAST(SUM(d.Debito) * 100 AS SIGNED), CAST(SUM(d.Credito) * 100 "
+                                                          "AS SIGNED) FROM diario d JOIN transacciones t ON t.IdTransaccion = "
+                                                          "d.CodTransaccion WHERE t.Sucursal = %1 GROUP BY d.Cuenta").arg(sucursal)))
+            l[f[0]] = {f[1].toLongLong(), f[2].toLongLong()};
+        return l;
+    };
+    const QList<Libro> deCadaUno = {propios(m(), 1), propios(n(), 2), propios(s(), 3)};
+
+    // Round two, the other way: the second branch's server dies while its journal lines
+    // travel, and once restarted its exchange runs again; then the first branch's exchange, its
+    // process killed while those lines reach it, and run again.
+    {
+        cSincro sc;
+        QString grupo;
+        bool matado = false;
+        QObject::connect(&sc, &cSincro::InicioGrupo, [&](QString& t, int&) { grupo = t; });
+        QObject::connect(&sc, &cSincro::ItemGrupo, [&](int& item) {
+            if (grupo == u"diario" && item == 2 && !matado) {
+                matado = true;
+                telvar::test::configurationServer().kill();
+            }
+        });
+        answers().answerMessage(vbYes).textContains(QStringLiteral("Enviar y Recibir Cambios"));
+        answers().answerMessage(vbNo).textContains(QStringLiteral("Reconexi"));
+        answers().answerMessage(vbOK).textContains(QStringLiteral("<< Origen >>"));
+        sc.setEDMASTER(master_.get());
+        ASSERT_TRUE(sc.ListarNodos().has_value());
+        sc.BuscarCambios(QStringLiteral("CAMBIOS"), 1);
+        EXPECT_TRUE(matado);
+        EXPECT_ALL_ANSWERED();
+    }
+    telvar::test::configurationServer();  // started again on the same data
+    sur_->reconnect();
+    EXPECT_EQ(Ronda(1), QStringList{QStringLiteral("diario")});
+    ASSERT_NO_FATAL_FAILURE(MatarIntercambio(QStringLiteral("diario:2"), 0));
+    EXPECT_EQ(Ronda(0), QStringList{QStringLiteral("diario")});
+    // Round three, in both orders, finds nothing new.
+    for (int idx : {0, 1, 1, 0}) EXPECT_EQ(Ronda(idx), QStringList()) << idx;
+
+    // The accountant's table of GEN001 in March, each warehouse: the master's (1) bought 20
+    // and sold 3; the first branch's (2) bought 10, sold 4 and sent 5 to the second's (3),
+    // which bought 8 and sold 1. With February's 100 at the master: 117, 1 and 12.
+    const QList<QStringList> existencias = {{"1", "20", "3", "117"}, {"2", "10", "9", "1"}, {"3", "13", "1", "12"}};
+    // Every line of every end's documents, once.
+    const QList<QStringList> lineas = {
+        {"0000000001", "FC", "1", "20"}, {"0000000002", "FV", "1", "3"}, {"N2-0000000001", "FC", "2", "10"},
+        {"N2-0000000002", "FV", "2", "4"}, {"N2-0000000003", "TS", "2", "5"}, {"N2-0000000004", "TE", "3", "5"},
+        {"N3-0000000001", "FC", "3", "8"}, {"N3-0000000002", "FV", "3", "1"}};
+    Libro suma = inicial;
+    for (const Libro& l : deCadaUno)
+        for (auto it = l.cbegin(); it != l.cend(); ++it) {
+            suma[it.key()].first += it.value().first;
+            suma[it.key()].second += it.value().second;
+        }
+    for (int e : {0, 1, 2}) {
+        SCOPED_TRACE(Nombre(e));
+        telvar::test::RawOdbc& r = *Extremos()[e];
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT Puesto, CAST(SUM(IF(Mes = '%1', EntPAP, 0)) AS SIGNED), CAST(SUM(IF(Mes = '%1', SalPAP, 0)) "
+                                        "AS SIGNED), CAST(SUM(EntPAP - SalPAP) AS SIGNED) FROM existencias WHERE CodProducto = 'GEN001' "
+                                        "GROUP BY Puesto ORDER BY Puesto").arg(mes_)),
+                  existencias);
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT d.IdDocEnt, d.TipoDocumento, d.Puesto, CAST(i.Cant AS SIGNED) FROM documentosentrada d "
+                                        "JOIN itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE d.Mes = '%1' UNION ALL "
+                                        "SELECT d.IdDocSal, d.TipoDocumento, d.Puesto, CAST(i.Cant AS SIGNED) FROM documentossalida d "
+                                        "JOIN itemssalidas i ON i.DocRelacionado = d.IdDocSal WHERE d.Mes = '%1' ORDER BY 1").arg(mes_)),
+                  lineas);
+        // The transfer's entry approved and posted at the second branch: into its stock out of
+        // goods in transit, which the first branch's exit filled.
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT d.Aprobado, t.Sucursal, x.Cuenta, CAST(x.Debito AS SIGNED), CAST(x.Credito AS SIGNED) "
+                                        "FROM documentosentrada d JOIN transacciones t ON t.IdTransaccion = d.Transaccion JOIN diario x "
+                                        "ON x.CodTransaccion = t.IdTransaccion WHERE d.IdDocEnt = '%1' ORDER BY x.Cuenta").arg(te)),
+                  (QList<QStringList>{{"-1", "3", "143505", "10000", "0"}, {"-1", "3", "146505", "0", "10000"}}));
+        EXPECT_EQ(r.scalar(QStringLiteral("SELECT CONCAT(CAST(SUM(Debito) AS SIGNED), '/', CAST(SUM(Credito) AS SIGNED)) FROM diario "
+                                          "WHERE Cuenta = '146505'")),
+                  QStringLiteral("10000/10000"));
+        // The receipt settles the first branch's invoice, at every end.
+        EXPECT_EQ(r.scalar(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(CruzarCon, '') ORDER BY Orden SEPARATOR '') FROM diario "
+                                          "WHERE CodTransaccion = '%1'").arg(recibo)),
+                  factura);
+        EXPECT_EQ(r.scalar(QStringLiteral("SELECT CAST(SUM(Valor + Debito - Credito) AS DECIMAL(14,2)) FROM cartera_doc "
+                                          "WHERE IdCartera = '%1'").arg(factura)),
+                  QStringLiteral("0.00"));
+        // The books the same everywhere: the master's own plus what each branch posted.
+        EXPECT_EQ(Libros(r), suma);
+        EXPECT_EQ(r.scalar(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), t.Nombre, COUNT(c.IdCliente)) FROM terceros t LEFT JOIN "
+                                          "clientes c ON c.IdCliente = t.IdTercero WHERE t.IdTercero = '79555123'")),
+                  QStringLiteral("1|CARLOS|1"));
+        EXPECT_EQ(r.scalar(QStringLiteral("SELECT CAST(PrecioVenta01 AS SIGNED) FROM preciob WHERE CodProducto = 'GEN001'")),
+                  QStringLiteral("3800"));
+        QStringList pendientes;
+        for (const QStringList& f : m().rows(QStringLiteral("SELECT DISTINCT NomTabla FROM sincrobd")))
+            if (r.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE Sinc IN ('N', 'M')").arg(f[0])) != u"0") pendientes << f[0];
+        EXPECT_EQ(pendientes, QStringList());
+    }
+    EXPECT_NE(ts, QString());
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_nodos")), QStringLiteral("0"));
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_documentos")), QStringLiteral("0"));
 }
 
