@@ -348,6 +348,27 @@ public:
             }
         return Pulsar(*v, QStringLiteral("Guardar")) && !v->Botones->EsNuevo() && !v->Botones->EsEditado();
     }
+    // The record a master window of the menu opens on ("Listas de precios": the first
+    // product's), which must be `llave`: Editar, each box typed over, then Save.
+    bool EditarVentana(const QString& codigo, const QString& llave, std::initializer_list<std::pair<QString, QString>> campos) {
+        PrepararVentanas();
+        auto w = Abrir(codigo);
+        auto* v = qobject_cast<forms::VentanaDatos*>(w.get());
+        if (!v || v->Cancelado() || !v->RsPrimary() || v->RsPrimary()->isEOF()) return false;
+        Mostrar(*v);
+        const QString actual = v->RsPrimary()->Fields()[0].Value().toText();
+        if (actual != llave) {
+            ADD_FAILURE() << codigo.toStdString() << " opened on " << actual.toStdString();
+            return false;
+        }
+        if (!Pulsar(*v, QStringLiteral("Editar registro"))) return false;
+        for (const auto& [campo, texto] : campos)
+            if (!telvar::test::TeclearCampo(*v, campo, texto)) {
+                ADD_FAILURE() << "no box " << campo.toStdString() << " on " << codigo.toStdString();
+                return false;
+            }
+        return Pulsar(*v, QStringLiteral("Guardar")) && !v->Botones->EsEditado();
+    }
     // A voucher typed in "Comprobantes": its type, then each line (account, third party, debit,
     // credit, the entry it settles) typed in the grid; leaving it flags it balanced. Its key.
     QString ComprobanteVentana(const QString& tipo, const QString& concepto,

@@ -1111,8 +1111,7 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
     const QString dia13 = ventas_.left(8) + QStringLiteral("13");
     const Libro inicial = Libros(m());
     // The master: GEN001's price from 3.500 to 3.800, a purchase and a cash sale.
-    En(0, fecha_);
-    m().exec(QStringLiteral("UPDATE preciob SET PrecioVenta01 = 3800 WHERE CodProducto = 'GEN001'"));
+    EXPECT_TRUE(En(0, fecha_).EditarVentana(QStringLiteral("C0120"), QStringLiteral("GEN001"), {{"PrecioVenta01", "3800"}}));
     const QString compraM = En(0, fecha_).CompraVentana(QStringLiteral("900000003"), QStringLiteral("PN-1"), {{"GEN001", "20", "2500"}});
     const QString ventaM = En(0, ventas_).VentaRejillaVentana(QStringLiteral("222222222222"), 1, {{"GEN001", "3", "3000"}});
     EXPECT_ALL_ANSWERED();
@@ -1126,13 +1125,14 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
     const QString ventaN = En(1, ventas_).VentaRejillaVentana(QStringLiteral("900000002"), 2, {{"GEN001", "4", "3000"}});
     const QString te = En(1, ventas_).TrasladoVentana(QStringLiteral("PUESTO SUR"), {{"GEN001", "5", "2000"}});
     EXPECT_ALL_ANSWERED();
-    // The second branch: a purchase and a cash sale.
+    // The second branch: a purchase, and a cash sale at the counter (a quotation approved and
+    // invoiced with F11).
     const QString compraS = En(2, fecha_).CompraVentana(QStringLiteral("900000003"), QStringLiteral("PN-3"), {{"GEN001", "8", "2200"}});
-    const QString ventaS = En(2, ventas_).VentaRejillaVentana(QStringLiteral("222222222222"), 1, {{"GEN001", "1", "3000"}});
+    const QString ventaS = En(2, ventas_).FacturaF11Ventana(QStringLiteral("222222222222"), 1, {{"GEN001", "1", "3000"}});
     EXPECT_ALL_ANSWERED();
     ASSERT_EQ(QStringList({compraM, ventaM, compraN, ventaN, te, compraS, ventaS}),
               QStringList({"0000000001", "0000000002", "N2-0000000001", "N2-0000000002", "N2-0000000004", "N3-0000000001",
-                           "N3-0000000002"}));
+                           "N3-0000000003"}));
     const QString ts = n().scalar(QStringLiteral("SELECT IdDocSal FROM traslados WHERE IdDocEnt = '%1'").arg(te));
     // Each end posts and pre-approves its days; the first branch does not post the entry of
     // its transfer, which is the second branch's.
@@ -1220,7 +1220,7 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
     const QList<QStringList> lineas = {
         {"0000000001", "FC", "1", "20"}, {"0000000002", "FV", "1", "3"}, {"N2-0000000001", "FC", "2", "10"},
         {"N2-0000000002", "FV", "2", "4"}, {"N2-0000000003", "TS", "2", "5"}, {"N2-0000000004", "TE", "3", "5"},
-        {"N3-0000000001", "FC", "3", "8"}, {"N3-0000000002", "FV", "3", "1"}};
+        {"N3-0000000001", "FC", "3", "8"}, {"N3-0000000002", "CT", "3", "1"}, {"N3-0000000003", "FV", "3", "1"}};
     Libro suma = inicial;
     for (const Libro& l : deCadaUno)
         for (auto it = l.cbegin(); it != l.cend(); ++it) {
