@@ -1183,7 +1183,8 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
 
     // Round two, the other way: the second branch's server dies while its journal lines
     // travel, and once restarted its exchange runs again; then the first branch's exchange, its
-    // process killed while those lines reach it, and run again.
+    // process killed once the second branch's purchase and the transfer's approval reached it
+    // and before their sales' lines did; the second branch's exchange, then the first's again.
     {
         cSincro sc;
         QString grupo;
@@ -1207,8 +1208,12 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
     telvar::test::configurationServer();  // started again on the same data
     sur_->reconnect();
     EXPECT_EQ(Ronda(1), QStringList{QStringLiteral("diario")});
-    ASSERT_NO_FATAL_FAILURE(MatarIntercambio(QStringLiteral("diario:2"), 0));
-    EXPECT_EQ(Ronda(0), QStringList{QStringLiteral("diario")});
+    ASSERT_NO_FATAL_FAILURE(MatarIntercambio(QStringLiteral("itemssalidas:1"), 0));
+    // Cut off there: the first branch holds nothing yet of the second's warehouse; the second
+    // branch's exchange, with nothing new, leaves the first's notes for its next run.
+    EXPECT_EQ(n().scalar(QStringLiteral("SELECT COUNT(*) FROM existencias WHERE Puesto = 3")), QStringLiteral("0"));
+    EXPECT_EQ(Ronda(1), QStringList());
+    EXPECT_EQ(Ronda(0), (QStringList{"itemssalidas", "transacciones", "diario"}));
     // Round three, in both orders, finds nothing new.
     for (int idx : {0, 1, 1, 0}) EXPECT_EQ(Ronda(idx), QStringList()) << idx;
 
