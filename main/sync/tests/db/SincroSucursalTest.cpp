@@ -987,7 +987,7 @@ TEST_F(SincroSucursalMatada, TheExchangeProcessKilledMidWayLosesAndDoublesNothin
 // configuration server's address), set up by README's statements at every end, each end's
 // work typed in its windows while cut off. Three rounds of exchanges in both orders, the
 // second branch's server killed in one and the exchange's own process in another: every
-// document, customer and price once at every end, the transfer between the branches approved
+// document, customer, product and price once at every end, the transfer between the branches approved
 // and posted where it arrived, each warehouse's stock as the accountant counts it and the books
 // the same at every end, the master's own plus each branch's.
 class SincroTresExtremos : public SucursalSuite<SincroTresExtremos> {
@@ -1125,8 +1125,13 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
     const QString ventaN = En(1, ventas_).VentaRejillaVentana(QStringLiteral("900000002"), 2, {{"GEN001", "4", "3000"}});
     const QString te = En(1, ventas_).TrasladoVentana(QStringLiteral("PUESTO SUR"), {{"GEN001", "5", "2000"}});
     EXPECT_ALL_ANSWERED();
-    // The second branch: a purchase, and a cash sale at the counter (a quotation approved and
-    // invoiced with F11).
+    // The second branch: a new product in "Articulos", a purchase, and a cash sale at the
+    // counter (a quotation approved and invoiced with F11).
+    EXPECT_TRUE(En(2, fecha_).MaestroVentana(QStringLiteral("C0105"), {{"IdProd", "SUR001"},
+                                                                       {"NomProd", "PRODUCTO SUR"},
+                                                                       {"Marca", "GENERICA"},
+                                                                       {"Categoria", "GEN"},
+                                                                       {"UndComercial", "UND"}}));
     const QString compraS = En(2, fecha_).CompraVentana(QStringLiteral("900000003"), QStringLiteral("PN-3"), {{"GEN001", "8", "2200"}});
     const QString ventaS = En(2, ventas_).FacturaF11Ventana(QStringLiteral("222222222222"), 1, {{"GEN001", "1", "3000"}});
     EXPECT_ALL_ANSWERED();
@@ -1267,6 +1272,10 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
                   QStringLiteral("1|CARLOS|1"));
         EXPECT_EQ(r.scalar(QStringLiteral("SELECT CAST(PrecioVenta01 AS SIGNED) FROM preciob WHERE CodProducto = 'GEN001'")),
                   QStringLiteral("3800"));
+        EXPECT_EQ(r.scalar(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), MAX(p.NomProd), COUNT(c.CodProducto), COUNT(b.CodProducto)) FROM "
+                                          "productos p LEFT JOIN costos c ON c.CodProducto = p.IdProd LEFT JOIN preciob b ON "
+                                          "b.CodProducto = p.IdProd WHERE p.IdProd = 'SUR001'")),
+                  QStringLiteral("1|PRODUCTO SUR|1|1"));
         QStringList pendientes;
         for (const QStringList& f : m().rows(QStringLiteral("SELECT DISTINCT NomTabla FROM sincrobd")))
             if (r.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE Sinc IN ('N', 'M')").arg(f[0])) != u"0") pendientes << f[0];
