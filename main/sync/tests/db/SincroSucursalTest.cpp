@@ -1102,6 +1102,36 @@ protected:
         return tablas;
     }
 
+    // The second branch's exchange, its server killed at the second row of the `vez`-th group
+    // of `tabla` (1 the branch's rows to the master, 2 the master's to the branch) and started
+    // again on the same data; `respuestas` to what the run then asks.
+    void MatarSur(const QString& tabla, int vez, const std::function<void()>& respuestas) {
+        cSincro sc;
+        int grupos = 0;
+        bool matado = false;
+        QObject::connect(&sc, &cSincro::InicioGrupo, [&](QString& t, int&) { grupos += t == tabla; });
+        QObject::connect(&sc, &cSincro::ItemGrupo, [&](int& item) {
+            if (grupos == vez && item == 2 && !matado) {
+                matado = true;
+                telvar::test::configurationServer().kill();
+            }
+        });
+        answers().answerMessage(vbYes).textContains(QStringLiteral("Enviar y Recibir Cambios"));
+        respuestas();
+        sc.setEDMASTER(master_.get());
+        ASSERT_TRUE(sc.ListarNodos().has_value());
+        sc.BuscarCambios(QStringLiteral("CAMBIOS"), 1);
+        EXPECT_TRUE(matado);
+        EXPECT_ALL_ANSWERED();
+        telvar::test::configurationServer();
+        // The branch's connections and windows open again.
+        contableS_.reset();
+        sur_->reconnect();
+        edSur_ = telvar::test::openTsrADO(sur_->name(), telvar::test::configurationServer().info());
+        ASSERT_TRUE(edSur_);
+        contableS_.emplace(s(), *edSur_);
+    }
+
     std::unique_ptr<telvar::test::CompanyDb> sur_;
     std::unique_ptr<dbaccess::TsrADO> edSur_;
     std::optional<accounting::testing::MesContable> contableS_;
@@ -1144,9 +1174,15 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
     for (int e : {0, 1, 2}) Cerrar(e, {fecha_, ventas_});
     EXPECT_EQ(n().scalar(QStringLiteral("SELECT IFNULL(Transaccion, '') FROM documentosentrada WHERE IdDocEnt = '%1'").arg(te)), QString());
 
-    // Round one: the first branch, then the second, which receives the transfer.
+    // Round one: the first branch, then the second, which receives the transfer; its server
+    // dies while the sales' lines reach it, and once restarted its exchange runs again.
     EXPECT_FALSE(Ronda(0).isEmpty());
-    EXPECT_FALSE(Ronda(1).isEmpty());
+    MatarSur(QStringLiteral("itemssalidas"), 2, [] {
+        answers().answerMessage(vbNo).textContains(QStringLiteral("Reconexi"));
+        answers().answerMessage(vbNo).textContains(QStringLiteral("Reconexi"));
+        answers().answerMessage(vbOK).textContains(QStringLiteral("<< Destino >>"));
+    });
+    EXPECT_TRUE(Ronda(1).contains(QStringLiteral("itemssalidas")));
     // Approved at the second branch in the approval dialog, then posted on its day there.
     {
         En(2, ventas_);
@@ -1190,28 +1226,10 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
     // travel, and once restarted its exchange runs again; then the first branch's exchange, its
     // process killed once the second branch's purchase and the transfer's approval reached it
     // and before their sales' lines did; the second branch's exchange, then the first's again.
-    {
-        cSincro sc;
-        QString grupo;
-        bool matado = false;
-        QObject::connect(&sc, &cSincro::InicioGrupo, [&](QString& t, int&) { grupo = t; });
-        QObject::connect(&sc, &cSincro::ItemGrupo, [&](int& item) {
-            if (grupo == u"diario" && item == 2 && !matado) {
-                matado = true;
-                telvar::test::configurationServer().kill();
-            }
-        });
-        answers().answerMessage(vbYes).textContains(QStringLiteral("Enviar y Recibir Cambios"));
+    MatarSur(QStringLiteral("diario"), 1, [] {
         answers().answerMessage(vbNo).textContains(QStringLiteral("Reconexi"));
         answers().answerMessage(vbOK).textContains(QStringLiteral("<< Origen >>"));
-        sc.setEDMASTER(master_.get());
-        ASSERT_TRUE(sc.ListarNodos().has_value());
-        sc.BuscarCambios(QStringLiteral("CAMBIOS"), 1);
-        EXPECT_TRUE(matado);
-        EXPECT_ALL_ANSWERED();
-    }
-    telvar::test::configurationServer();  // started again on the same data
-    sur_->reconnect();
+    });
     EXPECT_EQ(Ronda(1), QStringList{QStringLiteral("diario")});
     ASSERT_NO_FATAL_FAILURE(MatarIntercambio(QStringLiteral("itemssalidas:1"), 0));
     // Cut off there: the first branch holds nothing yet of the second's warehouse; the second
