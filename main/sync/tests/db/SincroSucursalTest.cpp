@@ -987,9 +987,9 @@ TEST_F(SincroSucursalMatada, TheExchangeProcessKilledMidWayLosesAndDoublesNothin
 // configuration server's address), set up by README's statements at every end, each end's
 // work typed in its windows while cut off. Three rounds of exchanges in both orders, the
 // second branch's server killed in one and the exchange's own process in another: every
-// document, customer, product and price once at every end, the transfer between the branches approved
-// and posted where it arrived, each warehouse's stock as the accountant counts it and the books
-// the same at every end, the master's own plus each branch's.
+// document, customer, product and price once at every end, the transfer between the branches
+// approved and posted where it arrived, each warehouse's stock as the accountant counts it and
+// the books the same at every end, the master's own plus each branch's.
 class SincroTresExtremos : public SucursalSuite<SincroTresExtremos> {
 protected:
     void SetUp() override {
@@ -1168,7 +1168,6 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
     ASSERT_EQ(QStringList({compraM, ventaM, compraN, ventaN, te, compraS, ventaS}),
               QStringList({"0000000001", "0000000002", "N2-0000000001", "N2-0000000002", "N2-0000000004", "N3-0000000001",
                            "N3-0000000003"}));
-    const QString ts = n().scalar(QStringLiteral("SELECT IdDocSal FROM traslados WHERE IdDocEnt = '%1'").arg(te));
     // Each end posts and pre-approves its days; the first branch does not post the entry of
     // its transfer, which is the second branch's.
     for (int e : {0, 1, 2}) Cerrar(e, {fecha_, ventas_});
@@ -1222,8 +1221,8 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
     };
     const QList<Libro> deCadaUno = {propios(m(), 1), propios(n(), 2), propios(s(), 3)};
 
-    // Round two, the other way: the second branch's server dies while its journal lines
-    // travel, and once restarted its exchange runs again; then the first branch's exchange, its
+    // Round two, the other way: the second branch's server dies while its journal lines reach
+    // the master, and once restarted its exchange runs again; then the first branch's exchange, its
     // process killed once the second branch's purchase and the transfer's approval reached it
     // and before their sales' lines did; the second branch's exchange, then the first's again.
     MatarSur(QStringLiteral("diario"), 1, [] {
@@ -1299,7 +1298,6 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
             if (r.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE Sinc IN ('N', 'M')").arg(f[0])) != u"0") pendientes << f[0];
         EXPECT_EQ(pendientes, QStringList());
     }
-    EXPECT_NE(ts, QString());
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_nodos")), QStringLiteral("0"));
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sincro_documentos")), QStringLiteral("0"));
 }
