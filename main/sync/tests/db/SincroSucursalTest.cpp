@@ -37,8 +37,11 @@
 #include "Question.h"
 #include "SincroSuite.h"
 #include "SqlText.h"
+#include "ConexionConsola.h"
+#include "Connection.h"
 #include "cSincro.h"
 #include "VentasVentana.h"
+#include "frmClienteSQL.h"
 
 namespace telvar::sync::test {
 namespace {
@@ -999,36 +1002,36 @@ protected:
                                                          telvar::test::CompanyDb::defaultOptions(),
                                                          telvar::test::configurationServer().info());
         const QString anio = QStringLiteral("20") + mes_.left(2);
-        // README's statements of a branch with a server of its own, at every end that lacks them.
-        auto sucursal = [&](telvar::test::RawOdbc& r, int id, const QString& nombre, const QString& ip, const QString& bd) {
-            const QString puesto = nombre == u"NORTE" ? QStringLiteral("PUESTO NORTE") : QStringLiteral("PUESTO SUR");
+        // README's statements of a branch with a server of its own, typed in "Editor SQL" at
+        // every end that lacks them: the second branch at every end, the first at the second's.
+        auto sucursal = [&](int id, const QString& nombre, const QString& ip, const QString& bd) {
+            const QString puesto = QStringLiteral("PUESTO ") + nombre.toUpper();
             const QString res = QStringLiteral("1876000000000%1").arg(id + 1);
-            r.exec(QStringLiteral("INSERT INTO sucursales (IdSucursal, Nombre, Prefijo, Formato, Empresa) VALUES "
-                                  "(%1, 'SUCURSAL %2', '%1', '000000', '01')").arg(id).arg(nombre));
-            r.exec(QStringLiteral("INSERT INTO centroscostos (IdCenCos, Nombre, Sucursal) VALUES (%1, '%2', %3)").arg(id * 10).arg(nombre).arg(id));
-            r.exec(QStringLiteral("INSERT INTO comprobantes_consec (Comprobante, Sucursal, ValorInicial, ValorActual) "
-                                  "SELECT Comprobante, %1, 0, 0 FROM comprobantes_consec WHERE Sucursal = 1").arg(id));
-            r.exec(QStringLiteral("INSERT INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa, Direccion, CuentaCajaPref, "
-                                  "IP_Nodo, NombreBD) VALUES (%1, '%2', %1, %3, '01', '', '110505', '%4', '%5')")
-                       .arg(id).arg(puesto).arg(id * 10).arg(ip, bd));
-            r.exec(QStringLiteral("INSERT INTO cajas (IdCaja, Nombre, Puesto) VALUES (%1, 'Caja %2', %1)").arg(id).arg(nombre));
-            r.exec(QStringLiteral("INSERT INTO resoluciones (Sucursal, TipDoc, NumeroRes, FechaRes, FechaVenc, Prefijo, ConsecutivoIni, "
-                                  "ConsecutivoFin, Formato, Consecutivo) VALUES (%1, 'FV', '%2', '%3-01-01', '%3-12-31', 'N%1FV', 1, "
-                                  "100000, '0000000', 0)").arg(id).arg(res, anio));
-            r.exec(QStringLiteral("INSERT INTO cajas_res (CodCaja, CodRes, TipDoc) SELECT %1, ID, TipDoc FROM resoluciones "
-                                  "WHERE NumeroRes = '%2'").arg(id).arg(res));
+            return QStringList{
+                QStringLiteral("INSERT INTO sucursales (IdSucursal, Nombre, Prefijo, Formato, Empresa) VALUES "
+                               "(%1, 'SUCURSAL %2', '%1', '000000', '01')").arg(id).arg(nombre.toUpper()),
+                QStringLiteral("INSERT INTO centroscostos (IdCenCos, Nombre, Sucursal) VALUES (%1, '%2', %3)").arg(id * 10).arg(nombre).arg(id),
+                QStringLiteral("INSERT INTO comprobantes_consec (Comprobante, Sucursal, ValorInicial, ValorActual) "
+                               "SELECT Comprobante, %1, 0, 0 FROM comprobantes_consec WHERE Sucursal = 1").arg(id),
+                QStringLiteral("INSERT INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa, Direccion, CuentaCajaPref, "
+                               "IP_Nodo, NombreBD) VALUES (%1, '%2', %1, %3, '01', '', '110505', '%4', '%5')")
+                    .arg(id).arg(puesto).arg(id * 10).arg(ip, bd),
+                QStringLiteral("INSERT INTO cajas (IdCaja, Nombre, Puesto) VALUES (%1, 'Caja %2', %1)").arg(id).arg(nombre),
+                QStringLiteral("INSERT INTO resoluciones (Sucursal, TipDoc, NumeroRes, FechaRes, FechaVenc, Prefijo, ConsecutivoIni, "
+                               "ConsecutivoFin, Formato, Consecutivo) VALUES (%1, 'FV', '%2', '%3-01-01', '%3-12-31', 'N%1FV', 1, "
+                               "100000, '0000000', 0)").arg(id).arg(res, anio),
+                QStringLiteral("INSERT INTO cajas_res (CodCaja, CodRes, TipDoc) SELECT %1, ID, TipDoc FROM resoluciones "
+                               "WHERE NumeroRes = '%2'").arg(id).arg(res)};
         };
-        const auto norte = nodo().server().host, sur = sur_->server().host;
-        sucursal(s(), 2, QStringLiteral("NORTE"), norte, nodo().name());
-        for (telvar::test::RawOdbc* r : Extremos())
-            sucursal(*r, 3, QStringLiteral("SUR"), sur, sur_->name());
-        // The second branch's warehouse receives transfers: its third party of type 4, at every end.
-        for (telvar::test::RawOdbc* r : Extremos())
-            r->exec(QStringLiteral("INSERT INTO terceros (IdTercero, TipoDocumento, Nombre, Apellido, TipoTercero, Direccion, "
-                                   "CodMunicipio, Ciudad, Regimen) VALUES ('PUESTO SUR', 'NIT', 'PUESTO', 'SUR', '4', '', '11001', "
-                                   "'BOGOTA D.C.', 'COMUN')"));
-        s().exec(QStringLiteral("UPDATE parametros SET Valor = 'N3' WHERE Variable = 'PREFIJO'"));
-        s().exec(QStringLiteral("UPDATE parametros SET Valor = 'NODO' WHERE Variable = 'TIPOSERVIDOR'"));
+        // Its warehouse receives transfers: the third party of type 4 named as it.
+        const QStringList sur = sucursal(3, QStringLiteral("Sur"), sur_->server().host, sur_->name()) << QStringLiteral(
+            "INSERT INTO terceros (IdTercero, TipoDocumento, Nombre, Apellido, TipoTercero, Direccion, CodMunicipio, Ciudad, "
+            "Regimen) VALUES ('PUESTO SUR', 'NIT', 'PUESTO', 'SUR', '4', '', '11001', 'BOGOTA D.C.', 'COMUN')");
+        EditorSQL(db().connectionString(), sur);
+        EditorSQL(nodo().connectionString(), sur);
+        EditorSQL(sur_->connectionString(), sucursal(2, QStringLiteral("Norte"), nodo().server().host, nodo().name()) + sur +
+                                                QStringList{QStringLiteral("UPDATE parametros SET Valor = 'N3' WHERE Variable = 'PREFIJO'"),
+                                                            QStringLiteral("UPDATE parametros SET Valor = 'NODO' WHERE Variable = 'TIPOSERVIDOR'")});
         // A copy as the others start: GEN001 at 2.000,00, 100 units in the master's warehouse.
         s().exec(QStringLiteral("UPDATE costos SET CostoBase = 2000, Impuesto = 0, Gasto = 0, DescFN = 0, CostoVAL = 2000, "
                                 "CostoPP = 2000, Sinc = 'Z' WHERE CodProducto = 'GEN001'"));
@@ -1054,6 +1057,25 @@ protected:
         edSur_.reset();
         sur_.reset();
         SucursalSuite::TearDown();
+    }
+
+    // Statements typed one by one into the list of "Editor SQL" on the database at `cadena`,
+    // then all run at once; each must change something.
+    static void EditorSQL(const QString& cadena, const QStringList& sentencias) {
+        ado::ConnectionPtr cn = ado::Connection::create();
+        cn->Open(cadena);
+        scripts::ConexionConsolaADO consola(cn);
+        scripts::frmClienteSQL w(consola);
+        w.show();
+        for (const QString& sql : sentencias) {
+            w.txtSentencia->setPlainText(sql);
+            w.CmdLst_Click(0);
+        }
+        answers().answerMessage(vbYes).textContains(QStringLiteral("Esta seguro de Ejecutar todo el Script"));
+        answers().answerMessage(vbOK).textContains(QStringLiteral("Sentencia No. %1: Se afectaron").arg(sentencias.size()));
+        w.cmdEjecutar_Click(2);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_FALSE(answers().asked().last().text.contains(QStringLiteral(" 0 Registros"))) << answers().asked().last().text.toStdString();
     }
 
     telvar::test::RawOdbc& s() { return sur_->raw(); }
