@@ -1204,7 +1204,13 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
         answers().answerMessage(vbOK).textContains(QStringLiteral("<< Destino >>"));
     });
     EXPECT_TRUE(Ronda(1).contains(QStringLiteral("itemssalidas")));
-    // Approved at the second branch in the approval dialog, then posted on its day there.
+    // The second branch's day takes the transfer's entry: its pre-approval into its stock, its
+    // posting into its books; then it is approved there in the approval dialog.
+    Cerrar(2, {ventas_});
+    EXPECT_EQ(s().scalar(QStringLiteral("SELECT CONCAT(CAST(EntPAP AS SIGNED), '/', CAST(SalPAP AS SIGNED)) FROM existencias "
+                                        "WHERE Puesto = 3 AND Mes = '%1' AND CodProducto = 'GEN001'").arg(mes_)),
+              QStringLiteral("13/1"));
+    EXPECT_TRUE(s().scalar(QStringLiteral("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '%1'").arg(te)).startsWith(u"N3-"));
     {
         En(2, ventas_);
         documents::AprobacionDoc ap;
@@ -1218,7 +1224,6 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
         ap.Aprobar();
         EXPECT_ALL_ANSWERED();
     }
-    Cerrar(2, {ventas_});
     // The company's customer pays at the second branch the invoice the first sold on credit:
     // the receipt line is offered that invoice.
     const QList<QStringList> partida = s().rows(QStringLiteral(
