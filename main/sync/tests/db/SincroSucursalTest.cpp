@@ -991,8 +991,9 @@ TEST_F(SincroSucursalMatada, TheExchangeProcessKilledMidWayLosesAndDoublesNothin
 // work typed in its windows while cut off. Three rounds of exchanges in both orders, the
 // second branch's server killed in one and the exchange's own process in another: every
 // document, customer, product and price once at every end, the transfer between the branches
-// approved and posted where it arrived, each warehouse's stock as the accountant counts it and
-// the books the same at every end, the master's own plus each branch's.
+// approved and posted where it arrived, each warehouse's stock and the average cost as the
+// accountant counts them, and the books the same at every end, the master's own plus each
+// branch's.
 class SincroTresExtremos : public SucursalSuite<SincroTresExtremos> {
 protected:
     void SetUp() override {
@@ -1288,6 +1289,11 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
                                         "AS SIGNED), CAST(SUM(EntPAP - SalPAP) AS SIGNED) FROM existencias WHERE CodProducto = 'GEN001' "
                                         "GROUP BY Puesto ORDER BY Puesto").arg(mes_)),
                   existencias);
+        // The company's average cost of GEN001: its purchases at every end weighed in date order
+        // over the company's stock, (100 x 2.000 + 20 x 2.500 + 10 x 2.300 + 8 x 2.200) / 138 =
+        // 2.105,80, their VAT apart, (20 x 475 + 10 x 437 + 8 x 418) / 138 = 124,74.
+        EXPECT_EQ(r.scalar(QStringLiteral("SELECT CONCAT_WS('|', CostoBase, Impuesto) FROM costos WHERE CodProducto = 'GEN001'")),
+                  QStringLiteral("2105.7971|124.7391"));
         EXPECT_EQ(r.rows(QStringLiteral("SELECT d.IdDocEnt, d.TipoDocumento, d.Puesto, CAST(i.Cant AS SIGNED) FROM documentosentrada d "
                                         "JOIN itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE d.Mes = '%1' UNION ALL "
                                         "SELECT d.IdDocSal, d.TipoDocumento, d.Puesto, CAST(i.Cant AS SIGNED) FROM documentossalida d "
