@@ -4,11 +4,19 @@
 #include "ExecuteUtf8.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unistd.h>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -454,6 +462,7 @@ struct SessionValues {
     bool userRead = false;
     bool inTransaction = false;
     bool autocommit = true;
+    long long id = 0;  // CONNECTION_ID()
 };
 
 std::shared_ptr<Connection> Connection::create() { return std::shared_ptr<Connection>(new Connection()); }
@@ -1231,6 +1240,78 @@ const char* const kGuardSettings[] = {"SQL_MODE",         "CHARACTER_SET_CLIENT"
                                       "CHARACTER_SET_RESULTS", "MAX_STATEMENT_TIME", "SQL_SELECT_LIMIT",
                                       "MAX_JOIN_SIZE",    "SQL_BIG_SELECTS"};
 
+// The workstation's resident size in bytes (0 when it cannot be read).
+qint64 residentBytes() {
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char buf[128];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    buf[n] = 0;
+    char* p = std::strchr(buf, ' ');
+    return p ? qint64(std::strtoll(p + 1, nullptr, 10)) * qint64(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Calls `stop` once the workstation has grown by `bound` bytes since it began watching: the
+// driver keeps a whole result before its first row is fetched, so a read's size is bounded while
+// it arrives, not in the fetch loop.
+class GrowthWatch {
+public:
+    GrowthWatch(qint64 bound, std::function<void()> stop) {
+        const qint64 start = residentBytes();
+        if (start <= 0) return;
+        thread_ = std::thread([this, bound, start, stop = std::move(stop)] {
+            std::unique_lock lock(m_);
+            while (!cv_.wait_for(lock, std::chrono::milliseconds(5), [this] { return done_; })) {
+                if (residentBytes() - start <= bound) continue;
+                fired_ = true;
+                try {
+                    stop();
+                } catch (...) {
+                }
+                return;
+            }
+        });
+    }
+    ~GrowthWatch() { finish(); }
+    GrowthWatch(const GrowthWatch&) = delete;
+    GrowthWatch& operator=(const GrowthWatch&) = delete;
+    // Stops watching once a stop under way has been sent; whether the read was stopped.
+    bool finish() {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard lock(m_);
+                done_ = true;
+            }
+            cv_.notify_all();
+            thread_.join();
+        }
+        return fired_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+// Ends the statement session `id` runs, from a session of the same account (one may end its own
+// account's statements): the read's session is busy receiving it.
+void stopQuery(const ConnectionString& cs, const QString& user, const QString& password, int timeout, long long id) {
+    const QByteArray kill = "KILL QUERY " + QByteArray::number(id);
+    if (StreamLink::carries(cs)) {
+        StreamLink(cs, user, password, timeout).run(kill, nullptr);
+        return;
+    }
+    auto cn = Connection::create();
+    cn->setConnectionTimeout(timeout);
+    cn->Open(cs.text(), user, password);
+    cn->Execute(QString::fromLatin1(kill), nullptr, adExecuteNoRecords);
+}
+
 // The session's settings, its user variables and whether it is in a transaction, in one query:
 // each read of them is a round trip. `releaseLocks` frees the named locks the session holds in
 // the same query. TIMESTAMP moves by itself; setting it back would stop the session's clock.
@@ -1240,7 +1321,8 @@ SessionValues readSession(Connection& cn, bool withUser, bool releaseLocks) {
     if (withUser)
         sql += QStringLiteral(" UNION ALL SELECT 'U', VARIABLE_NAME, VARIABLE_VALUE, VARIABLE_TYPE, CHARACTER_SET_NAME "
                               "FROM information_schema.USER_VARIABLES");
-    sql += QStringLiteral(" UNION ALL SELECT 'T', 'IN_TRANSACTION', @@in_transaction, '', ''");
+    sql += QStringLiteral(" UNION ALL SELECT 'T', 'IN_TRANSACTION', @@in_transaction, '', ''"
+                          " UNION ALL SELECT 'C', 'CONNECTION_ID', CONNECTION_ID(), '', ''");
     if (releaseLocks) sql += QStringLiteral(" UNION ALL SELECT 'L', 'RELEASE_ALL_LOCKS', RELEASE_ALL_LOCKS(), '', ''");
     sql += QStringLiteral(" LIMIT 200000");
     SessionValues s;
@@ -1258,6 +1340,7 @@ SessionValues readSession(Connection& cn, bool withUser, bool releaseLocks) {
             v.charset = store.text(4, r.cur);
             s.user.insert(store.text(1, r.cur), v);
         } else if (kind == u"T") s.inTransaction = v.text == u"1";
+        else if (kind == u"C") s.id = v.text.toLongLong();
     }
     const auto ac = s.settings.constFind(QStringLiteral("AUTOCOMMIT"));
     s.autocommit = ac == s.settings.cend() || ac->text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0;
@@ -1280,11 +1363,37 @@ QString userValue(const SessionValues::Value& v) {
 
 }  // namespace
 
-QString Connection::readOnlyLimitMessage(double seconds) {
+QString Connection::readOnlyLimitMessage(double seconds, const QString& origin) {
+    if (!origin.isEmpty())
+        return QStringLiteral("La lectura de %1 pasó de %2 segundos y el Servidor la detuvo: las sentencias que la empresa guarda "
+                              "para ella tardan juntas más de lo permitido. Revise esas sentencias, o pida a un administrador "
+                              "(root o Admin) que las acepte en esta empresa.")
+            .arg(origin)
+            .arg(seconds);
     return QStringLiteral("La lectura pasó de %1 segundos y el Servidor la detuvo: la sentencia que la empresa guarda para "
                           "esta vista, formulario, lista o informe tarda más de lo permitido. Revise esa sentencia, o pida a "
                           "un administrador (root o Admin) que la acepte en esta empresa.")
         .arg(seconds);
+}
+
+QString Connection::readOnlyGrowthMessage(qint64 bytes, const QString& origin) {
+    const QString mb = QString::number(double(bytes) / 1048576.0, 'f', 0);
+    const QString que = origin.isEmpty() ? QStringLiteral("esta vista, formulario, lista o informe") : origin;
+    return QStringLiteral("La lectura de %1 trajo más de %2 MB y se detuvo antes de agotar la memoria del equipo: la sentencia "
+                          "que la empresa guarda devuelve más datos de los permitidos. Revise esa sentencia, o pida a un "
+                          "administrador (root o Admin) que la acepte en esta empresa.")
+        .arg(que, mb);
+}
+
+Connection::ReadOnlyRun::ReadOnlyRun(Connection* cn, const QString& origin) : cn_(cn) {
+    if (!cn_) return;
+    if (cn_->run_.depth++ > 0) return;
+    cn_->run_.used = 0;
+    cn_->run_.origin = origin;
+}
+
+Connection::ReadOnlyRun::~ReadOnlyRun() {
+    if (cn_ && --cn_->run_.depth == 0) cn_->run_ = Run();
 }
 
 bool Connection::inAnyTransaction() {
@@ -1324,6 +1433,8 @@ std::shared_ptr<Connection> Connection::apart() {
     auto a = create();
     a->apart_ = true;
     a->readOnlyLimit_ = readOnlyLimit_;
+    a->readOnlyGrowth_ = readOnlyGrowth_;
+    a->sharedRun_ = &runOf();
     a->connectionTimeout_ = connectionTimeout_;
     a->commandTimeout_ = commandTimeout_;
     a->wantStream_ = link_ != nullptr;
@@ -1333,6 +1444,8 @@ std::shared_ptr<Connection> Connection::apart() {
     // The settings this session made, as its second session takes them.
     if (twin_)
         for (const QString& s : twin_->settings) a->Execute(s, nullptr, adExecuteNoRecords);
+    // Its number, for ending a read that grows the workstation past its bound.
+    if (readOnlyGrowth_ > 0) a->sessionId_ = a->scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
     return a;
 }
 
@@ -1352,6 +1465,28 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
         const SQLRETURN rc = SQLExecDirect(st.handle(), odbc::sqlText(c), SQL_NTS);
         if (fail && !SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, st.handle(), text.left(200));
     };
+    // A read past its bound is told as one the server ended at its time limit (1969), in the
+    // user's words.
+    const auto bounded = [this](int native, const QString& text) {
+        ErrorItem e = errors_.value(0);
+        e.nativeError = native;
+        if (e.sqlState.isEmpty()) e.sqlState = QStringLiteral("70100");
+        e.description = text;
+        errors_ = {e};
+        throw AdoError(adErrProviderFailed, text, errors_);
+    };
+    // The reads of one run share its time: what is left of it is this read's limit.
+    Run& r = runOf();
+    double limit = readOnlyLimit_;
+    if (limit > 0 && r.depth > 0) {
+        limit -= r.used;
+        if (limit < 0.1) bounded(1969, readOnlyLimitMessage(readOnlyLimit_, r.origin));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const auto spent = qScopeGuard([&] {
+        if (r.depth > 0) r.used += double(clock.elapsed()) / 1000;
+    });
     // What a function the read calls may leave on the session is put back after it: a session
     // opened for the read alone ends with it.
     const bool keep = !apart_;
@@ -1401,14 +1536,21 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
     };
     // The limit holds for the read's statement whatever a function it calls sets.
     QStringList start;
-    if (readOnlyLimit_ > 0) start << QStringLiteral("max_statement_time = %1").arg(readOnlyLimit_);
+    if (limit > 0) start << QStringLiteral("max_statement_time = %1").arg(limit);
     if (!ownTransaction) start << QStringLiteral("tx_read_only = 1");
+    if (keep) sessionId_ = before.id;
+    std::optional<GrowthWatch> watch;
     try {
         if (!start.isEmpty()) run(QStringLiteral("SET SESSION ") + start.join(QStringLiteral(", ")), true);
         if (ownTransaction) run(QStringLiteral("START TRANSACTION READ ONLY"), true);
+        if (readOnlyGrowth_ > 0 && sessionId_ > 0)
+            watch.emplace(readOnlyGrowth_, [cs = cs_, user = user_, password = password_, id = sessionId_,
+                                            timeout = connectionTimeout_] { stopQuery(cs, user, password, timeout, id); });
         read();
+        if (watch && watch->finish()) bounded(1969, readOnlyGrowthMessage(readOnlyGrowth_, r.origin));
     } catch (const AdoError& e) {
         // The read's own error is the one told.
+        const bool grown = watch && watch->finish();
         const QList<ErrorItem> told = errors_;
         if (ownTransaction) run(QStringLiteral("ROLLBACK"), false);
         try {
@@ -1416,14 +1558,11 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
         } catch (const std::exception&) {
         }
         errors_ = told;
-        if (e.nativeError() == 1969) {
-            ErrorItem limit = e.errors().first();
-            limit.description = readOnlyLimitMessage(readOnlyLimit_);
-            errors_ = {limit};
-            throw AdoError(e.number(), limit.description, errors_);
-        }
+        if (grown) bounded(1969, readOnlyGrowthMessage(readOnlyGrowth_, r.origin));
+        if (e.nativeError() == 1969) bounded(1969, readOnlyLimitMessage(readOnlyLimit_, r.origin));
         throw;
     } catch (...) {
+        watch.reset();
         if (ownTransaction) run(QStringLiteral("ROLLBACK"), false);
         try {
             putBack();

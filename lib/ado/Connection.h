@@ -108,8 +108,28 @@ public:
     static constexpr double DefaultReadOnlyLimit = 10;
     double readOnlyLimit() const { return readOnlyLimit_; }
     void setReadOnlyLimit(double seconds) { readOnlyLimit_ = seconds; }
-    // The message a read ended at that limit gives.
-    static QString readOnlyLimitMessage(double seconds);
+    // The message a read ended at that limit gives; `origin` names the definition ("la vista 12RsMenu").
+    static QString readOnlyLimitMessage(double seconds, const QString& origin = QString());
+    // How much the workstation may grow while one read in the read-only form runs, in bytes (the
+    // driver keeps a whole result before its first row is fetched): past it the read is ended at
+    // the server. 0: no bound.
+    static constexpr qint64 DefaultReadOnlyGrowth = qint64(512) << 20;
+    qint64 readOnlyGrowth() const { return readOnlyGrowth_; }
+    void setReadOnlyGrowth(qint64 bytes) { readOnlyGrowth_ = bytes; }
+    static QString readOnlyGrowthMessage(qint64 bytes, const QString& origin = QString());
+    // The reads in the read-only form of one user action (a view's preparation and query, a
+    // form's lookups, a report's pieces) share one readOnlyLimit while a run is held, and their
+    // messages name `origin`. A run begun inside another joins it; a null connection holds none.
+    class ReadOnlyRun {
+    public:
+        ReadOnlyRun(Connection* cn, const QString& origin);
+        ~ReadOnlyRun();
+        ReadOnlyRun(const ReadOnlyRun&) = delete;
+        ReadOnlyRun& operator=(const ReadOnlyRun&) = delete;
+
+    private:
+        Connection* cn_;
+    };
 
     // LOAD DATA LOCAL reads a file of this workstation: the library refuses it on every
     // connection but a loader's (setLocalFileLoader), and there sends only the one file named
@@ -205,6 +225,15 @@ private:
     std::unique_ptr<ReadOnlyTwin> twin_;
     QString user_, password_;          // as Open was given them
     double readOnlyLimit_ = DefaultReadOnlyLimit;
+    qint64 readOnlyGrowth_ = DefaultReadOnlyGrowth;
+    struct Run {
+        int depth = 0;
+        double used = 0;  // seconds its reads took
+        QString origin;
+    } run_;
+    Run* sharedRun_ = nullptr;         // apart: the run of the connection it reads for
+    Run& runOf() { return sharedRun_ ? *sharedRun_ : run_; }
+    long long sessionId_ = 0;          // the server's number for this session (0: not known)
     bool apart_ = false;               // a session opened for one read, closed after it
     // The session's values while nothing but reads in the read-only form (which put them back)
     // ran since they were read: consecutive reads read them once.

@@ -27,8 +27,8 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTitulo = QStringLiteral("TsrAdoDB356");
-// A company's definition read that the server ended at its time limit (max_statement_time):
-// the user learns why the window shows nothing, whoever asked for the read.
+// A company's definition read ended at its bound (the server's time limit, the workstation's
+// growth, a run's time spent): the user learns why the window shows nothing, whoever asked.
 void AvisarSiLimite(int nativo, const QString& sentencia, const QString& texto) {
     if (nativo == 1969 && ado::sqlReadOnlyInner(sentencia)) telvar::Ask::msgBox(texto, telvar::vbExclamation, kTitulo);
 }

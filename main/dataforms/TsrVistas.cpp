@@ -1,8 +1,5 @@
 #include "TsrVistas.h"
 
-#include <QElapsedTimer>
-#include <QScopeGuard>
-
 #include "Connection.h"
 
 #include "SqlLexer.h"
@@ -330,7 +327,9 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
         }
         v->ReemplazarParametros();
 
-        if (!enCorrida_) usado_ = 0;
+        // The preparatory statements and the query (when ABRIR runs it) share one limit.
+        const ado::Connection::ReadOnlyRun corrida(entornoDatos_ ? entornoDatos_->CN().get() : nullptr,
+                                                   QStringLiteral("la vista ") + v->ID());
         if (!v->BeforeOpen.trimmed().isEmpty()) {
             if (Sesion().modoDepuracion)
                 DlgPersonal::MostrarTexto(QStringLiteral("Function GenerarSQL... V.BeforeOpen: ") + QStringLiteral("\r\n") + v->BeforeOpen);
@@ -346,8 +345,7 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
                 if (entornoDatos_)
                     pieza = SentenciasDefinicion::Admitir(*entornoDatos_, QStringLiteral("vista ") + v->ID(),
                                                           plantillas.size() == piezas.size() ? plantillas[i] : pieza, pieza);
-                if (!entornoDatos_ || pieza.isNull() ||
-                    !LecturaConLimite(*v, pieza, [&] { return entornoDatos_->ExecuteSQL(pieza, filas, tipo); })) {
+                if (!entornoDatos_ || pieza.isNull() || !entornoDatos_->ExecuteSQL(pieza, filas, tipo)) {
                     SQL.clear();
                     v->StrSQL.clear();
                     v->EstadoRS1 = false;
@@ -388,38 +386,11 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
     }
 }
 
-bool TsrVistas::LecturaConLimite(const TsrVista& v, const QString& sentencia, const std::function<bool()>& leer) {
-    ado::Connection* cn = entornoDatos_ ? entornoDatos_->CN().get() : nullptr;
-    bool enLectura = false;
-    SentenciasDefinicion::SinLectura(sentencia, &enLectura);
-    if (!cn || !enLectura || cn->readOnlyLimit() <= 0) return leer();
-    const double limite = cn->readOnlyLimit();
-    const double queda = limite - usado_;
-    if (queda < 0.1) {
-        Ask::msgBox(QStringLiteral("La vista ") + v.ID() +
-                        QStringLiteral(" se detuvo: sus sentencias juntas pasaron de %1 segundos, lo que se permite a una "
-                                       "definición que la empresa guarda. Revise esas sentencias, o pida a un administrador "
-                                       "(root o Admin) que las acepte en esta empresa.")
-                            .arg(limite),
-                    vbExclamation, GeneralPRG::TituloPrograma());
-        return false;
-    }
-    cn->setReadOnlyLimit(queda);
-    QElapsedTimer reloj;
-    reloj.start();
-    const auto volver = qScopeGuard([&] {
-        cn->setReadOnlyLimit(limite);
-        usado_ += double(reloj.elapsed()) / 1000;
-    });
-    return leer();
-}
-
 bool TsrVistas::ABRIR(TsrVistaPtr& v) {
     try {
         if (!v) return false;
-        usado_ = 0;
-        enCorrida_ = true;
-        const auto fin = qScopeGuard([this] { enCorrida_ = false; });
+        const ado::Connection::ReadOnlyRun corrida(entornoDatos_ ? entornoDatos_->CN().get() : nullptr,
+                                                   QStringLiteral("la vista ") + v->ID());
         if (v->StrSQL.trimmed().isEmpty() && !GenerarSQL(v)) {
             cargaOk_ = false;
             return false;
@@ -434,11 +405,7 @@ bool TsrVistas::ABRIR(TsrVistaPtr& v) {
             return false;
         }
         v->Rs1.reset();
-        if (entornoDatos_)
-            LecturaConLimite(*v, v->StrSQL, [&] {
-                v->Rs1 = entornoDatos_->OpenRS(v->StrSQL, ado::adLockReadOnly, ado::adOpenStatic, false, true);
-                return v->Rs1 != nullptr;
-            });
+        if (entornoDatos_) v->Rs1 = entornoDatos_->OpenRS(v->StrSQL, ado::adLockReadOnly, ado::adOpenStatic, false, true);
         cargaOk_ = v->Rs1 != nullptr;
         v->EstadoRS1 = cargaOk_;
         return cargaOk_;

@@ -74,11 +74,6 @@ public:
     static QString TablaVistasArchivo();
 
 private:
-    // The reads in the read-only form one opening of a view runs (its preparatory statements,
-    // then its query) share the connection's limit: each gets what the ones before it left.
-    // False, after saying so, when nothing is left.
-    bool LecturaConLimite(const TsrVista& v, const QString& sentencia, const std::function<bool()>& leer);
-
     // The text stored in the view-file table; empty when there is none.
     QString LeerVistaArchivo(const QString& IdVista, int* ErrorNum = nullptr, QString* ErrorDes = nullptr);
     void CargarDeTablaVistas(TsrVista& v, bool& noDefinida);
@@ -88,8 +83,6 @@ private:
     QString idActual_;
     bool cargaOk_ = false;
     bool conParametros_ = false;
-    double usado_ = 0;            // seconds the opening's reads in the read-only form took
-    bool enCorrida_ = false;      // GenerarSQL runs inside ABRIR: the query goes on the same clock
     dbaccess::TsrADO* entornoDatos_ = nullptr;
     const QString sepIni_ = QStringLiteral(" ");
     const QString sepFin_ = QStringLiteral(" ");

@@ -380,6 +380,74 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormLeavesTheSessionAsItFoundItWithinIt
     raw.exec(QStringLiteral("DROP FUNCTION ro_cambia"));
 }
 
+namespace {
+// The process's peak resident size and its size now, in bytes.
+std::pair<qint64, qint64> memoria() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return {0, 0};
+    qint64 pico = 0, ahora = 0;
+    for (const QByteArray& l : f.readAll().split('\n')) {
+        const auto valor = [&] { return l.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024; };
+        if (l.startsWith("VmHWM:")) pico = valor();
+        else if (l.startsWith("VmRSS:")) ahora = valor();
+    }
+    return {pico, ahora};
+}
+}  // namespace
+
+// A read whose result would be 1,5 GB (wide rows made by the server, nothing on disk) is ended
+// within the bound of the workstation's growth, told in Spanish naming the definition, and
+// leaves the session as it was, alone and in a transaction; the reads of one run share one time
+// limit, refused once it is spent, and the next run starts afresh.
+TEST_F(ConnectionTest, AReadInTheReadOnlyFormIsBoundedInSizeAndARunsReadsShareOneLimit) {
+    const QString enorme = sqlReadOnlyRead(QStringLiteral("SELECT REPEAT('x', 1048576) AS v FROM seq_1_to_1500"));
+    const QString estado = QStringLiteral("SELECT CONCAT_WS('|', @@sql_select_limit, @@max_statement_time, @@tx_read_only, @marca)");
+    const qint64 cota = qint64(64) << 20;
+    for (bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "stream" : "driver");
+        auto cn = openConnection(db().connectionString(), streaming);
+        cn->Execute(QStringLiteral("SET @marca = 'm'"));
+        const QString antes = cn->scalar(estado);
+        cn->setReadOnlyGrowth(cota);
+        for (bool transaccion : {false, true}) {
+            SCOPED_TRACE(transaccion ? "in a transaction" : "alone");
+            const auto [pico, inicio] = memoria();
+            if (transaccion) cn->BeginTrans();
+            {
+                Connection::ReadOnlyRun corrida(cn.get(), QStringLiteral("la vista 99Enorme"));
+                EXPECT_NE(errorNumber([&] { openRs(cn, enorme); }), 0);
+            }
+            ASSERT_FALSE(cn->Errors().isEmpty());
+            EXPECT_EQ(cn->Errors().first().nativeError, 1969);
+            EXPECT_EQ(cn->Errors().first().description, Connection::readOnlyGrowthMessage(cota, QStringLiteral("la vista 99Enorme")));
+            EXPECT_LE(memoria().first, std::max(pico, inicio + (qint64(256) << 20)));
+            if (transaccion) cn->RollbackTrans();
+            EXPECT_EQ(cn->scalar(estado), antes);
+        }
+        EXPECT_TRUE(Connection::readOnlyGrowthMessage(cota).contains(QStringLiteral("64 MB")));
+        cn->setReadOnlyGrowth(Connection::DefaultReadOnlyGrowth);
+
+        cn->setReadOnlyLimit(0.5);
+        const QString duerme = sqlReadOnlyRead(QStringLiteral("SELECT SLEEP(0.2) AS s"));
+        {
+            Connection::ReadOnlyRun corrida(cn.get(), QStringLiteral("el informe 99Cuatro"));
+            Connection::ReadOnlyRun dentro(cn.get(), QStringLiteral("la vista que usa"));
+            int detenidas = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (errorNumber([&] { openRs(cn, duerme); }) == 0) continue;
+                ++detenidas;
+                ASSERT_FALSE(cn->Errors().isEmpty());
+                EXPECT_EQ(cn->Errors().first().nativeError, 1969);
+                EXPECT_EQ(cn->Errors().first().description, Connection::readOnlyLimitMessage(0.5, QStringLiteral("el informe 99Cuatro")));
+            }
+            EXPECT_GE(detenidas, 2);
+        }
+        EXPECT_EQ(openRs(cn, duerme)->RecordCount(), 1);
+        EXPECT_EQ(cn->scalar(estado), antes);
+        cn->setReadOnlyLimit(Connection::DefaultReadOnlyLimit);
+    }
+}
+
 // A read that changes user variables only (a definition setting @MesACT) leaves them as the
 // program last set them, read after read, with no error; so do the session's last id and
 // autocommit, and a session that does not commit each statement still reads in read-only mode.
