@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
+#include <utility>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -686,6 +687,7 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     errors_.clear();
     const bool wantRows = !(options & adExecuteNoRecords);
     if (const std::optional<QString> lectura = sqlReadOnlyInner(sql)) {
+        const auto joined = joinTail(sql);
         if (!wantRows) {
             if (inAnyTransaction()) {
                 keepingErrors(errors_, [&] { apart()->Execute(sql, recordsAffected, options); });
@@ -809,6 +811,7 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
     requireOpen();
     errors_.clear();
     if (const std::optional<QString> lectura = sqlReadOnlyInner(sql)) {
+        const auto joined = joinTail(sql);
         // Read whole before its transaction ends.
         store.readOnAfterFirstBlock = false;
         if (inAnyTransaction()) {
@@ -1037,6 +1040,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
     requireDriver();
     errors_.clear();
     if (const std::optional<QString> lectura = sqlReadOnlyInner(sql)) {
+        const auto joined = joinTail(sql);
         if (inAnyTransaction()) {
             auto store = std::make_shared<RecordStore>();
             store->readOnAfterFirstBlock = false;
@@ -1363,12 +1367,19 @@ QString userValue(const SessionValues::Value& v) {
 
 }  // namespace
 
+namespace {
+// "de" + what the message names: "de la vista X", "del formulario Y".
+QString deOrigen(const QString& origin) {
+    return origin.startsWith(QLatin1String("el ")) ? QStringLiteral("del ") + origin.mid(3) : QStringLiteral("de ") + origin;
+}
+}  // namespace
+
 QString Connection::readOnlyLimitMessage(double seconds, const QString& origin) {
     if (!origin.isEmpty())
-        return QStringLiteral("La lectura de %1 pasó de %2 segundos y el Servidor la detuvo: las sentencias que la empresa guarda "
+        return QStringLiteral("La lectura %1 pasó de %2 segundos y el Servidor la detuvo: las sentencias que la empresa guarda "
                               "para ella tardan juntas más de lo permitido. Revise esas sentencias, o pida a un administrador "
                               "(root o Admin) que las acepte en esta empresa.")
-            .arg(origin)
+            .arg(deOrigen(origin))
             .arg(seconds);
     return QStringLiteral("La lectura pasó de %1 segundos y el Servidor la detuvo: la sentencia que la empresa guarda para "
                           "esta vista, formulario, lista o informe tarda más de lo permitido. Revise esa sentencia, o pida a "
@@ -1378,8 +1389,8 @@ QString Connection::readOnlyLimitMessage(double seconds, const QString& origin) 
 
 QString Connection::readOnlyGrowthMessage(qint64 bytes, const QString& origin) {
     const QString mb = QString::number(double(bytes) / 1048576.0, 'f', 0);
-    const QString que = origin.isEmpty() ? QStringLiteral("esta vista, formulario, lista o informe") : origin;
-    return QStringLiteral("La lectura de %1 trajo más de %2 MB y se detuvo antes de agotar la memoria del equipo: la sentencia "
+    const QString que = deOrigen(origin.isEmpty() ? QStringLiteral("esta vista, formulario, lista o informe") : origin);
+    return QStringLiteral("La lectura %1 trajo más de %2 MB y se detuvo antes de agotar la memoria del equipo: la sentencia "
                           "que la empresa guarda devuelve más datos de los permitidos. Revise esa sentencia, o pida a un "
                           "administrador (root o Admin) que la acepte en esta empresa.")
         .arg(que, mb);
@@ -1388,12 +1399,29 @@ QString Connection::readOnlyGrowthMessage(qint64 bytes, const QString& origin) {
 Connection::ReadOnlyRun::ReadOnlyRun(Connection* cn, const QString& origin) : cn_(cn) {
     if (!cn_) return;
     if (cn_->run_.depth++ > 0) return;
+    outer_ = true;
+    cn_->tail_ = Tail();
     cn_->run_.used = 0;
     cn_->run_.origin = origin;
 }
 
 Connection::ReadOnlyRun::~ReadOnlyRun() {
-    if (cn_ && --cn_->run_.depth == 0) cn_->run_ = Run();
+    if (!cn_ || --cn_->run_.depth > 0) return;
+    if (!cn_->run_.then.isEmpty()) cn_->tail_ = Tail{cn_->run_.then, cn_->run_.used, cn_->run_.origin};
+    cn_->run_ = Run();
+}
+
+void Connection::ReadOnlyRun::thenRead(const QString& sql) {
+    if (cn_ && outer_) cn_->run_.then = sql;
+}
+
+std::unique_ptr<Connection::ReadOnlyRun> Connection::joinTail(const QString& sql) {
+    if (run_.depth > 0 || tail_.sql.isEmpty()) return nullptr;
+    const Tail t = std::exchange(tail_, Tail());
+    if (t.sql != sql) return nullptr;
+    auto r = std::make_unique<ReadOnlyRun>(this, t.origin);
+    run_.used = t.used;
+    return r;
 }
 
 bool Connection::inAnyTransaction() {

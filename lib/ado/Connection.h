@@ -126,9 +126,13 @@ public:
         ~ReadOnlyRun();
         ReadOnlyRun(const ReadOnlyRun&) = delete;
         ReadOnlyRun& operator=(const ReadOnlyRun&) = delete;
+        // The read of `sql` that comes next, after this run ends (a view's query its caller opens
+        // once the view is prepared), still belongs to it; any other read ends that.
+        void thenRead(const QString& sql);
 
     private:
         Connection* cn_;
+        bool outer_ = false;
     };
 
     // LOAD DATA LOCAL reads a file of this workstation: the library refuses it on every
@@ -230,7 +234,14 @@ private:
         int depth = 0;
         double used = 0;  // seconds its reads took
         QString origin;
+        QString then;     // thenRead
     } run_;
+    struct Tail {
+        QString sql;
+        double used = 0;
+        QString origin;
+    } tail_;                           // the read a run that ended left to it
+    std::unique_ptr<ReadOnlyRun> joinTail(const QString& sql);
     Run* sharedRun_ = nullptr;         // apart: the run of the connection it reads for
     Run& runOf() { return sharedRun_ ? *sharedRun_ : run_; }
     long long sessionId_ = 0;          // the server's number for this session (0: not known)

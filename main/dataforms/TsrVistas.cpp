@@ -328,8 +328,8 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
         v->ReemplazarParametros();
 
         // The preparatory statements and the query (when ABRIR runs it) share one limit.
-        const ado::Connection::ReadOnlyRun corrida(entornoDatos_ ? entornoDatos_->CN().get() : nullptr,
-                                                   QStringLiteral("la vista ") + v->ID());
+        ado::Connection::ReadOnlyRun corrida(entornoDatos_ ? entornoDatos_->CN().get() : nullptr,
+                                             QStringLiteral("la vista ") + v->ID());
         if (!v->BeforeOpen.trimmed().isEmpty()) {
             if (Sesion().modoDepuracion)
                 DlgPersonal::MostrarTexto(QStringLiteral("Function GenerarSQL... V.BeforeOpen: ") + QStringLiteral("\r\n") + v->BeforeOpen);
@@ -378,6 +378,8 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
         }
         if (v->ForzarMinusculas) v->StrSQL = ado::sqlLowerCode(v->StrSQL);
         v->EstadoRS1 = false;
+        // The caller opens the query next: on the same clock.
+        corrida.thenRead(v->StrSQL);
         return true;
     } catch (const VbError&) {
         if (Sesion().modoDepuracion) throw;

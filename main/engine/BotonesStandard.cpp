@@ -644,6 +644,8 @@ QString BotonesStandard::SentenciaAdmitida(const QString& plantilla, const QStri
 }
 
 void BotonesStandard::AbrirDatos(const QString& SqlString, bool Refresh) {
+    // The definition's reads of one opening (its views' included) share one time limit.
+    const ado::Connection::ReadOnlyRun corrida(ed_ ? ed_->CN().get() : nullptr, QStringLiteral("el formulario ") + Formulario);
     auto fallar = [this] {
         ErrorRS = true;
         estaSaliendo_ = true;
@@ -882,6 +884,7 @@ void BotonesStandard::MostrarRegistro() {
 
 void BotonesStandard::EnlazarDetalle() {
     if (!TieneSub) return;
+    const ado::Connection::ReadOnlyRun corrida(ed_ ? ed_->CN().get() : nullptr, QStringLiteral("el formulario ") + Formulario);
     sqlDetalle_.clear();
     appdef::cSeccion& m = FrmCfg->SeccionM();
     appdef::cSeccion& d = FrmCfg->SeccionD();

@@ -41,6 +41,9 @@ Variant ValorActual(const ado::RecordsetPtr& rs, int pos) {
 }  // namespace
 
 bool TsrImpresora::AbrirOrigen(const reportctl::rptSourceDat& od, const ado::RecordsetPtr& RS1, const ado::RecordsetPtr& RS2) {
+    // The report's reads of its data (a view's preparation and query) share one time limit.
+    const ado::Connection::ReadOnlyRun corrida(Sesion().fmED ? Sesion().fmED->CN().get() : nullptr,
+                                               QStringLiteral("el informe de ") + od.QUERY.trimmed());
     RsDatos.reset();
     RsOrigen.reset();
     const QString query = od.QUERY.toUpper();

@@ -443,6 +443,16 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormIsBoundedInSizeAndARunsReadsShareOn
             EXPECT_GE(detenidas, 2);
         }
         EXPECT_EQ(openRs(cn, duerme)->RecordCount(), 1);
+        // The read a run leaves to the next open (a view's query) is on its clock; the one after is not.
+        {
+            Connection::ReadOnlyRun corrida(cn.get(), QStringLiteral("la vista 99Tres"));
+            EXPECT_EQ(openRs(cn, duerme)->RecordCount(), 1);
+            EXPECT_EQ(openRs(cn, duerme)->RecordCount(), 1);
+            corrida.thenRead(duerme);
+        }
+        EXPECT_NE(errorNumber([&] { openRs(cn, duerme); }), 0);
+        EXPECT_EQ(cn->Errors().value(0).description, Connection::readOnlyLimitMessage(0.5, QStringLiteral("la vista 99Tres")));
+        EXPECT_EQ(openRs(cn, duerme)->RecordCount(), 1);
         EXPECT_EQ(cn->scalar(estado), antes);
         cn->setReadOnlyLimit(Connection::DefaultReadOnlyLimit);
     }

@@ -499,6 +499,17 @@ TEST_F(VistaHostil, AReadCallingTheCompanysFunctionCopiesNothingAndLeavesTheSess
     EXPECT_FALSE(abrir(*caja, "ana", "99Cuatro"));
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(caja->CN()->readOnlyLimit(), 1);
+    // So are they when the caller opens the query the view prepared.
+    {
+        Sesion().usuario = "ana";
+        TsrVistas cat;
+        cat.setEntornoDatos(caja.get());
+        auto v = cat.IdSql("99Cuatro");
+        ASSERT_TRUE(v && cat.GenerarSQL(v));
+        answers().answerMessage(vbOK).textContains("la vista 99Cuatro");
+        EXPECT_FALSE(caja->OpenRS(v->StrSQL, ado::adLockReadOnly, ado::adOpenStatic, false, true));
+        EXPECT_ALL_ANSWERED();
+    }
     caja->CN()->setReadOnlyLimit(0.5);
     answers().answerMessage(vbOK).textContains("pasó de 0.5 segundos");
     EXPECT_FALSE(abrir(*caja, "ana", "99Dormida"));
