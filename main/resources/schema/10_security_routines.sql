@@ -16,6 +16,42 @@ CREATE TABLE IF NOT EXISTS `intentos_supervisor` (
 ) ENGINE=MyISAM;
 ALTER TABLE `intentos_supervisor` ENGINE=MyISAM;
 
+-- The one counter of those checks, which every routine below asks: S the password is the
+-- user's (his count cleared), X it is not (counted), B held back (unread, not counted), N the
+-- user has none stored, '' no such user. Any account may call it: it answers no more than the
+-- sign-in check does, and a call counts like any other.
+DROP FUNCTION IF EXISTS `fn_intento_clave`;
+DELIMITER $$
+CREATE FUNCTION `fn_intento_clave`(pUsuario VARCHAR(15), pClave VARCHAR(255)) RETURNS char(1)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+  DECLARE vId VARCHAR(15) DEFAULT NULL;
+  DECLARE vClave VARCHAR(41) DEFAULT NULL;
+  DECLARE vFallos INT DEFAULT 0;
+  DECLARE vUltimo DATETIME DEFAULT NULL;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vId = vId;
+  SELECT IdUsuario, PassWord INTO vId, vClave FROM usuarios WHERE IdUsuario = pUsuario LIMIT 1;
+  IF vId IS NULL THEN
+    RETURN '';
+  END IF;
+  IF vClave IS NULL OR vClave = '' THEN
+    RETURN 'N';
+  END IF;
+  SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = vId;
+  IF vFallos >= 5 AND vUltimo > SYSDATE() - INTERVAL 1 MINUTE THEN
+    RETURN 'B';
+  END IF;
+  IF vClave = PASSWORD(IFNULL(pClave, '')) THEN
+    DELETE FROM intentos_supervisor WHERE IdUsuario = vId;
+    RETURN 'S';
+  END IF;
+  INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (vId, 1, SYSDATE())
+    ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = SYSDATE();
+  RETURN 'X';
+END $$
+DELIMITER ;
+
 -- A user of levels 0 to 3 changes his own password: only the account of the row's own level may
 -- call for it, and only with the current password. 1 changed, 0 refused (also while his
 -- refused checks hold him back).
@@ -28,8 +64,6 @@ BEGIN
   DECLARE vId VARCHAR(15) DEFAULT NULL;
   DECLARE vNivel INT DEFAULT NULL;
   DECLARE vClave VARCHAR(41) DEFAULT NULL;
-  DECLARE vFallos INT DEFAULT 0;
-  DECLARE vUltimo DATETIME DEFAULT NULL;
   DECLARE CONTINUE HANDLER FOR NOT FOUND SET vId = vId;
   SELECT IdUsuario, Nivel, PassWord INTO vId, vNivel, vClave
     FROM usuarios WHERE IdUsuario = pUsuario LIMIT 1;
@@ -38,16 +72,9 @@ BEGIN
      OR vClave IS NULL OR vClave = '' THEN
     RETURN 0;
   END IF;
-  SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = vId;
-  IF vFallos >= 5 AND vUltimo > SYSDATE() - INTERVAL 1 MINUTE THEN
+  IF fn_intento_clave(vId, pClave) <> 'S' THEN
     RETURN 0;
   END IF;
-  IF vClave <> PASSWORD(IFNULL(pClave, '')) THEN
-    INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (vId, 1, SYSDATE())
-      ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = SYSDATE();
-    RETURN 0;
-  END IF;
-  DELETE FROM intentos_supervisor WHERE IdUsuario = vId;
   UPDATE usuarios SET PassWord = PASSWORD(pNueva) WHERE IdUsuario = vId;
   RETURN 1;
 END $$
@@ -64,25 +91,22 @@ CREATE FUNCTION `fn_clave_supervisor`(pUsuario VARCHAR(15), pClave VARCHAR(255))
 BEGIN
   DECLARE vHay INT DEFAULT 0;
   DECLARE vNivel VARCHAR(5) DEFAULT '';
-  DECLARE vBien INT DEFAULT 0;
-  DECLARE vFallos INT DEFAULT 0;
-  DECLARE vUltimo DATETIME DEFAULT NULL;
+  DECLARE vVacia INT DEFAULT 0;
+  DECLARE vIntento CHAR(1) DEFAULT '';
   DECLARE CONTINUE HANDLER FOR NOT FOUND SET vHay = vHay;
-  SELECT 1, IFNULL(Nivel, ''), IF(PassWord = PASSWORD(IFNULL(pClave, '')), 1, 0) INTO vHay, vNivel, vBien
+  SELECT 1, IFNULL(Nivel, ''), IF(PassWord = '', 1, 0) INTO vHay, vNivel, vVacia
     FROM usuarios WHERE IdUsuario = pUsuario LIMIT 1;
   IF vHay = 0 THEN
     RETURN NULL;
   END IF;
-  SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = pUsuario;
-  IF vFallos >= 5 AND vUltimo > SYSDATE() - INTERVAL 1 MINUTE THEN
+  SET vIntento = fn_intento_clave(pUsuario, pClave);
+  IF vIntento = 'B' THEN
     RETURN CONCAT(vNivel, '|-2');
   END IF;
-  IF vBien = 1 THEN
-    DELETE FROM intentos_supervisor WHERE IdUsuario = pUsuario;
+  -- A supervisor without a password authorises with none, as before.
+  IF vIntento = 'S' OR (vIntento = 'N' AND vVacia = 1 AND IFNULL(pClave, '') = '') THEN
     RETURN CONCAT(vNivel, '|-1');
   END IF;
-  INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (pUsuario, 1, SYSDATE())
-    ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = SYSDATE();
   RETURN CONCAT(vNivel, '|0');
 END $$
 DELIMITER ;
@@ -101,8 +125,6 @@ BEGIN
   DECLARE vNivel INT DEFAULT NULL;
   DECLARE vClave VARCHAR(41) DEFAULT NULL;
   DECLARE vCuenta VARCHAR(128) DEFAULT LOWER(SUBSTRING_INDEX(USER(), '@', 1));
-  DECLARE vFallos INT DEFAULT 0;
-  DECLARE vUltimo DATETIME DEFAULT NULL;
   DECLARE vCorreo VARCHAR(40) DEFAULT NULL;
   DECLARE CONTINUE HANDLER FOR NOT FOUND SET vId = vId;
   SELECT IdUsuario, Nivel, PassWord INTO vId, vNivel, vClave
@@ -114,16 +136,9 @@ BEGIN
     IF vNivel > 3 OR vCuenta <> CONCAT('nivel', vNivel) OR vClave IS NULL OR vClave = '' THEN
       RETURN NULL;
     END IF;
-    SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = vId;
-    IF vFallos >= 5 AND vUltimo > SYSDATE() - INTERVAL 1 MINUTE THEN
+    IF fn_intento_clave(vId, pClave) <> 'S' THEN
       RETURN NULL;
     END IF;
-    IF vClave <> PASSWORD(IFNULL(pClave, '')) THEN
-      INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (vId, 1, SYSDATE())
-        ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = SYSDATE();
-      RETURN NULL;
-    END IF;
-    DELETE FROM intentos_supervisor WHERE IdUsuario = vId;
   ELSEIF vCuenta <> LOWER(vId) THEN
     RETURN NULL;
   END IF;
@@ -148,8 +163,6 @@ BEGIN
   DECLARE vClave VARCHAR(41) DEFAULT NULL;
   DECLARE vActivo INT DEFAULT 0;
   DECLARE vEstado CHAR(1) DEFAULT 'X';
-  DECLARE vFallos INT DEFAULT 0;
-  DECLARE vUltimo DATETIME DEFAULT NULL;
   DECLARE CONTINUE HANDLER FOR NOT FOUND SET vId = vId;
   SELECT IdUsuario, Nivel, PassWord, IFNULL(Activo, 0) INTO vId, vNivel, vClave, vActivo
     FROM usuarios WHERE IdUsuario = pUsuario LIMIT 1;
@@ -158,19 +171,8 @@ BEGIN
   END IF;
   IF vNivel > 3 THEN
     SET vEstado = 'C';
-  ELSEIF vClave IS NULL OR vClave = '' THEN
-    SET vEstado = 'N';
   ELSE
-    SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = vId;
-    IF vFallos >= 5 AND vUltimo > SYSDATE() - INTERVAL 1 MINUTE THEN
-      SET vEstado = 'B';
-    ELSEIF vClave = PASSWORD(IFNULL(pClave, '')) THEN
-      SET vEstado = 'S';
-      DELETE FROM intentos_supervisor WHERE IdUsuario = vId;
-    ELSE
-      INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (vId, 1, SYSDATE())
-        ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = SYSDATE();
-    END IF;
+    SET vEstado = fn_intento_clave(vId, pClave);
   END IF;
   RETURN CONCAT_WS('|', vNivel, vEstado, vActivo, vId);
 END $$

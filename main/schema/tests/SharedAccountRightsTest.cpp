@@ -242,6 +242,36 @@ TEST_F(SharedAccountRights, GuessesRolledBackOrThroughThePasswordChangeAreCounte
     db().raw().exec("DELETE FROM intentos_supervisor");
 }
 
+// The sign-in check, the supervisor's, the mail password's and the password change ask one
+// counter: wrong answers through any hold back all; the counter called by itself counts too,
+// frees nothing, and is not the guest's.
+TEST_F(SharedAccountRights, EveryPasswordCheckAsksOneCounter) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM intentos_supervisor");
+    raw.exec("UPDATE usuarios SET PassWord = PASSWORD('c1') WHERE IdUsuario = 'uno'");
+    raw.exec("DELETE FROM perfiles_correo WHERE IdPerfil = 'uno'");
+    raw.exec("INSERT INTO perfiles_correo (IdPerfil, Servidor, Clave) VALUES ('uno', 'smtp.uno.co', 'secreta')");
+    RawOdbc guest = as("Invitado");
+    RawOdbc level1 = as("Nivel1");
+    EXPECT_THROW(guest.scalar("SELECT fn_intento_clave('uno', 'c1')"), OdbcError);
+    EXPECT_TRUE(guest.scalar("SELECT fn_acceso_usuario('uno', 'mala')").startsWith("1|X|"));
+    EXPECT_TRUE(guest.scalar("SELECT fn_acceso_usuario('uno', 'mala')").startsWith("1|X|"));
+    EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('uno', 'mala')"), "1|0");
+    EXPECT_TRUE(level1.scalar("SELECT fn_clave_correo('uno', 'mala')").isNull());
+    EXPECT_EQ(level1.scalar("SELECT fn_intento_clave('uno', 'mala')"), "X");
+    EXPECT_EQ(raw.scalar("SELECT Fallos FROM intentos_supervisor WHERE IdUsuario = 'uno'"), "5");
+    EXPECT_TRUE(guest.scalar("SELECT fn_acceso_usuario('uno', 'c1')").startsWith("1|B|"));
+    EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('uno', 'c1')"), "1|-2");
+    EXPECT_TRUE(level1.scalar("SELECT fn_clave_correo('uno', 'c1')").isNull());
+    EXPECT_EQ(level1.scalar("SELECT fn_cambiar_clave('uno', 'c1', 'otra')"), "0");
+    EXPECT_EQ(level1.scalar("SELECT fn_intento_clave('uno', 'c1')"), "B");
+    EXPECT_EQ(raw.scalar("SELECT Fallos FROM intentos_supervisor WHERE IdUsuario = 'uno'"), "5");
+    raw.exec("UPDATE intentos_supervisor SET Ultimo = SYSDATE() - INTERVAL 2 MINUTE");
+    EXPECT_EQ(level1.scalar("SELECT fn_clave_correo('uno', 'c1')"), "secreta");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM intentos_supervisor"), "0");
+    raw.exec("DELETE FROM perfiles_correo WHERE IdPerfil = 'uno'");
+}
+
 // The guest's sign-in check counts its wrong answers like the checks above: two thousand
 // guesses in one statement get five answers, and the right password then waits its minute on
 // the server's clock, whatever the session's says.

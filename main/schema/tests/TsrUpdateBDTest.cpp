@@ -550,17 +550,22 @@ TEST_F(UpdateBD, AnOlderCompanysDiscountColumnTakesPerCent) {
     EXPECT_EQ(raw.scalar(vista), "C0204D|Dto|0.0%|800,C0302D|Descuento %|0.00%|1200");
 }
 
-// An older database gets the routine that gives a mail profile's password to its user.
+// An older database gets the routine that gives a mail profile's password to its user (step
+// 53), and the one counter every password check asks (step 64).
 TEST_F(UpdateBD, AnOlderDatabaseGetsTheMailPasswordRoutine) {
     auto& raw = db().raw();
-    const QString rutina = "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() AND "
-                           "ROUTINE_NAME = 'fn_clave_correo'";
-    raw.exec("DROP FUNCTION fn_clave_correo");
-    raw.exec("DELETE FROM check_update WHERE ID = 53");
-    sesion.nivel = 5;
-    EXPECT_TRUE(nuevo().CheckUpdate(false));
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 53"), "1");
-    EXPECT_EQ(raw.scalar(rutina), "1");
+    for (const auto& [paso, nombre] : {std::pair{53, "fn_clave_correo"}, std::pair{64, "fn_intento_clave"}}) {
+        SCOPED_TRACE(nombre);
+        const QString rutina = QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
+                                              "AND ROUTINE_NAME = '%1'").arg(QLatin1String(nombre));
+        raw.exec(QStringLiteral("DROP FUNCTION %1").arg(QLatin1String(nombre)));
+        raw.exec(QStringLiteral("DELETE FROM check_update WHERE ID = %1").arg(paso));
+        sesion.nivel = 5;
+        EXPECT_TRUE(nuevo().CheckUpdate(false));
+        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM check_update WHERE ID = %1").arg(paso)), "1");
+        EXPECT_EQ(raw.scalar(rutina), "1");
+    }
+    EXPECT_EQ(raw.scalar("SELECT fn_clave_supervisor('root', 'root-test')"), "5|-1");
 }
 
 TEST_F(UpdateBD, AnOlderDatabasesTotalsTriggersLetAWriterSumOnceAfterItsLines) {

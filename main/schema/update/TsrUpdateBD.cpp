@@ -457,6 +457,10 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         // saved before keep the totals they were posted with.
         if (menu && !hechos.contains(49)) TotalesDiferibles(49, QStringLiteral("Ventas: subtotal de sus lineas en centavos"));
         if (menu && !hechos.contains(62)) GuardasCuentasCompartidas();
+        // The same file again: every password check asks one counter of refusals.
+        if (menu && !hechos.contains(64))
+            EjecutarArchivo(64, QStringLiteral("Un solo contador de intentos de claves"), kSecurityRoutinesFile,
+                            QStringLiteral("No fué posible actualizar las rutinas de claves de los usuarios.\nConsulte a soporte."));
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
