@@ -1400,14 +1400,16 @@ Connection::ReadOnlyRun::ReadOnlyRun(Connection* cn, const QString& origin) : cn
     if (!cn_) return;
     if (cn_->run_.depth++ > 0) return;
     outer_ = true;
-    cn_->tail_ = Tail();
-    cn_->run_.used = 0;
+    // The same definition prepared just before (a view's GenerarSQL, then its ABRIR) goes on its clock.
+    const Tail t = cn_->takeTail();
+    cn_->run_.used = !origin.isEmpty() && t.origin == origin ? t.used : 0;
     cn_->run_.origin = origin;
 }
 
 Connection::ReadOnlyRun::~ReadOnlyRun() {
     if (!cn_ || --cn_->run_.depth > 0) return;
-    if (!cn_->run_.then.isEmpty()) cn_->tail_ = Tail{cn_->run_.then, cn_->run_.used, cn_->run_.origin};
+    if (!cn_->run_.then.isEmpty())
+        cn_->tail_ = Tail{cn_->run_.then, cn_->run_.used, cn_->run_.origin, QDateTime::currentMSecsSinceEpoch()};
     cn_->run_ = Run();
 }
 
@@ -1415,10 +1417,17 @@ void Connection::ReadOnlyRun::thenRead(const QString& sql) {
     if (cn_ && outer_) cn_->run_.then = sql;
 }
 
+Connection::Tail Connection::takeTail() {
+    Tail t = std::exchange(tail_, Tail());
+    // Left by a definition whose caller went on to something else: it no longer belongs to it.
+    if (t.sql.isEmpty() || qAbs(QDateTime::currentMSecsSinceEpoch() - t.at) > 5000) return Tail();
+    return t;
+}
+
 std::unique_ptr<Connection::ReadOnlyRun> Connection::joinTail(const QString& sql) {
     if (run_.depth > 0 || tail_.sql.isEmpty()) return nullptr;
-    const Tail t = std::exchange(tail_, Tail());
-    if (t.sql != sql) return nullptr;
+    const Tail t = takeTail();
+    if (t.sql.isEmpty() || t.sql != sql) return nullptr;
     auto r = std::make_unique<ReadOnlyRun>(this, t.origin);
     run_.used = t.used;
     return r;

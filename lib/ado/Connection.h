@@ -240,7 +240,10 @@ private:
         QString sql;
         double used = 0;
         QString origin;
+        qint64 at = 0;                 // when its run ended (ms since the epoch)
     } tail_;                           // the read a run that ended left to it
+    // The tail, taken (empty when none was left in the last few seconds).
+    Tail takeTail();
     std::unique_ptr<ReadOnlyRun> joinTail(const QString& sql);
     Run* sharedRun_ = nullptr;         // apart: the run of the connection it reads for
     Run& runOf() { return sharedRun_ ? *sharedRun_ : run_; }

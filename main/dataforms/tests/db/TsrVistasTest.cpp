@@ -509,6 +509,11 @@ TEST_F(VistaHostil, AReadCallingTheCompanysFunctionCopiesNothingAndLeavesTheSess
         answers().answerMessage(vbOK).textContains("la vista 99Cuatro");
         EXPECT_FALSE(caja->OpenRS(v->StrSQL, ado::adLockReadOnly, ado::adOpenStatic, false, true));
         EXPECT_ALL_ANSWERED();
+        // Or when it opens the view it prepared.
+        ASSERT_TRUE(cat.GenerarSQL(v));
+        answers().answerMessage(vbOK).textContains("la vista 99Cuatro");
+        EXPECT_FALSE(cat.ABRIR(v));
+        EXPECT_ALL_ANSWERED();
     }
     caja->CN()->setReadOnlyLimit(0.5);
     answers().answerMessage(vbOK).textContains("pasó de 0.5 segundos");
