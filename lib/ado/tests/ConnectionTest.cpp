@@ -427,8 +427,8 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormIsBoundedInSizeAndARunsReadsShareOn
         EXPECT_TRUE(Connection::readOnlyGrowthMessage(cota).contains(QStringLiteral("64 MB")));
         cn->setReadOnlyGrowth(Connection::DefaultReadOnlyGrowth);
 
-        cn->setReadOnlyLimit(0.5);
-        const QString duerme = sqlReadOnlyRead(QStringLiteral("SELECT SLEEP(0.2) AS s"));
+        cn->setReadOnlyLimit(0.3);
+        const QString duerme = sqlReadOnlyRead(QStringLiteral("SELECT SLEEP(0.1) AS s"));
         {
             Connection::ReadOnlyRun corrida(cn.get(), QStringLiteral("el informe 99Cuatro"));
             Connection::ReadOnlyRun dentro(cn.get(), QStringLiteral("la vista que usa"));
@@ -438,7 +438,7 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormIsBoundedInSizeAndARunsReadsShareOn
                 ++detenidas;
                 ASSERT_FALSE(cn->Errors().isEmpty());
                 EXPECT_EQ(cn->Errors().first().nativeError, 1969);
-                EXPECT_EQ(cn->Errors().first().description, Connection::readOnlyLimitMessage(0.5, QStringLiteral("el informe 99Cuatro")));
+                EXPECT_EQ(cn->Errors().first().description, Connection::readOnlyLimitMessage(0.3, QStringLiteral("el informe 99Cuatro")));
             }
             EXPECT_GE(detenidas, 2);
         }
@@ -451,7 +451,7 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormIsBoundedInSizeAndARunsReadsShareOn
             corrida.thenRead(duerme);
         }
         EXPECT_NE(errorNumber([&] { openRs(cn, duerme); }), 0);
-        EXPECT_EQ(cn->Errors().value(0).description, Connection::readOnlyLimitMessage(0.5, QStringLiteral("la vista 99Tres")));
+        EXPECT_EQ(cn->Errors().value(0).description, Connection::readOnlyLimitMessage(0.3, QStringLiteral("la vista 99Tres")));
         EXPECT_EQ(openRs(cn, duerme)->RecordCount(), 1);
         EXPECT_EQ(cn->scalar(estado), antes);
         cn->setReadOnlyLimit(Connection::DefaultReadOnlyLimit);
