@@ -10,6 +10,7 @@
 #include "GeneralPRGPermisos.h"
 #include "SentenciasDefinicion.h"
 #include "SesionPrg.h"
+#include "TsrADO.h"
 #include "TsrParametros.h"
 #include "VbConvert.h"
 #include "VbDate.h"
@@ -58,6 +59,9 @@ void ValidacionAsiento::MarcarPrincipal(bool si) {
 }
 
 bool ValidacionAsiento::AntesDeGuardar() {
+    // The definition's lookups of one line's check share one time limit.
+    const ado::Connection::ReadOnlyRun corrida(ctx_.ed ? ctx_.ed->CN().get() : nullptr,
+                                               QStringLiteral("la definición del formulario ") + ctx_.CodForm);
     diario_ = ctx_.Tabla.toUpper() == u"DIARIO";
     naturaleza_ = fila_.NaturalezaCta.toUpper();
     if (diario_ && !EtapaDiario()) return false;

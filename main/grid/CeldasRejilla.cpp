@@ -164,6 +164,9 @@ void RejillaEsp::reglaCruzar(int r, bool& abrir) {
 
 void RejillaEsp::validarCelda(int r, int c, bool& cancel) {
     if (!Editable() || r < 1) return;
+    // A cell's lookup (its view's preparation included) runs on one time limit.
+    const ado::Connection::ReadOnlyRun corrida(EntornoDatos ? EntornoDatos->CN().get() : nullptr,
+                                               QStringLiteral("la definición del formulario ") + Formulario);
     // Only pick-list columns are checked; the lookup text is not built for the others, so a
     // named view never asks its parameters for a column that does not use it.
     if (AtributosCol(0, c).toUpper() != u"ESCOGER") return;
@@ -336,6 +339,8 @@ void RejillaEsp::alMoverFilaCol(int oldR, int oldC, int newR, int newC) {
 // What the entered column fills in by itself: a description, or a value of an earlier pick.
 void RejillaEsp::llenarAlEntrar(int r, int oldC, int newC) {
     if (!cmps || newC < 1 || newC > cmps->Count()) return;
+    const ado::Connection::ReadOnlyRun corrida(EntornoDatos ? EntornoDatos->CN().get() : nullptr,
+                                               QStringLiteral("la definición del formulario ") + Formulario);
     const appdef::cCampoPtr campo = cmps->Item(newC);
     if (!campo) return;
     const QString forma = campo->FormaGenerar.toUpper();
