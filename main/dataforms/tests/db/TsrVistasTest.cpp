@@ -519,6 +519,20 @@ TEST_F(VistaHostil, AReadCallingTheCompanysFunctionCopiesNothingAndLeavesTheSess
     answers().answerMessage(vbOK).textContains("pasó de 0.5 segundos");
     EXPECT_FALSE(abrir(*caja, "ana", "99Dormida"));
     EXPECT_ALL_ANSWERED();
+    // A query whose rows would be 1,5 GB stops at the workstation's bound, named, as the cashier
+    // (whose account ends its own statement), the session as it was.
+    enTabla("99Enorme", QString(), QString(),
+            "SELECT REPEAT('x', 1572864) AS v FROM (WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+            "WHERE i < 1000) SELECT i FROM n) AS filas");
+    {
+        const QString antes = caja->CN()->scalar(estado);
+        caja->CN()->setReadOnlyGrowth(qint64(64) << 20);
+        answers().answerMessage(vbOK).textContains("La lectura de la vista 99Enorme trajo más de 64 MB");
+        EXPECT_FALSE(abrir(*caja, "ana", "99Enorme"));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(caja->CN()->scalar(estado), antes);
+        caja->CN()->setReadOnlyGrowth(ado::Connection::DefaultReadOnlyGrowth);
+    }
     caja->CN()->setReadOnlyLimit(ado::Connection::DefaultReadOnlyLimit);
     EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM sentencias_aceptadas"), "0");
     caja.reset();
