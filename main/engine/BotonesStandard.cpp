@@ -61,6 +61,15 @@ BotonesStandard::Impresion& ImpresionFn() {
 
 int Tw(int pixels) { return TsrTwips::toTwips(pixels); }
 
+// A value the record fills in shows whole: its box grows to the text (a branch's number,
+// "N2FV-0000001", is longer than the box its definition gives), never shrinks.
+void MostrarEntero(dataforms::ControlCampo& c) {
+    const QLineEdit* caja = c.CajaTexto();
+    if (!caja || caja->width() <= 0 || c.TipoDatos().toText() == QLatin1String("TEXTOML")) return;
+    const int falta = caja->fontMetrics().horizontalAdvance(caja->displayText()) + 12 - caja->width();
+    if (falta > 0) c.setAnchoTxt(Variant(c.AnchoTxt() + Tw(falta)));
+}
+
 }  // namespace
 
 std::array<QString, 31>& BotonesStandard::TextoAccion() {
@@ -873,6 +882,7 @@ void BotonesStandard::MostrarRegistro() {
                     c->setTexto(v);
                     c->setValorAnterior(v.toText());
                     c->Describir();
+                    MostrarEntero(*c);
                 }
                 c->setLocked(true);
             }

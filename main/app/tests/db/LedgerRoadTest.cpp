@@ -585,6 +585,51 @@ TEST_F(LedgerRoadTest, AnInvoiceLeftWithoutLinesGivesItsNumberBack) {
     EXPECT_EQ(Valor(contador).toInt(), antes.toInt() + 1);
 }
 
+// At a branch (its own prefix, a resolution numbered "N2FV") the invoice's header shows its
+// number and key whole while it is typed and after the save, as they are stored.
+TEST_F(LedgerRoadTest, AtABranchTheInvoiceShowsTheNumberItStores) {
+    db().raw().exec("UPDATE resoluciones SET Prefijo = 'N2FV' WHERE TipDoc = 'FV'");
+    db().raw().exec("UPDATE parametros SET Valor = 'N2' WHERE Variable = 'PREFIJO'");
+    db().raw().exec("REPLACE INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'PAP001', 10, 0)");
+    const QString prefijo = std::exchange(Sesion().prefijo, QStringLiteral("N2"));
+    const auto volver = qScopeGuard([&] {
+        Sesion().prefijo = prefijo;
+        db().raw().exec("UPDATE resoluciones SET Prefijo = 'FV' WHERE TipDoc = 'FV'");
+        db().raw().exec("UPDATE parametros SET Valor = '' WHERE Variable = 'PREFIJO'");
+    });
+    auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
+    ASSERT_TRUE(venta);
+    engine::BotonesStandard* b = venta->Botones();
+    // What the box shows: its whole text within its frame and margins.
+    const auto mostrado = [venta](const char* campo) {
+        for (auto* c : venta->Campos()) {
+            const QLineEdit* caja = c->CajaTexto();
+            if (c->NombreCampo.compare(QLatin1String(campo), Qt::CaseInsensitive) != 0 || !caja) continue;
+            const bool entero = caja->fontMetrics().horizontalAdvance(caja->displayText()) + 8 <= caja->width();
+            return entero ? caja->displayText() : QStringLiteral("cortado: ") + caja->displayText();
+        }
+        return QStringLiteral("sin campo");
+    };
+    const auto guardado = [&](const char* columna) {
+        return Valor(QStringLiteral("SELECT %1 FROM documentossalida WHERE IdDocSal = '%2'").arg(QLatin1String(columna), b->IdRS.toText()));
+    };
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Nuevo registro")));
+    QStringList tecleando;
+    EnDialogo<documents::items::FrmItemsFV>([&](documents::items::FrmItemsFV& d) {
+        tecleando << mostrado("NumeroDoc") << mostrado("IdDocSal");
+        LineaDialogo(d, QStringLiteral("PAP001"), QStringLiteral("1"));
+        Pulsar(d, QStringLiteral("Cerrar"));
+    });
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Items")));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(guardado("NumeroDoc").startsWith(QStringLiteral("N2FV-"))) << guardado("NumeroDoc").toStdString();
+    EXPECT_EQ(tecleando, (QStringList{guardado("NumeroDoc"), guardado("IdDocSal")}));
+    answers().answerMessage(vbNo).text(QStringLiteral("Desea Contabilizar este Documento"));
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Guardar")));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ((QStringList{mostrado("NumeroDoc"), mostrado("IdDocSal")}), (QStringList{guardado("NumeroDoc"), guardado("IdDocSal")}));
+}
+
 // Each item dialog opens from the Items button of its starter form, the form opened from the
 // menu and on a new document, and closes by its exit button.
 TEST_F(LedgerRoadTest, EachItemDialogOpensFromTheItemsButtonOfItsMenuForm) {
