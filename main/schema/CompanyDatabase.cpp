@@ -6,7 +6,6 @@
 #include <QtGlobal>
 
 #include "InstallationSettings.h"
-#include "PasswordDigest.h"
 #include "SchemaFiles.h"
 #include "SqlScript.h"
 #include "SqlText.h"
@@ -28,7 +27,6 @@ QString newPassword() {
     return p;
 }
 
-const char kGuest[] = "Invitado";
 const char kUsers[] = "usuarios";
 
 QString identifier(QString name) { return QLatin1Char('`') + name.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'); }
@@ -37,10 +35,7 @@ QString identifier(QString name) { return QLatin1Char('`') + name.replace(QLatin
 void checkPasswords(const CompanyOptions& o) {
     if (o.starterData && (o.rootPassword.isEmpty() || o.adminPassword.isEmpty()))
         throw std::invalid_argument("the program users need passwords");
-    if (!o.serverAccounts) return;
-    bool empty = o.adminPassword.isEmpty() || o.guestPassword.isEmpty();
-    for (const QString& p : o.levelPasswords) empty = empty || p.isEmpty();
-    if (empty) throw std::invalid_argument("the server accounts need passwords");
+    if (o.serverAccounts && !o.hasPasswords()) throw std::invalid_argument("the server accounts need passwords");
 }
 
 }  // namespace
@@ -92,11 +87,6 @@ bool CompanyOptions::takeInstallationPasswords() {
     take(guestPassword, QStringLiteral("Invitado"));
     for (int i = 0; i < 4; ++i) take(levelPasswords[i], QStringLiteral("Nivel%1").arg(i));
     return ok;
-}
-
-void CompanyOptions::addAccountHosts(const QString& hosts) {
-    for (const QString& h : hosts.split(u',', Qt::SkipEmptyParts))
-        if (!h.trimmed().isEmpty() && !accountHosts.contains(h.trimmed())) accountHosts << h.trimmed();
 }
 
 int CompanyOptions::year() const { return fiscalYear > 0 ? fiscalYear : QDate::currentDate().year(); }
@@ -168,7 +158,7 @@ QStringList CompanyDatabase::create(StatementRunner& db, const CompanyOptions& o
             }
             db.execute(QStringLiteral("SET @ClaveRoot = NULL, @ClaveAdmin = NULL, @ClaveCaja = NULL"));
         }
-        if (options.serverAccounts) existing = grantServerAccounts(db, options);
+        if (options.serverAccounts) existing = grantServerAccounts(db, options.database, options);
     } catch (...) {
         // Schema statements commit at once: take away what was made rather than leave half
         // a company behind.
@@ -179,57 +169,6 @@ QStringList CompanyDatabase::create(StatementRunner& db, const CompanyOptions& o
         throw;
     }
     return existing;
-}
-
-QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const CompanyOptions& options) {
-    if (!isValidName(options.database))
-        throw std::invalid_argument("invalid database name: " + options.database.toStdString());
-    checkPasswords(options);
-    if (options.accountHosts.isEmpty()) throw std::invalid_argument("no host for the server accounts");
-    QStringList existing;
-    for (const QString& host : options.accountHosts) {
-        for (const QString& account : ado::ServerGrants::sharedAccounts()) {
-            QString password;
-            if (account == QLatin1String(kGuest)) password = options.guestPassword;
-            else if (account == QLatin1String("Admin")) password = options.adminPassword;
-            else password = options.levelPasswords[account.right(1).toInt()];
-            const bool had = db.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = %1 AND Host = %2")
-                                           .arg(quoted(account), quoted(host))) != QLatin1String("0");
-            if (had) existing << account + u'@' + host;
-            try {
-                // Only the digest travels: the process list never shows a password.
-                db.execute(ado::ServerGrants::createUser(account, host, password, true));
-            } catch (const std::exception&) {
-                throw SchemaError(QStringLiteral("server accounts"), 0,
-                                  QStringLiteral("could not create the account ") + account);
-            }
-            ado::ServerGrants::applyAccountRights(db, account, host, options.database);
-            // The administrator's backup copies the routines and triggers whole: the server
-            // shows a routine's text only to its definer or to who may read its table.
-            if (account == QLatin1String("Admin"))
-                db.execute(ado::ServerGrants::grantOnTable(QStringLiteral("SELECT"), QStringLiteral("mysql"), QStringLiteral("proc"),
-                                                           ado::ServerGrants::account(account, host)));
-        }
-    }
-    return existing;
-}
-
-QStringList CompanyDatabase::restoreSharedPasswords(StatementRunner& db, const CompanyOptions& options) {
-    QStringList restored;
-    for (const QString& host : options.accountHosts) {
-        for (const QString& account : ado::ServerGrants::sharedAccounts()) {
-            if (account == QLatin1String("Admin")) continue;  // keeps its own
-            const QString password =
-                account == QLatin1String(kGuest) ? options.guestPassword : options.levelPasswords[account.right(1).toInt()];
-            if (password.isEmpty()) continue;
-            const QString held = db.scalar(QStringLiteral("SELECT authentication_string FROM mysql.user WHERE User = %1 AND Host = %2")
-                                               .arg(quoted(account), quoted(host)));
-            if (held.isNull() || held == ado::passwordDigest(password)) continue;
-            db.execute(ado::ServerGrants::setPasswordDigest(account, host, ado::passwordDigest(password)));
-            restored << account + u'@' + host;
-        }
-    }
-    return restored;
 }
 
 namespace {
@@ -265,13 +204,7 @@ void CompanyDatabase::createCentral(StatementRunner& db, CompanyOptions options,
         for (const auto& [name, text] : definitions.views)
             db.execute(QStringLiteral("REPLACE INTO vistas350 (ID, Titulo, vista) VALUES (%1, %1, %2)")
                            .arg(quoted(name), quoted(text)));
-        for (const QString& host : options.accountHosts) {
-            db.execute(ado::ServerGrants::createUser(QString::fromLatin1(kGuest), host, options.guestPassword, true));
-            // Read only: the pull prepares the menu in a temporary table of the scratch database.
-            db.execute(ado::ServerGrants::grantOnDatabase(QStringLiteral("SELECT, SHOW VIEW"),
-                                                          options.database, ado::ServerGrants::account(QString::fromLatin1(kGuest), host)));
-            ado::ServerGrants::grantScratch(db, QString::fromLatin1(kGuest), host);
-        }
+        grantCentralGuest(db, options.database, options);
     } catch (...) {
         try {
             db.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(identifier(options.database)));

@@ -1,11 +1,13 @@
 #pragma once
 // Creates a company database: the schema of every table the system uses and, unless told
-// otherwise, the starter company; optionally the shared server accounts of the program.
+// otherwise, the starter company; optionally the shared server accounts of the program
+// (CuentasCompartidas.h, main/serveraccounts).
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
 
 #include "AdoRunner.h"
+#include "CuentasCompartidas.h"
 #include "ServerGrants.h"
 #include "StatementRunner.h"
 
@@ -74,7 +76,9 @@ struct CentralDefinitions {
     QList<std::pair<QString, QString>> forms, reports, views;
 };
 
-struct CompanyOptions {
+// The shared accounts' passwords and hosts (SharedAccountOptions) come with the company's own:
+// Admin's password is also the program user's.
+struct CompanyOptions : SharedAccountOptions {
     QString database;             // letters, digits and "_" only
     int fiscalYear = 0;           // four digits; 0 means the current year
     bool starterData = true;
@@ -82,25 +86,17 @@ struct CompanyOptions {
     bool starterLedger = true;
     // Program users "root" and "Admin" (stored as the server's password digest).
     QString rootPassword;
-    QString adminPassword;
     // The starter's cashier "Caja": an initial password of its own (never Admin's), asked to be
     // changed at its first sign-in like Admin's. Made at random when left empty.
     QString cashierPassword;
-    // Shared server accounts: "Invitado", "Nivel0".."Nivel3" and "Admin" (Admin's password
-    // is the program user's). They are made for these hosts only: the loopback host, and the
-    // office's network hosts the installer names (addAccountHosts).
+    // Shared server accounts: "Invitado", "Nivel0".."Nivel3" and "Admin", made for the hosts of
+    // accountHosts only.
     bool serverAccounts = false;
-    QString guestPassword;
-    QString levelPasswords[4];
-    QStringList accountHosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
 
     // Settings from the environment (see docs/schema.md): TELVAR_COMPANY_DB,
     // TELVAR_FISCAL_YEAR, TELVAR_ACCOUNT_HOST, TELVAR_PW_ROOT, TELVAR_PW_ADMIN, TELVAR_PW_CAJA,
     // TELVAR_PW_INVITADO, TELVAR_PW_NIVEL0 .. TELVAR_PW_NIVEL3. Passwords not set stay empty.
     static CompanyOptions fromEnvironment();
-    // Hosts the accounts are made for besides the loopback host ("192.168.1.%", several
-    // separated by ","): the workstations of the office's other computers.
-    void addAccountHosts(const QString& hosts);
     // Fills every password left empty from section "Cuentas" of the installation settings
     // (InstallationSettings), generating and storing there the ones it lacks, so that every
     // company of an installation shares them; root's from and into the server administrator's
@@ -120,16 +116,8 @@ public:
     // Creates the database, loads the schema files and the starter data, and leaves the
     // runner's connection in the new database. A database of that name must not exist.
     // On any failure the half-made database is dropped and the error rethrown. Returns the
-    // server accounts that existed already (their passwords were kept).
+    // server accounts that existed already (their passwords were kept; grantServerAccounts).
     static QStringList create(StatementRunner& db, const CompanyOptions& options);
-    // Creates the shared accounts when missing (an existing account keeps its password)
-    // and grants each its rights on this database only. Returns the accounts that existed
-    // already ("Nivel1@localhost").
-    static QStringList grantServerAccounts(StatementRunner& db, const CompanyOptions& options);
-    // Sets the guest's and the level accounts' passwords back to the installation's where the
-    // server holds another (any of them may change its own); missing accounts are left alone.
-    // Returns the entries set back ("Nivel1@localhost").
-    static QStringList restoreSharedPasswords(StatementRunner& db, const CompanyOptions& options);
     // The central configuration database a workstation pulls definitions from: the schema and
     // the starter menus, the shipped definitions in the definition tables, no program user;
     // the guest account reads it and writes nothing (created when missing, with

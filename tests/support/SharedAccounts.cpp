@@ -30,7 +30,7 @@ SharedAccounts::SharedAccounts(const QString& database) : database_(database) {
     auto connection = telvar::ado::Connection::create();
     connection->Open(connectionString(database));
     telvar::ado::AdoRunner admin(*connection);
-    telvar::schema::CompanyDatabase::grantServerAccounts(admin, o);
+    telvar::schema::grantServerAccounts(admin, o.database, o);
 }
 
 SharedAccounts::~SharedAccounts() {

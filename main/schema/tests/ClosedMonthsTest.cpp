@@ -162,7 +162,7 @@ protected:
         auto cn = telvar::ado::Connection::create();
         cn->Open(other().connectionString());
         AdoRunner admin(*cn);
-        CompanyDatabase::grantServerAccounts(admin, o);
+        telvar::schema::grantServerAccounts(admin, o.database, o);
     }
     static void TearDownTestSuite() {
         accounts_.reset();

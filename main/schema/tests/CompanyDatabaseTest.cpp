@@ -347,7 +347,7 @@ TEST_F(CompanyDatabaseTest, SecondCompanyWithServerAccountsInAnotherDatabase) {
     } runner(*connection);
     options.database = second.name();
     options.accountHosts = QStringList{QStringLiteral("10.9.8.%"), QStringLiteral("127.0.0.1")};
-    const QStringList existing = CompanyDatabase::grantServerAccounts(runner, options);
+    const QStringList existing = telvar::schema::grantServerAccounts(runner, options.database, options);
     EXPECT_TRUE(runner.sent.join(u'\n').contains(QStringLiteral("IDENTIFIED BY PASSWORD '*")));
     for (const QString& password : {options.guestPassword, options.adminPassword, options.levelPasswords[0],
                                     options.levelPasswords[3]})
@@ -356,7 +356,7 @@ TEST_F(CompanyDatabaseTest, SecondCompanyWithServerAccountsInAnotherDatabase) {
     EXPECT_TRUE(existing.contains(QStringLiteral("Nivel1@127.0.0.1"))) << existing.join(u' ').toStdString();
     EXPECT_EQ(raw.rows(QStringLiteral("SHOW GRANTS FOR 'Invitado'@'10.9.8.%'")).size(), 2);
     options.guestPassword.clear();
-    EXPECT_THROW(CompanyDatabase::grantServerAccounts(runner, options), std::invalid_argument);
+    EXPECT_THROW(telvar::schema::grantServerAccounts(runner, options.database, options), std::invalid_argument);
     dropSharedAccounts(raw);
 }
 

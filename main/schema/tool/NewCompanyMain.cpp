@@ -121,13 +121,13 @@ int main(int argc, char* argv[]) {
                 out << "telvar-newcompany: database " << options.database << " exists" << Qt::endl;
                 // A shared account may have changed its own password, which locks its level out.
                 if (options.serverAccounts && options.takeInstallationPasswords())
-                    for (const QString& a : CompanyDatabase::restoreSharedPasswords(server, options))
+                    for (const QString& a : telvar::schema::restoreSharedPasswords(server, options))
                         out << "telvar-newcompany: the server account " << a
                             << " had another password; set back to the installation's" << Qt::endl;
                 // The office's other computers added to a company that has its accounts already.
                 if (options.serverAccounts && (parser.isSet(hostOpt) || !qEnvironmentVariableIsEmpty("TELVAR_ACCOUNT_HOST")) &&
                     !parser.isSet(centralOpt)) {
-                    CompanyDatabase::grantServerAccounts(server, options);
+                    telvar::schema::grantServerAccounts(server, options.database, options);
                     out << "telvar-newcompany: the server accounts of " << options.database << " are made for "
                         << options.accountHosts.join(QStringLiteral(", ")) << Qt::endl;
                 }
