@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -30,6 +32,8 @@
 #include "Campo.h"
 #include "CellTyping.h"
 #include "GeneralPRGPermisos.h"
+#include "GuiQuestions.h"
+#include "QuestionSeam.h"
 #include "InstalarReportes.h"
 #include "LectorPdf.h"
 #include "mFotos.h"
@@ -1072,6 +1076,95 @@ TEST_F(LedgerRoadTest, TheExitOrdersSyncButtonNeedsAnOrigin) {
     answers().answerMessage(vbOK).text(QStringLiteral("No se ha establecido una Base de Datos para sincronizar"));
     b->click();
     EXPECT_ALL_ANSWERED();
+}
+
+}  // namespace
+
+namespace {
+
+// Roads walked through the X server under a window manager (app_wm_test): the clicks and keys go
+// to the program's real window wherever the manager puts the focus, and the program's own boxes
+// are answered with the mouse.
+class VentanasRealesTest : public RoadSuite<VentanasRealesTest> {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server with a window manager: run as app_wm_test";
+        RoadSuite::SetUp();
+    }
+    static bool Xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
+    // The pointer moved onto the widget's middle and its button clicked there.
+    static bool ClicX(const QWidget& w) {
+        const QPoint p = w.mapToGlobal(w.rect().center());
+        return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())}) &&
+               Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+    static QAbstractButton* Boton(QWidget& w, const QString& visto) {
+        for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && (b->text() == visto || b->toolTip() == visto)) return b;
+        return nullptr;
+    }
+};
+
+TEST_F(VentanasRealesTest, CtrlF5RightAfterGuardarApprovesTheInvoice) {
+    db().raw().exec("REPLACE INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'PAP001', 10, 0)");
+    auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
+    ASSERT_TRUE(venta);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(principal.get()));
+    engine::BotonesStandard* b = venta->Botones();
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Nuevo registro")));
+    EnDialogo<documents::items::FrmItemsFV>([](documents::items::FrmItemsFV& d) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        LineaDialogo(d, QStringLiteral("PAP001"), QStringLiteral("1"));
+        Pulsar(d, QStringLiteral("Cerrar"));
+    });
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Items")));
+    EXPECT_ALL_ANSWERED();
+    const QString id = b->IdRS.toText();
+    const QString aprobado = "SELECT Aprobado FROM documentossalida WHERE IdDocSal = '" + id + "'";
+    ASSERT_NE(Valor(aprobado), "-1");
+
+    // From the save on, the program's boxes show and the user clicks their buttons.
+    QuestionSeam::install(std::make_shared<GuiQuestions>());
+    const auto volver = qScopeGuard([] { QuestionSeam::install(std::shared_ptr<QuestionSeam>(std::shared_ptr<void>(), &answers())); });
+    QStringList vistos;
+    QPointer<QWidget> atendido;
+    QTimer usuario;
+    QObject::connect(&usuario, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || m == atendido) return;
+        atendido = m;
+        QAbstractButton* boton = nullptr;
+        if (auto* caja = qobject_cast<QMessageBox*>(m)) {
+            vistos << caja->text();
+            boton = Boton(*m, caja->text().contains(QStringLiteral("Desea Contabilizar")) ? QStringLiteral("No") : QStringLiteral("Aceptar"));
+        } else if (auto* ap = qobject_cast<documents::dlgAP*>(m)) {
+            // "Aprobar" first; back from its message, "Aceptar".
+            const bool primera = !vistos.contains(QStringLiteral("dlgAP"));
+            vistos << QStringLiteral("dlgAP");
+            boton = primera ? ap->cmdAprobar() : Boton(*m, QStringLiteral("Aceptar"));
+        } else {
+            vistos << m->metaObject()->className();
+            m->close();
+        }
+        if (boton) ClicX(*boton);
+    });
+    usuario.start(50);
+
+    QAbstractButton* guardar = Boton(*venta, QStringLiteral("Guardar"));
+    ASSERT_TRUE(guardar);
+    ASSERT_TRUE(ClicX(*guardar));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vistos.isEmpty() && !QApplication::activeModalWidget(); }, 10000))
+        << vistos.join(u'|').toStdString();
+    // At once, while the manager may still be handing the window its focus back.
+    ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F5")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Valor(aprobado) == "-1" && !QApplication::activeModalWidget(); }, 10000))
+        << vistos.join(u'|').toStdString();
+    ASSERT_GE(vistos.size(), 4);
+    EXPECT_EQ(vistos[0], QStringLiteral("Desea Contabilizar este Documento"));
+    EXPECT_EQ(vistos[1], QStringLiteral("dlgAP"));
+    EXPECT_TRUE(vistos[2].startsWith(QStringLiteral("Se ha Aprobado correctamente el Documento"))) << vistos[2].toStdString();
+    EXPECT_EQ(vistos.size(), 4) << vistos.join(u'|').toStdString();
 }
 
 }  // namespace
