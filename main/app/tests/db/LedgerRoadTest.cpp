@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QLabel>
@@ -1128,21 +1129,32 @@ TEST_F(VentanasRealesTest, CtrlF5RightAfterGuardarApprovesTheInvoice) {
     QuestionSeam::install(std::make_shared<GuiQuestions>());
     const auto volver = qScopeGuard([] { QuestionSeam::install(std::shared_ptr<QuestionSeam>(std::shared_ptr<void>(), &answers())); });
     QStringList vistos;
-    QPointer<QWidget> atendido;
+    QPointer<QWidget> ultimo;
+    QElapsedTimer desde, reloj;
+    reloj.start();
     QTimer usuario;
     QObject::connect(&usuario, &QTimer::timeout, [&] {
         QWidget* m = QApplication::activeModalWidget();
-        if (!m || m == atendido) return;
-        atendido = m;
+        if (!m) return;
+        // A box left unanswered fails the test instead of holding it.
+        if (reloj.elapsed() > 30000) {
+            if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+            else m->close();
+            return;
+        }
+        // Clicked once the manager has placed and focused it; clicked again if it stays.
+        if (!m->isActiveWindow() || (m == ultimo && desde.elapsed() < 1000)) return;
+        const bool nueva = m != ultimo;
+        ultimo = m;
+        desde.start();
         QAbstractButton* boton = nullptr;
         if (auto* caja = qobject_cast<QMessageBox*>(m)) {
-            vistos << caja->text();
+            if (nueva) vistos << caja->text();
             boton = Boton(*m, caja->text().contains(QStringLiteral("Desea Contabilizar")) ? QStringLiteral("No") : QStringLiteral("Aceptar"));
         } else if (auto* ap = qobject_cast<documents::dlgAP*>(m)) {
-            // "Aprobar" first; back from its message, "Aceptar".
-            const bool primera = !vistos.contains(QStringLiteral("dlgAP"));
-            vistos << QStringLiteral("dlgAP");
-            boton = primera ? ap->cmdAprobar() : Boton(*m, QStringLiteral("Aceptar"));
+            // "Aprobar"; once approved, "Aceptar".
+            if (nueva) vistos << QStringLiteral("dlgAP");
+            boton = Valor(aprobado) == "-1" ? Boton(*m, QStringLiteral("Aceptar")) : ap->cmdAprobar();
         } else {
             vistos << m->metaObject()->className();
             m->close();
