@@ -29,7 +29,6 @@
 #include "BarraEstado.h"
 #include "BenchEmpresa.h"
 #include "BenchRespuestas.h"
-#include "BenchRetardo.h"
 #include "BotonesStandard.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
@@ -38,6 +37,7 @@
 #include "SesionApp.h"
 #include "SqlText.h"
 #include "SesionPrg.h"
+#include "SourceRelay.h"
 #include "TsrParametro.h"
 #include "UserSettings.h"
 #include "VbDate.h"
@@ -288,7 +288,7 @@ struct Ronda {
 // A round: `puestos` processes of `modo`, started together once each is ready, reaching the
 // server at `puerto` (the server's or a relay's). `relevo`, when given, tells the round trips
 // the round's sales made (from every counter's start to its last sale).
-Ronda Correr(const char* modo, int ventas, int ronda, int puestos, int puerto, const Retardo* relevo = nullptr,
+Ronda Correr(const char* modo, int ventas, int ronda, int puestos, int puerto, const test::SourceRelay* relevo = nullptr,
              long long* idasVueltas = nullptr) {
     std::vector<std::unique_ptr<QProcess>> hijos;
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
@@ -307,7 +307,7 @@ Ronda Correr(const char* modo, int ventas, int ronda, int puestos, int puerto, c
         if (p->readLine().trimmed() != "listo") Fallo("a counter's start", QString::fromLatin1(modo));
     }
     Ronda r;
-    const long long antes = relevo ? relevo->IdasVueltas() : 0;
+    const long long antes = relevo ? relevo->roundTrips() : 0;
     QElapsedTimer reloj;
     reloj.start();
     for (auto& p : hijos) p->write("go\n");
@@ -327,7 +327,7 @@ Ronda Correr(const char* modo, int ventas, int ronda, int puestos, int puerto, c
         }
     }
     r.pared = reloj.nsecsElapsed() / 1e9;
-    if (relevo && idasVueltas) *idasVueltas = relevo->IdasVueltas() - antes;
+    if (relevo && idasVueltas) *idasVueltas = relevo->roundTrips() - antes;
     for (auto& p : hijos) {
         p->closeWriteChannel();
         if (!p->waitForFinished(600000) || p->exitCode() != 0) Fallo("a counter", QString::fromLatin1(modo));
@@ -441,7 +441,8 @@ int main(int argc, char** argv) {
     int rondas = 0;
     const int puerto = Env("TELVAR_DB_PORT").toInt();
     for (const double ms : {0.0, 0.4, 2.0}) {
-        std::unique_ptr<Retardo> relevo = ms > 0 ? std::make_unique<Retardo>(puerto, ms) : nullptr;
+        std::unique_ptr<test::SourceRelay> relevo =
+            ms > 0 ? std::make_unique<test::SourceRelay>(QStringLiteral("127.0.0.1"), Env("TELVAR_DB_HOST"), puerto, ms) : nullptr;
         const QString enlace = ms > 0 ? QStringLiteral("across a %1 ms link").arg(ms, 0, 'f', 1) : QStringLiteral("on loopback");
         for (const int puestos : {1, kMostradores}) {
             Pares mediana, p99;
@@ -451,7 +452,7 @@ int main(int argc, char** argv) {
                 const auto lado = [&](const char* modo, int dia, Ronda& ronda, std::vector<double>& cuenta) {
                     const QString antes = Huella(*db, dia);
                     long long n = 0;
-                    ronda = Correr(modo, ventas, dia + 100 * ++rondas, puestos, relevo ? relevo->Puerto() : puerto, relevo.get(), &n);
+                    ronda = Correr(modo, ventas, dia + 100 * ++rondas, puestos, relevo ? relevo->port() : puerto, relevo.get(), &n);
                     if (relevo) cuenta.push_back(double(n) / double(puestos * ventas));
                     const QString hecho = Diferencia(Huella(*db, dia), antes);
                     if (!huellas[puestos](hecho))

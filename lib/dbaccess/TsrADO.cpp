@@ -227,6 +227,8 @@ bool TsrADO::AbrirCN(ado::ConnectionPtr& CONN, int TipoBD, const QString& RutaBD
     }
     intentosCN_ = 0;
     cn_ = CONN;
+    // The twins of the connection before are not this one's.
+    libres_ = std::make_shared<std::vector<std::unique_ptr<TsrADO>>>();
     VariablesEntorno();
     if (tipoBDCN_ == ACCES) listaTablas_.clear();
     else if (conLista_) CargarListaTablas();
@@ -257,6 +259,25 @@ bool TsrADO::AbrirGemela(TsrADO& gemela, bool comprimir, bool masiva, bool carga
         if (TsrGeneral::ModoDepuracion()) throw;
         return false;
     }
+}
+
+TsrADO::Prestada TsrADO::PrestarGemela() {
+    // Kept twins carry the database and user of the connection they were made from.
+    const std::weak_ptr<std::vector<std::unique_ptr<TsrADO>>> lista = libres_;
+    const auto devolver = [lista](TsrADO* g) {
+        std::unique_ptr<TsrADO> propia(g);
+        const auto l = lista.lock();
+        if (l && g->cn_ && g->cn_->State() == ado::adStateOpen && !g->transaccion_) l->push_back(std::move(propia));
+    };
+    while (!libres_->empty()) {
+        std::unique_ptr<TsrADO> g = std::move(libres_->back());
+        libres_->pop_back();
+        // The one check of a window's connection: the server answers, and its date is read.
+        if (g->VariablesEntorno()) return Prestada(g.release(), devolver);
+    }
+    auto g = std::make_unique<TsrADO>();
+    if (!AbrirGemela(*g)) return Prestada(nullptr, devolver);
+    return Prestada(g.release(), devolver);
 }
 
 bool TsrADO::ReAbrirCN() {

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QTime>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "Connection.h"
 #include "Recordset.h"
@@ -61,6 +63,12 @@ public:
     // cargadora: a loader's connection, whose client library may send a file of this
     // workstation (the loader's own pipe); every other connection has LOCAL off.
     bool AbrirGemela(TsrADO& gemela, bool comprimir = true, bool masiva = false, bool cargadora = false) const;
+    // A window's own connection: a twin that a closed window gave back, checked once
+    // (VariablesEntorno), else a new one; null when none opens. Released, it comes back here for
+    // the next window unless it holds a transaction, lost its connection, or this object has
+    // connected again since (another database or user): then it is closed.
+    using Prestada = std::unique_ptr<TsrADO, std::function<void(TsrADO*)>>;
+    Prestada PrestarGemela();
     // The connection text built last (the password included: never log it).
     QString CadenaConexion() const { return cadenaCN_; }
     // The account's password changed on the server while this connection stays open: its
@@ -243,6 +251,8 @@ private:
     bool masiva_ = false;
     bool cargadora_ = false;
     bool conLista_ = true;  // AbrirCN reads the table list (a twin takes its original's)
+    // The twins closed windows gave back; a new connection of this object starts a new list.
+    std::shared_ptr<std::vector<std::unique_ptr<TsrADO>>> libres_ = std::make_shared<std::vector<std::unique_ptr<TsrADO>>>();
     int lastNativeError_ = 0;
     int lastErrorNumber_ = 0;
     QString lastErrorDesc_;

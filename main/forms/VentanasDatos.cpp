@@ -932,9 +932,9 @@ FrmNR::FrmNR(QWidget* parent) : VentanaDatos(TipoVentana::NuevoRegistro, parent)
 }
 
 bool FrmNR::AbrirConexion() {
-    propia_ = std::make_unique<dbaccess::TsrADO>();
     dbaccess::TsrADO* s = Sesion().fmED;
-    if (!s || !s->AbrirGemela(*propia_)) {
+    if (s) propia_ = s->PrestarGemela();
+    if (!propia_) {
         Ask::msgBox(QStringLiteral("Parece que ha perdido conexion con el Servidor << ") + (s ? s->DireccionIP() : QString()) +
                     QStringLiteral(" >> La Base de Datos << ") + (s ? s->BaseDatosActiva() : QString()) +
                     QStringLiteral(" >> No se Abrio"));
@@ -1066,9 +1066,11 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent, Carga carga)
 
 bool frmMaestroDetalles::AbrirConexion() {
     if (carga_ == Carga::VerificarConexion && !GeneralPRG::ConexionVerificada(Sesion().fmED)) return false;
-    propia_ = std::make_unique<dbaccess::TsrADO>();
+    // The window keeps a connection of its own while open (its saves hold transactions apart
+    // from other windows'); a closed window's is taken again.
     dbaccess::TsrADO* s = Sesion().fmED;
-    if (!s || !s->AbrirGemela(*propia_)) {
+    if (s) propia_ = s->PrestarGemela();
+    if (!propia_) {
         Ask::msgBox(QStringLiteral("No se pudo establecer conexion a << ") + (s ? s->DireccionIP() : QString()) +
                     QStringLiteral(" >> La Base de Datos << ") + (s ? s->BaseDatosActiva() : QString()) +
                     QStringLiteral(" >> No se Abrio"));

@@ -159,7 +159,7 @@ protected:
     bool primeraActivacion_ = false;
     QString vrDevuelto_;
     dbaccess::TsrADO* ed_ = nullptr;
-    std::unique_ptr<dbaccess::TsrADO> propia_;
+    std::unique_ptr<dbaccess::TsrADO, std::function<void(dbaccess::TsrADO*)>> propia_;  // TsrADO::Prestada
     std::unique_ptr<security::ConexionAdministrador> administrador_;
     std::unique_ptr<TransaccionGuardar> guardar_;
     bool guardaAdministrador_ = false;

@@ -2,11 +2,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <deque>
 #include <stdexcept>
+#include <string>
 
 namespace telvar::test {
 namespace {
@@ -20,14 +24,36 @@ sockaddr_in address(const QString& host, int port) {
     return a;
 }
 
+using Clock = std::chrono::steady_clock;
+
+struct Piece {
+    Clock::time_point due;
+    std::string data;
+};
+
+// Sends what is due in `queue` to `fd`; false when the peer is gone.
+bool flush(std::deque<Piece>& queue, int fd, Clock::time_point now) {
+    while (!queue.empty() && queue.front().due <= now) {
+        const std::string& d = queue.front().data;
+        for (std::size_t sent = 0; sent < d.size();) {
+            const ssize_t w = ::send(fd, d.data() + sent, d.size() - sent, MSG_NOSIGNAL);
+            if (w <= 0) return false;
+            sent += std::size_t(w);
+        }
+        queue.pop_front();
+    }
+    return true;
+}
+
 }  // namespace
 
-SourceRelay::SourceRelay(const QString& source, const QString& serverHost, int serverPort)
-    : source_(source), serverHost_(serverHost), serverPort_(serverPort) {
+SourceRelay::SourceRelay(const QString& source, const QString& serverHost, int serverPort, double roundTripMs)
+    : source_(source), serverHost_(serverHost), serverPort_(serverPort),
+      half_(std::int64_t(std::max(0.0, roundTripMs) * 5e5)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a = address(QStringLiteral("127.0.0.1"), 0);
     socklen_t n = sizeof a;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 16) != 0 ||
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 64) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
         throw std::runtime_error("the relay cannot listen");
     port_ = ntohs(a.sin_port);
@@ -53,6 +79,8 @@ void SourceRelay::accepting() {
     }
 }
 
+// One connection: each side's data waits in its queue until its time (at once without a delay),
+// then goes on.
 void SourceRelay::pumping(int client) {
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in from = address(source_, 0);
@@ -63,27 +91,46 @@ void SourceRelay::pumping(int client) {
         ::close(client);
         return;
     }
-    pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-    char buffer[16384];
+    int one = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ++connections_;
+    std::deque<Piece> toServer, toClient;
+    bool answered = true;  // the server spoke last: the client's next word starts a round trip
+    char buffer[65536];
     bool open = true;
     while (open && !stop_) {
-        if (::poll(p, 2, 50) <= 0) continue;
-        for (int i = 0; i < 2 && open; ++i) {
+        const Clock::time_point now = Clock::now();
+        if (!flush(toServer, server, now) || !flush(toClient, client, now)) break;
+        Clock::time_point next = Clock::time_point::max();
+        for (const auto* q : {&toServer, &toClient})
+            if (!q->empty()) next = std::min(next, q->front().due);
+        timespec wait{0, 50'000'000};
+        if (next != Clock::time_point::max()) {
+            const auto ns = std::clamp<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count(), 0,
+                                                     50'000'000);
+            wait = {0, long(ns)};
+        }
+        pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        if (::ppoll(p, 2, &wait, nullptr) < 0) break;
+        for (int i = 0; i < 2; ++i) {
             if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const ssize_t got = ::read(p[i].fd, buffer, sizeof buffer);
+            const ssize_t got = ::recv(p[i].fd, buffer, sizeof buffer, 0);
             if (got <= 0) {
                 open = false;
-                break;
+                continue;
             }
-            for (ssize_t sent = 0; sent < got;) {
-                const ssize_t w = ::write(p[1 - i].fd, buffer + sent, size_t(got - sent));
-                if (w <= 0) {
-                    open = false;
-                    break;
-                }
-                sent += w;
-            }
+            const bool fromClient = i == 0;
+            if (fromClient && answered) ++roundTrips_;
+            answered = !fromClient;
+            (fromClient ? toServer : toClient).push_back({Clock::now() + half_, std::string(buffer, std::size_t(got))});
         }
+    }
+    // What was already on its way still arrives.
+    while (!toServer.empty() || !toClient.empty()) {
+        const Clock::time_point now = Clock::now();
+        if (!flush(toServer, server, now) || !flush(toClient, client, now)) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     ::close(server);
     ::close(client);
