@@ -76,6 +76,46 @@ TEST_F(TsrADOTest, TwinConnectionOnTheSameDatabase) {
     EXPECT_FALSE(cerrada.AbrirGemela(gemela));
 }
 
+// A window's own connection: the twin a closed window gave back is taken again, one at a time;
+// one left inside a transaction is closed (the server undoes what it held), and a new connection
+// of the session leaves the twins of the one before.
+TEST_F(TsrADOTest, AClosedWindowsTwinIsTakenAgainWhenItCanServe) {
+    QString kept, other;
+    {
+        auto g = ed->PrestarGemela();
+        ASSERT_TRUE(g);
+        kept = g->ConectionID();
+        EXPECT_NE(kept, ed->ConectionID());
+        EXPECT_EQ(g->BaseDatosActiva(), db().name());
+    }
+    db().raw().exec("CREATE TABLE Retenida (a INT) ENGINE=InnoDB");
+    {
+        auto g = ed->PrestarGemela();
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->ConectionID(), kept);
+        auto second = ed->PrestarGemela();
+        ASSERT_TRUE(second);
+        other = second->ConectionID();
+        EXPECT_NE(other, kept);
+        ASSERT_TRUE(g->BEGIN());
+        ASSERT_TRUE(g->ExecuteSQL("INSERT INTO Retenida VALUES (1)"));
+    }
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM Retenida"), "0");
+    {
+        auto g = ed->PrestarGemela();
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->ConectionID(), other);
+        auto h = ed->PrestarGemela();
+        ASSERT_TRUE(h);
+        EXPECT_NE(h->ConectionID(), kept);
+    }
+    ASSERT_TRUE(ed->ReAbrirCN());
+    auto g = ed->PrestarGemela();
+    ASSERT_TRUE(g);
+    EXPECT_NE(g->ConectionID(), other);
+    EXPECT_NE(g->ConectionID(), kept);
+}
+
 TEST_F(TsrADOTest, RepeatedFailuresAskBeforeTryingAgain) {
     TsrADO otro;
     telvar::ado::ConnectionPtr cn;
