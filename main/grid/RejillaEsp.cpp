@@ -547,14 +547,11 @@ std::optional<QString> RejillaEsp::CadenaSQL() {
         appdef::cCampoPtr c;
         return cmps && cmps->ExisteCmp(nombre, &c) && c ? c->ValorPred : QString();
     };
-    ctx.posicion = [this](const QString& tabla, const QString& columna, const QString& relacion) {
-        if (!EntornoDatos) return 0;
+    ctx.posicion = [](const QString& tabla, const QString& columna, const QString& relacion) {
         const auto t = ado::sqlOwnName(tabla), c = ado::sqlOwnName(columna);
-        if (!EntornoDatos || !t || !c) return 0;
-        auto rs = EntornoDatos->OpenRS(QStringLiteral("SELECT IFNULL(MAX(Orden), 0) + 1 FROM ") + *t + QStringLiteral(" WHERE ") +
-                                       *c + QStringLiteral(" = ") + ado::sqlLiteral(relacion));
-        if (!rs || rs->isEOF()) return 0;
-        return int((*rs)[0].Value().cLng());
+        if (!t || !c) return QString();
+        return QStringLiteral("(SELECT IFNULL(MAX(Orden), 0) + 1 FROM ") + *t + QStringLiteral(" WHERE ") + *c +
+               QStringLiteral(" = ") + ado::sqlLiteral(relacion) + u')';
     };
     SentenciaFila s(ctx);
     s.setSepLlave(SepLlave);

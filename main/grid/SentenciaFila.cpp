@@ -113,13 +113,13 @@ void SentenciaFila::PonerPosicion(const QString& tabla, QStringList& campos, QSt
     qsizetype i = 0;
     while (i < campos.size() && campos[i].trimmed().compare(columna, Qt::CaseInsensitive) != 0) ++i;
     if (i < campos.size() && QString(valores[i]).remove(u'\'').toDouble() != 0) return;
-    const int n = ctx_.posicion(tabla, ctx_.claveHija, ctx_.relacion);
-    if (n < 1) return;
+    const QString n = ctx_.posicion(tabla, ctx_.claveHija, ctx_.relacion);
+    if (n.isEmpty()) return;
     if (i == campos.size()) {
         campos << columna;
-        valores << QString::number(n);
+        valores << n;
     } else {
-        valores[i] = QString::number(n);
+        valores[i] = n;
     }
 }
 

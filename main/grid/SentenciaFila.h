@@ -44,9 +44,10 @@ struct ContextoFila {
     std::function<void(const QString& campo)> sinTipo;
     // The definition's default value of a field (empty when it has none).
     std::function<QString(const QString& nomCampo)> valorPred;
-    // The position a new line takes in its document: one after the highest stored in `tabla`
-    // for the lines whose `columna` is `relacion`; 0 when it does not read.
-    std::function<int(const QString& tabla, const QString& columna, const QString& relacion)> posicion;
+    // The position a new line takes in its document, as the SQL value its INSERT writes: one
+    // after the highest stored in `tabla` for the lines whose `columna` is `relacion` (a subquery
+    // the server answers in the INSERT's own round trip); empty when it cannot be written.
+    std::function<QString(const QString& tabla, const QString& columna, const QString& relacion)> posicion;
 };
 
 class SentenciaFila {
