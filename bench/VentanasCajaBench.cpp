@@ -8,7 +8,9 @@
 // At 0, 0.4 and 2 ms round trip (a relay on loopback), as alternated pairs; each side's work
 // checked: what the window showed against what the client read, the lines each left compared.
 // Run it with scripts/bench ventanas_bench [pairs] [ventanas|compra] (a private server, Release
-// build); the second argument runs one of the two measures alone.
+// build); the second argument runs one of the two measures alone. TELVAR_BENCH_SENTENCIAS=1
+// prints instead what each window sends (the server's general log), TELVAR_BENCH_PREGUNTAS=1 the
+// windows opened and the questions answered.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
