@@ -11,6 +11,8 @@ QStringList schemaFiles();
 // the sample vouchers of kStarterLedgerFile.
 QStringList starterFiles(bool ledger = true);
 inline constexpr char kStarterLedgerFile[] = "60_starter_ledger.sql";
+// The entry transfers' window; upgrades run it again.
+inline constexpr char kEntryTransfersFile[] = "62_starter_entry_transfers.sql";
 // The text of one of those files; throws std::runtime_error when it is not embedded.
 QString schemaFileText(const QString& fileName);
 

@@ -550,6 +550,61 @@ TEST_F(UpdateBD, AnOlderCompanysDiscountColumnTakesPerCent) {
     EXPECT_EQ(raw.scalar(vista), "C0204D|Dto|0.0%|800,C0302D|Descuento %|0.00%|1200");
 }
 
+// An older company gets the entry transfers' window as a new one has it, seen by whoever sees
+// the exit transfers; run again it adds nothing, and a company with a window of its own on the
+// entry transfers keeps it and its view.
+TEST_F(UpdateBD, AnOlderCompanyGetsTheEntryTransfersWindowAndKeepsItsOwn) {
+    auto& raw = db().raw();
+    const QString definicion =
+        "SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(CONCAT_WS(',', IdForm, ObjetoSQL, IdComplemento, QueryST) ORDER BY IdForm) "
+        "FROM formularios WHERE IdForm LIKE 'C0112%'), (SELECT GROUP_CONCAT(CONCAT_WS(',', LlaveComb, IndexC, Titulo, Ancho, "
+        "Formato, IdxST, Formula) ORDER BY LlaveComb) FROM campos WHERE IdForm LIKE 'C0112%'), (SELECT GROUP_CONCAT(CONCAT_WS(',', "
+        "IdForm, IndexC, Campo, Origen) ORDER BY IdForm, IndexC) FROM dat_guardar WHERE IdForm LIKE 'C0112%'), (SELECT "
+        "GROUP_CONCAT(CONCAT_WS(',', IdItem, Titulo)) FROM menu WHERE CodForm = 'C0112'), (SELECT CONCAT_WS(',', Usos, PriAdd, "
+        "PriEdit, PriDelete, SecAdd, SecEdit, SecDelete) FROM menup WHERE CodForm = 'C0112'))";
+    const QString nueva = raw.scalar(definicion);
+    ASSERT_TRUE(nueva.contains("01_trasladosentrada")) << nueva.toStdString();
+    const auto quitar = [&] {
+        for (const char* t : {"formularios", "campos", "dat_guardar"}) raw.exec(QString("DELETE FROM %1 WHERE IdForm LIKE 'C0112%'").arg(t));
+        raw.exec("DELETE FROM menu WHERE CodForm = 'C0112'");
+        raw.exec("DELETE FROM menup WHERE CodForm = 'C0112'");
+        raw.exec("DROP VIEW `01_trasladosentrada`");
+        raw.exec("DELETE FROM check_update WHERE ID = 65");
+    };
+    const QString privilegios = "SELECT GROUP_CONCAT(CONCAT_WS(',', CodUser, Ver, PriInsertar, PriEditar, SecInsertar) ORDER BY "
+                                "CodUser SEPARATOR ' ') FROM privilegios WHERE CodForm = 'C0112'";
+    quitar();
+    raw.exec("INSERT INTO privilegios (CodUser, CodForm, Ver) VALUES ('Caja', 'C0110', -1)");
+    const auto caja = qScopeGuard([&] { raw.exec("DELETE FROM privilegios WHERE CodUser = 'Caja' AND CodForm IN ('C0110', 'C0112')"); });
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 65"), "1");
+    EXPECT_EQ(raw.scalar(definicion), nueva);
+    EXPECT_EQ(raw.scalar(privilegios), "Admin,-1,0,0,0 Caja,-1,0,0,0 root,-1,0,0,0");
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc) VALUES ('T-TE1', 'TE', '1'), ('T-FC1', 'FC', '1')");
+    const auto docs = qScopeGuard([&] { raw.exec("DELETE FROM documentosentrada WHERE IdDocEnt LIKE 'T-%'"); });
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdDocEnt) FROM `01_trasladosentrada` WHERE IdDocEnt LIKE 'T-%'"), "T-TE1");
+    raw.exec("DELETE FROM check_update WHERE ID = 65");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar(definicion), nueva);
+
+    // The company's own window on its own view of the entry transfers.
+    quitar();
+    raw.exec("CREATE VIEW `01_trasladosentrada` AS SELECT IdDocEnt, NumeroDoc FROM documentosentrada WHERE TipoDocumento = 'TE'");
+    raw.exec("INSERT INTO formularios (IdForm, ObjetoSQL, Titulo) VALUES ('C0199', '01_trasladosentrada', 'Entradas por traslado')");
+    // The next tests find the starter's window again.
+    const auto propia = qScopeGuard([&] {
+        raw.exec("DELETE FROM formularios WHERE IdForm = 'C0199'");
+        quitar();
+        nuevo().CheckUpdate(false);
+    });
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 65"), "1");
+    EXPECT_EQ(raw.scalar(definicion), "");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME = '01_trasladosentrada'"),
+              "2");
+}
+
 // An older database gets the routine that gives a mail profile's password to its user (step
 // 53), and the one counter every password check asks (step 64).
 TEST_F(UpdateBD, AnOlderDatabaseGetsTheMailPasswordRoutine) {

@@ -451,6 +451,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(48)) MapaSincronizacion();
         if (menu && !hechos.contains(57)) DocumentosSincronizacion();
         if (menu && !hechos.contains(63)) MarcasPorNodo();
+        if (menu && !hechos.contains(65)) TrasladosEntrada();
         if (menu && !hechos.contains(52)) DescuentoEnPorcentaje();
         if (menu && !hechos.contains(53)) ClavesCorreo();
         // Sales printed in cents: their subtotal is the sum of the printed line nets. Headers
@@ -832,6 +833,11 @@ void TsrUpdateBD::MarcasPorNodo() {
     if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
     EjecutarArchivo(63, QStringLiteral("Intercambio con varias sucursales: lo que tiene cada nodo"), kSyncMapFile,
                     QStringLiteral("No fué posible preparar el intercambio con las sucursales.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::TrasladosEntrada() {
+    EjecutarArchivo(65, QStringLiteral("Ventana de traslados de entrada"), kEntryTransfersFile,
+                    QStringLiteral("No fué posible agregar la ventana de traslados de entrada.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::CuentaClientesTraslados() {

@@ -162,6 +162,9 @@ private:
     // Step 63: the same file again for the master's notes of what each of several nodes holds
     // (sincro_nodos), so that a row reaches every node.
     void MarcasPorNodo();
+    // Step 65: the window of entry transfers (62_starter_entry_transfers.sql), where a branch
+    // sees and approves what another warehouse sent it.
+    void TrasladosEntrada();
     // The sales lines' discount column of a grid definition shows and takes per cent, as new
     // companies' does (step 52).
     void DescuentoEnPorcentaje();

@@ -39,6 +39,7 @@
 #include "SesionApp.h"
 #include "VentanasContabilidad.h"
 #include "VentanasDatos.h"
+#include "dlgAP.h"
 #include "cAplicacion.h"
 #include "frmDocumentosES.h"
 #include "TsrCampo.h"
@@ -332,6 +333,37 @@ public:
         return raw_.scalar(QStringLiteral("SELECT IFNULL(MAX(IdDocEnt), '') FROM traslados WHERE IdDocSal = '%1'")
                                .arg(w->Botones()->IdRS.toText()));
     }
+    // Document `id` approved in the window of form `codigo` as a user approves it: the window
+    // opened with the rights its menu row gives (`menup`) and showing the document, `antes` done
+    // on it, then Ctrl+F5 where the focus stands, "Aprobar Documento" in the approval dialog
+    // (which says `respuesta`) and its "Aceptar". False when the window did not show it.
+    bool AprobarVentana(const QString& codigo, const QString& id, const QString& respuesta,
+                        const std::function<void(documents::frmDocumentosES&)>& antes = {}) {
+        PrepararVentanas();
+        std::unique_ptr<documents::frmDocumentosES> w(dynamic_cast<documents::frmDocumentosES*>(Abrir(codigo, true).release()));
+        if (!w || w->Cancelado() || !w->RsPrimary() || w->RsPrimary()->isEOF()) return false;
+        Mostrar(*w);
+        QApplication::processEvents();
+        if (w->Botones()->IdRS.toText() != id) {
+            ADD_FAILURE() << codigo.toStdString() << " opened on " << w->Botones()->IdRS.toText().toStdString();
+            return false;
+        }
+        if (antes) antes(*w);
+        auto aprobado = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [aprobado, respuesta] {
+            auto* d = dynamic_cast<documents::dlgAP*>(QApplication::activeModalWidget());
+            if (!d) {
+                if (QWidget* otro = QApplication::activeModalWidget()) otro->close();
+                return;
+            }
+            telvar::test::answers().answerMessage(vbOK).text(respuesta);
+            *aprobado = telvar::test::clickButton(*d, QStringLiteral("Aprobar Documento"));
+            Pulsar(*d, QStringLiteral("Aceptar"));
+        });
+        telvar::test::TeclaEnFoco(*w, Qt::Key_F5, Qt::ControlModifier);
+        if (!*aprobado) ADD_FAILURE() << "Ctrl+F5 on " << codigo.toStdString() << " gave no approval dialog to approve in";
+        return *aprobado;
+    }
     // A record of a master window of the menu ("Articulos", "Clientes"): New, each box (named
     // by its field) typed over, then the window's Save; false when it stayed in edition.
     bool MaestroVentana(const QString& codigo, std::initializer_list<std::pair<QString, QString>> campos) {
@@ -519,7 +551,8 @@ private:
         ap.Anular(indice, tipoEmpresa);
     }
     // The window of a menu row: its definition from the program's resources, else the company's.
-    std::unique_ptr<QWidget> Abrir(const QString& codigo) {
+    // With `derechosDelMenu`, the rights the form's menu row gives every user; else all of them.
+    std::unique_ptr<QWidget> Abrir(const QString& codigo, bool derechosDelMenu = false) {
         QByteArray bytes;
         QString ruta;
         if (Provisional::LeerRecursoBytes(bytes, codigo, QStringLiteral("FORMS") + codigo.mid(1, 2))) {
@@ -530,6 +563,12 @@ private:
         }
         telvar::test::FormRow fila = telvar::test::formRow(codigo, QString(), codigo);
         fila.addS = fila.editS = fila.delS = -1;
+        if (derechosDelMenu) {
+            const QStringList d = raw_.rows(QStringLiteral("SELECT PriAdd, PriEdit, PriDelete, SecAdd, SecEdit, SecDelete FROM menup "
+                                                           "WHERE CodForm = '%1'").arg(codigo)).value(0);
+            for (auto [i, r] : {std::pair{0, &fila.add}, {1, &fila.edit}, {2, &fila.del}, {3, &fila.addS}, {4, &fila.editS}, {5, &fila.delS}})
+                *r = d.value(i).toInt();
+        }
         appdef::Sesion().FormsRS = telvar::test::formsList({fila});
         auto f = std::make_shared<appdef::cFormulario>();
         f->CN = ed_.CN();

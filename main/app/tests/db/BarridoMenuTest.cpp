@@ -316,8 +316,8 @@ TEST_F(BarridoMenu, MailAndSerialSettingsOpenFromTheirMenus) {
 
 TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
     const QStringList abiertos = AbrirCadaOpcion();
-    EXPECT_TRUE(abiertos.contains(QStringLiteral("Clientes")));
-    EXPECT_TRUE(abiertos.contains(QStringLiteral("Usuarios")));
+    for (const char* c : {"Clientes", "Usuarios", "Traslados de salida", "Traslados de entrada"})
+        EXPECT_TRUE(abiertos.contains(QString::fromLatin1(c))) << c;
 }
 
 // The main window's menus: every item opens what it names or says why it cannot.

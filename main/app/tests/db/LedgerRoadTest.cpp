@@ -420,11 +420,13 @@ TEST_F(LedgerRoadTest, APaidQuotationIsPrintedToPdfFromItsItems) {
 
 // Every document window of the starter menu whose definition comes from the tables shows the
 // lines of its own detail form (its code and "D"), though several detail forms read the same
-// line table: each column carries its own field's title.
+// line table: each column carries its own field's title. A window that adds no documents (the
+// entry transfers, made from the exit side) is left out: it opens on none.
 TEST_F(LedgerRoadTest, EachDocumentWindowShowsTheLinesOfItsOwnDetailForm) {
     const QList<QStringList> formas =
         db().raw().rows("SELECT DISTINCT m.Titulo, f.IdForm FROM menu m JOIN formularios f ON f.IdForm = m.CodForm "
-                        "WHERE IFNULL(f.TieneDetalles, 0) <> 0 AND UPPER(f.FormPRG) = 'FRMDOCUMENTOES' ORDER BY f.IdForm");
+                        "JOIN menup p ON p.CodForm = f.IdForm WHERE IFNULL(f.TieneDetalles, 0) <> 0 AND "
+                        "UPPER(f.FormPRG) = 'FRMDOCUMENTOES' AND p.PriAdd <> 0 ORDER BY f.IdForm");
     // The grid is laid out once a document is shown; each window opens on a new one.
     QStringList vistas;
     for (const QStringList& f : formas) {

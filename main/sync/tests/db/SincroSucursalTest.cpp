@@ -1206,25 +1206,26 @@ TEST_F(SincroTresExtremos, EveryEndHoldsEveryDocumentOnceAndTheSameBooksAfterRou
     });
     EXPECT_TRUE(Ronda(1).contains(QStringLiteral("itemssalidas")));
     // The second branch's day takes the transfer's entry: its pre-approval into its stock, its
-    // posting into its books; then it is approved there in the approval dialog.
+    // posting into its books; then it is approved in its window of entry transfers, whose
+    // transfer button does nothing there.
     Cerrar(2, {ventas_});
     EXPECT_EQ(s().scalar(QStringLiteral("SELECT CONCAT(CAST(EntPAP AS SIGNED), '/', CAST(SalPAP AS SIGNED)) FROM existencias "
                                         "WHERE Puesto = 3 AND Mes = '%1' AND CodProducto = 'GEN001'").arg(mes_)),
               QStringLiteral("13/1"));
     EXPECT_TRUE(s().scalar(QStringLiteral("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '%1'").arg(te)).startsWith(u"N3-"));
-    {
-        En(2, ventas_);
-        documents::AprobacionDoc ap;
-        ap.ED = edSur_.get();
-        ap.TablaPrincipal = QStringLiteral("documentosentrada");
-        ap.CampoLlave = QStringLiteral("IdDocEnt");
-        ap.VrCampoLlave = te;
-        ap.Cargar(0);
-        ASSERT_TRUE(ap.PuedeAprobar);
-        answers().answerMessage(vbOK).text(QStringLiteral("Se ha Aprobado correctamente el Documento ") + te);
-        ap.Aprobar();
-        EXPECT_ALL_ANSWERED();
-    }
+    const QString aprobado = QStringLiteral("SELECT Aprobado FROM documentosentrada WHERE IdDocEnt = '%1'").arg(te);
+    EXPECT_TRUE(En(2, ventas_).AprobarVentana(QStringLiteral("C0112"), te, QStringLiteral("Se ha Aprobado correctamente el Documento ") + te,
+                                              [&](documents::frmDocumentosES& w) {
+                                                  QAbstractButton* et = w.BotonOpcion(QStringLiteral("CmdET"));
+                                                  ASSERT_TRUE(et && et->isVisible());
+                                                  EXPECT_EQ(et->text(), QStringLiteral("Aceptar TE"));
+                                                  et->click();
+                                                  EXPECT_EQ(s().scalar(aprobado), QStringLiteral("0"));
+                                                  // Nothing of it is typed here: New, Edit and Delete stay off.
+                                                  for (int b : {4, 5, 8}) EXPECT_FALSE(w.Botones()->cmdBD(b)->isEnabled()) << b;
+                                              }));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(s().scalar(aprobado), QStringLiteral("-1"));
     // The company's customer pays at the second branch the invoice the first sold on credit:
     // the receipt line is offered that invoice.
     const QList<QStringList> partida = s().rows(QStringLiteral(
