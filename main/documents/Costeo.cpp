@@ -46,6 +46,22 @@ Decimal Numero(const Variant& v) {
 
 QString Miles(const Variant& v) { return VbFormat::format(v, QStringLiteral("#,###.##")); }
 
+// Writes the weighed costs in one transaction, the caller's when it holds one; the error of a
+// failed write in `error`.
+bool EscribirCostos(dbaccess::TsrADO& ed, const QStringList& escrituras, QString& error) {
+    if (escrituras.isEmpty()) return true;
+    const bool propia = !ed.TransaccionIniciada();
+    bool ok = !propia || ed.BEGIN();
+    for (const QString& e : escrituras)
+        if (ok) ok = ed.ExecuteSQL(e);
+    if (ok && propia) ok = ed.COMMIT();
+    if (!ok) {
+        error = ed.LastErrorDesc();
+        if (propia && ed.TransaccionIniciada()) ed.ROLLBACK();
+    }
+    return ok;
+}
+
 // A costed line's own unit costs.
 Costeo::Componentes Compra(const ado::Fields& f) {
     return {Moneda(f[QStringLiteral("CostoIN")].Value()), Moneda(f[QStringLiteral("CostoIM")].Value()),
@@ -344,17 +360,7 @@ std::optional<QStringList> PonderarEmpresa(dbaccess::TsrADO& ed, QString& error)
         for (QString& a : actual) a = Currency::parse(a).value_or(Currency()).toString();
         if (actual != nuevo) escrituras << Costeo::SentenciaCostos(cod, *costo);
     }
-    if (escrituras.isEmpty()) return escritos;
-    const bool propia = !ed.TransaccionIniciada();
-    bool ok = !propia || ed.BEGIN();
-    for (const QString& e : escrituras)
-        if (ok) ok = ed.ExecuteSQL(e);
-    if (ok && propia) ok = ed.COMMIT();
-    if (!ok) {
-        error = ed.LastErrorDesc();
-        if (propia && ed.TransaccionIniciada()) ed.ROLLBACK();
-        return std::nullopt;
-    }
+    if (!EscribirCostos(ed, escrituras, error)) return std::nullopt;
     return escritos;
 }
 
@@ -482,17 +488,7 @@ std::optional<QStringList> Costeo::PonderarIntercambio(dbaccess::TsrADO& ed, boo
         escritos << cod;
         escrituras << SentenciaCostos(cod, *costo);
     }
-    if (escrituras.isEmpty()) return escritos;
-    const bool propia = !ed.TransaccionIniciada();
-    bool ok = !propia || ed.BEGIN();
-    for (const QString& e : escrituras)
-        if (ok) ok = ed.ExecuteSQL(e);
-    if (ok && propia) ok = ed.COMMIT();
-    if (!ok) {
-        error = ed.LastErrorDesc();
-        if (propia && ed.TransaccionIniciada()) ed.ROLLBACK();
-        return std::nullopt;
-    }
+    if (!EscribirCostos(ed, escrituras, error)) return std::nullopt;
     return escritos;
 }
 
