@@ -182,7 +182,8 @@ private:
     ProductoPrecio ProductoMostrado() const;
     ConsultaProducto Consulta() const;
 
-    bool RevisarExistencia(LineaMostrador& l, const Decimal& extra);
+    // `local`: the document's workstation's stock when the lookup just shown holds it.
+    bool RevisarExistencia(LineaMostrador& l, const Decimal& extra, std::optional<double> local = std::nullopt);
 
     PerfilMostrador perfil_;
     std::unique_ptr<dbaccess::TsrADO> propia_;  // only when the session's connection was in a transaction

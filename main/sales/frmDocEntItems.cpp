@@ -76,13 +76,14 @@ void frmDocEnt::ManejarTecla(int KeyCode, int Shift) {
     else if (KeyCode == 121 && perfil_.seriales) Seriales();
 }
 
-bool frmDocEnt::RevisarExistencia(LineaMostrador& l, const Decimal& extra) {
+bool frmDocEnt::RevisarExistencia(LineaMostrador& l, const Decimal& extra, std::optional<double> local) {
     const QString codigo = l.codigo;
     const int puesto = doc_->PuestoDoc;
     if (!perfil_.revisarExistencias) {
         // The counter's quotations may ask for more than there is, but the user learns it at the
-        // line, not when the sale made from the document asks for less.
-        if (extra.toDouble() <= fExist(codigo, QStringLiteral("LOCAL"), puesto)) return true;
+        // line, not when the sale made from the document asks for less. Only a warning: the
+        // stock the lookup has just shown serves it, and the sale checks the stock again.
+        if (extra.toDouble() <= (local ? *local : double(fExist(codigo, QStringLiteral("LOCAL"), puesto)))) return true;
         const double global = fExist(codigo, QStringLiteral("GLOBAL"), puesto);
         if (extra.toDouble() <= global) return true;
         return Ask::msgBox(QStringLiteral("La cantidad solicitada es: ") + VbFormat::format(Variant(l.cant)) + QStringLiteral("\r\n") +
@@ -142,7 +143,11 @@ void frmDocEnt::Adicionar() {
     PrmsItem.Item(QStringLiteral("ValorUnit")).setValor(Variant(PrecioVenta));
     PrmsItem.Item(QStringLiteral("DtoDir")).setValor(Variant(DescuentoItem));
     if (!PedirLinea(QStringLiteral("Adicionando Item..."), l)) return;
-    if (!RevisarExistencia(l, l.cant)) return;
+    // The lookup F3 made or took read every workstation's stock of the product.
+    std::optional<double> local;
+    if (consulta_ && consulta_->e.rs && consulta_->r.codigo == l.codigo)
+        local = consulta_->e.porPuesto.value(doc_->PuestoDoc, 0);
+    if (!RevisarExistencia(l, l.cant, local)) return;
     const RevisionLinea r = reglas_.Revisar(ProductoMostrado(), l.valorUnit, l.dto, true);
     if (!r.advertencia.isEmpty()) GeneralPRG::MensajeEstado(r.advertencia);
     PrecioVenta = r.precioVenta;

@@ -218,7 +218,9 @@ ExistenciasConsulta ConsultaProducto::Existencias(const QString& codigo, int pue
     if (e.filas < 1) return e;
     for (e.rs->MoveFirst(); !e.rs->isEOF(); e.rs->MoveNext()) {
         const double x = DblCampo((*e.rs)[QStringLiteral("Existencia")].Value());
-        if (int(DblCampo((*e.rs)[QStringLiteral("IdPuesto")].Value())) == puestoActivo) e.local = x;
+        const int puesto = int(DblCampo((*e.rs)[QStringLiteral("IdPuesto")].Value()));
+        if (puesto == puestoActivo) e.local = x;
+        e.porPuesto[puesto] += x;
         e.global += x;
     }
     e.rs->MoveFirst();

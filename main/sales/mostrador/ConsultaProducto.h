@@ -9,6 +9,7 @@
 #include "Recordset.h"
 #include "TsrVista.h"
 
+#include <QHash>
 #include <QString>
 
 namespace telvar {
@@ -92,6 +93,7 @@ struct ExistenciasConsulta {
     double local = 0;
     double global = 0;
     long long filas = 0;
+    QHash<int, double> porPuesto;  // each workstation's row; one without a row has none
 
     static QString MensajeFallo();
 };

@@ -315,8 +315,8 @@ TEST_F(MostradorVentanas, ACodeLongerThanItsFieldIsRefusedBeforeTheServer) {
     EXPECT_ALL_ANSWERED();
 }
 
-// F3 adds the product at the price the lookup just showed the cashier; the next F3 reads the
-// product again, and takes the price the server has then.
+// F3 adds the product at the price and against the stock the lookup just showed the cashier; the
+// next F3 reads the product again, and takes the price and stock the server has then.
 TEST_F(MostradorVentanas, F3TakesThePriceShownAndTheNextF3ReadsItAgain) {
     Preparar();
     frmDocEnt w;
@@ -344,8 +344,12 @@ TEST_F(MostradorVentanas, F3TakesThePriceShownAndTheNextF3ReadsItAgain) {
     w.txtCodigo()->setText(codigo);
     ASSERT_TRUE(w.EstaEnLista(codigo));
     EXPECT_EQ(w.LblDet(3)->text(), VbFormat::format(Variant(Currency::fromInt(4000)), "Currency"));
+    EXPECT_EQ(w.LblDet(2)->text(), VbFormat::format(Variant(7.0), "Standard"));
     precio(4100);
+    raw.exec("UPDATE existencias SET SalPAP = EntPAP WHERE CodProducto = 'GEN001'");
     w.ManejarTecla(114, 0);
+    EXPECT_ALL_ANSWERED();
+    answers().answerMessage(vbYes).title("Existencia insuficiente").textContains("La cantidad solicitada es: 1");
     w.ManejarTecla(114, 0);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ValorUnit + 0e0 ORDER BY Orden) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"),
