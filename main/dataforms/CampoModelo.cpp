@@ -456,7 +456,8 @@ Variant CampoModelo::LeerTexto() {
 }
 
 void CampoModelo::CambioCaja() {
-    Describir(QStringLiteral("LIKE"));
+    // A value the program set (a record shown) may take the rows kept; a typed one never does.
+    DescribirDesde(QStringLiteral("LIKE"), MovPrivado);
     if (MovPrivado) return;
     if (NuevoEditado) HuboCambios = true;
     ValidacionPendiente = false;
@@ -741,7 +742,11 @@ QString CampoModelo::CondicionLlave(int tipoColumna, const QString& columna, con
     return ado::criterionCompare(columna, QStringLiteral("="), Variant(*n), tipoColumna);
 }
 
-void CampoModelo::Describir(const QString& Operador) {
+void CampoModelo::Describir(const QString& Operador) { DescribirDesde(Operador, false); }
+
+void CampoModelo::DescribirMostrado() { DescribirDesde(QString(), true); }
+
+void CampoModelo::DescribirDesde(const QString& Operador, bool mostrado) {
     if (!TieneBusqueda) {
         estaEnLista_ = true;
         setDescrip(QString());
@@ -779,8 +784,18 @@ void CampoModelo::Describir(const QString& Operador) {
         }
         auto* ed = Sesion().fmED;
         if (!ed) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
-        // Only read: the list's rows are filtered here, never written back.
-        ado::RecordsetPtr rs = ed->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
+        // A record shown after another takes the rows read for the last one; what is typed is
+        // always looked up afresh.
+        const bool guardada = mostrado && listaLeida_ && edLeida_ == ed && sqlLeida_ == sql;
+        ado::RecordsetPtr rs;
+        if (guardada) {
+            rs = listaLeida_;
+            rs->setFilter(QString());
+        } else {
+            listaLeida_.reset();
+            // Only read: the list's rows are filtered here, never written back.
+            rs = ed->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
+        }
         if (!rs) {
             if (ed->LastErrorNumber() == 180)
                 Ask::msgBox(QStringLiteral("Ha perdido conexion con el Servidor. \r\n") +
@@ -788,14 +803,25 @@ void CampoModelo::Describir(const QString& Operador) {
             setDescrip(QString());
             return;
         }
-        if (rs->RecordCount() == 0) {
-            rs->Close();
+        const long long filas = rs->RecordCount();
+        const auto soltar = [&] {
+            if (guardada) return;
+            if (filas > 0 && filas <= kFilasGuardadas) {
+                listaLeida_ = rs;
+                edLeida_ = ed;
+                sqlLeida_ = sql;
+            } else {
+                rs->Close();
+            }
+        };
+        if (filas == 0) {
+            soltar();
             return;
         }
         const ado::Field llave = rs->Fields().Item(idCampoDep_);
         const QString condicion = CondicionLlave(llave.Type(), llave.Name(), texto, op);
         if (condicion.isEmpty() && reglas_.llaveNoNumericaVaciaCaja && !ado::isTextType(llave.Type())) {
-            rs->Close();
+            soltar();
             Mostrar(QString());
             setDescrip(QString());
             estaEnLista_ = false;
@@ -811,10 +837,12 @@ void CampoModelo::Describir(const QString& Operador) {
                 hallado = true;
             }
         }
+        // A value added to the list since it was read is looked for again.
+        if (!hallado && guardada) return DescribirDesde(Operador, false);
         // A text that forms no condition matches nothing.
         if (!hallado) setDescrip(QString());
         estaEnLista_ = hallado;
-        rs->Close();
+        soltar();
     } catch (const UnansweredQuestion&) {
         throw;
     } catch (...) {

@@ -165,6 +165,9 @@ public:
     const QString& OrigenSQL() const { return origenSQL_; }
     void Buscar();
     void Describir(const QString& Operador = QString());
+    // The description of a stored value shown with its record: a small list's rows read last
+    // serve while its statement is the same, and a value not among them reads the list again.
+    void DescribirMostrado();
     QString NormalizarSQL(const QString& sql);
     // The create-item window ("FrmNR" with a form code, an opening mode and an initial value);
     // true with the value it returns. GeneralPRG::OpenNR unless another opener is installed.
@@ -246,6 +249,13 @@ private:
     int idCampoDep_ = 0;
     QString anchoCols_;
     int idCampoDev_ = 0;
+    // The list's rows as Describir last read them, with the connection and statement they came
+    // from (lists of up to kFilasGuardadas rows only).
+    static constexpr long long kFilasGuardadas = 500;
+    ado::RecordsetPtr listaLeida_;
+    const void* edLeida_ = nullptr;
+    QString sqlLeida_;
+    void DescribirDesde(const QString& Operador, bool mostrado);
 };
 
 }  // namespace telvar::dataforms

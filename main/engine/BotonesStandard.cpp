@@ -881,7 +881,7 @@ void BotonesStandard::MostrarRegistro() {
                     c->setDescripcion(QString());
                     c->setTexto(v);
                     c->setValorAnterior(v.toText());
-                    c->Describir();
+                    c->DescribirMostrado();
                     MostrarEntero(*c);
                 }
                 c->setLocked(true);

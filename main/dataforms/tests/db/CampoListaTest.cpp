@@ -2,6 +2,7 @@
 // validation against the list, the search button's pick and a generated value.
 #include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,37 @@ TEST_F(CampoLista, MarkerValuesReachTheServerAsTyped) {
         }
     }
     ed->ExecuteSQL(QStringLiteral("DELETE FROM puestos WHERE IdPuesto >= 20"));
+}
+
+// A record shown after another takes the list's rows read for the first; a value not among them,
+// and anything typed, read the list again.
+TEST_F(CampoLista, ShownRecordsTakeTheRowsReadForThePreviousOne) {
+    Lista(QStringLiteral("SELECT IdPuesto, Nombre FROM puestos ORDER BY IdPuesto"));
+    const auto mostrar = [&](const char* valor) {
+        c->setTexto(Variant(QString::fromLatin1(valor)));
+        c->DescribirMostrado();
+    };
+    mostrar("2");
+    EXPECT_EQ(c->Descripcion(), "Bodega Norte");
+    const auto volver = qScopeGuard([&] {
+        ed->ExecuteSQL(QStringLiteral("DELETE FROM puestos WHERE IdPuesto = 13"));
+        ed->ExecuteSQL(QStringLiteral("UPDATE puestos SET Nombre = 'Bodega Norte' WHERE IdPuesto = 2"));
+    });
+    ASSERT_TRUE(ed->ExecuteSQL(QStringLiteral("UPDATE puestos SET Nombre = 'Bodega Nueva' WHERE IdPuesto = 2")));
+    ASSERT_TRUE(ed->ExecuteSQL(QStringLiteral("INSERT INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (13, 'Caja 2', 1)")));
+    mostrar("3");
+    EXPECT_EQ(c->Descripcion(), "Bodega Sur");
+    mostrar("2");
+    EXPECT_EQ(c->Descripcion(), "Bodega Norte");  // not read again
+    mostrar("13");
+    EXPECT_TRUE(c->EstaEnLista());
+    EXPECT_EQ(c->Descripcion(), "Caja 2");
+    mostrar("2");
+    EXPECT_EQ(c->Descripcion(), "Bodega Nueva");  // the rows read for 13
+    ASSERT_TRUE(ed->ExecuteSQL(QStringLiteral("UPDATE puestos SET Nombre = 'Bodega Norte' WHERE IdPuesto = 2")));
+    c->txtCampoW()->clear();
+    c->txtCampoW()->setText(QStringLiteral("2"));
+    EXPECT_EQ(c->Descripcion(), "Bodega Norte");
 }
 
 TEST_F(CampoLista, ValidarContraLaLista) {
