@@ -144,7 +144,9 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
     // column among them (Faltante) the read would go twice to be exact.
     auto items = ed->OpenRS(QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, IF(ISNULL(t.PorIVA), 0, "
                                            "t.PorIVA) PorIVA, p.IdProd AS ProductoLeido, "
-                                           "t.IdTar AS TarifaLeida FROM (itemssalidas i LEFT JOIN productos p ON i.CodProducto "
+                                           "t.IdTar AS TarifaLeida, (SELECT IFNULL(w.PerExNe, 0) FROM puestos w WHERE w.IdPuesto = ") +
+                            QString::number(Sesion().puesto) +
+                            QStringLiteral(") AS PerExNeActivo FROM (itemssalidas i LEFT JOIN productos p ON i.CodProducto "
                                            "= p.IdProd) LEFT JOIN tarifas t ON p.IVA = t.IdTar WHERE DocRelacionado = ") +
                             ado::sqlLiteral(id) + QStringLiteral(" ORDER BY Orden;"));
     if (!items) {
@@ -155,6 +157,9 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
         Ask::msgBox(QStringLiteral("Este documento no tiene Items"));
         return false;
     }
+    // Whether the active workstation sells without stock came with the lines (NULL: no such
+    // workstation).
+    const Variant perExNeActivo = items->Fields()[QStringLiteral("PerExNeActivo")].Value();
     QStringList sinTarifa;
     for (; !items->isEOF(); items->MoveNext())
         if (items->Fields()[QStringLiteral("ProductoLeido")].Value().isNull() ||
@@ -219,14 +224,19 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
     if (!RevisarEncabezado(*enc, TDE, tipo)) return false;
 
     bool perExNe = false;
-    auto pto = ed->OpenRS(QStringLiteral("SELECT * FROM puestos WHERE IdPuesto = ") + QString::number(bodega) +
-                          QStringLiteral(";"));
-    if (!pto) {
-        Ask::msgBox(QStringLiteral("Ocurrió un error accediendo a la Tabla << puestos >>"));
-        return false;
+    if (bodega == Sesion().puesto) {
+        if (perExNeActivo.isNull()) Ask::msgBox(QStringLiteral("No se puede establecer la Variable PerExNe"));
+        else perExNe = Verdad(perExNeActivo);
+    } else {
+        auto pto = ed->OpenRS(QStringLiteral("SELECT * FROM puestos WHERE IdPuesto = ") + QString::number(bodega) +
+                              QStringLiteral(";"));
+        if (!pto) {
+            Ask::msgBox(QStringLiteral("Ocurrió un error accediendo a la Tabla << puestos >>"));
+            return false;
+        }
+        if (pto->isEOF()) Ask::msgBox(QStringLiteral("No se puede establecer la Variable PerExNe"));
+        else perExNe = Verdad(pto->Fields()[QStringLiteral("PerExNe")].Value());
     }
-    if (pto->isEOF()) Ask::msgBox(QStringLiteral("No se puede establecer la Variable PerExNe"));
-    else perExNe = Verdad(pto->Fields()[QStringLiteral("PerExNe")].Value());
 
     std::vector<Linea> lineas;
     if (!LineasConExistencia(items, bodega, perExNe, lineas)) return false;
