@@ -98,9 +98,10 @@ void AprobacionDoc::Cargar(int tipoEmpresa) {
     }
     if (!sql.isEmpty() && ED) {
         sql += kCRLF + QStringLiteral("FROM ") + dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" WHERE ") +
-               nombre + QStringLiteral(" = ") + Llave();
-        UltimoSQL = sql;
-        auto rs = ED->OpenRS(sql);
+               nombre + QStringLiteral(" = ");
+        UltimoSQL = sql + Llave();
+        // Kept prepared on the session: one round trip each time the dialog opens.
+        auto rs = ED->AbrirPreparada(sql + u'?', {ado::ParamValue::of(Variant(VrCampoLlave))});
         if (rs && !rs->isEOF()) {
             const bool aprobado = Verdad(rs->Fields()[QStringLiteral("Aprobado")].Value());
             PuedeDesaprobar = aprobado;

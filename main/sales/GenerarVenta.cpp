@@ -59,8 +59,9 @@ double Leer(const QString& texto) { return GeneralPRG::LecturaPlana(texto); }
 
 GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada, ado::RecordsetPtr& enc) {
     dbaccess::TsrADO& ed = *host_.ED();
-    auto rs = ed.OpenRS(QStringLiteral("SELECT * FROM documentossalida WHERE IdDocSal = ") + ado::sqlLiteral(id) +
-                        QStringLiteral(";"));
+    // The quotation's reads are kept prepared on the window's session: one round trip each.
+    auto rs = ed.AbrirPreparada(QStringLiteral("SELECT * FROM documentossalida WHERE IdDocSal = ?"),
+                                {ado::ParamValue::of(Variant(id))});
     if (!rs) {
         Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Principal"));
         return Paso::Parar;
@@ -142,13 +143,13 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
     // The lines with their product's current rate; a line whose product or rate is missing is
     // named rather than left out of the sale. Only the columns the sale takes: with a FLOAT
     // column among them (Faltante) the read would go twice to be exact.
-    auto items = ed->OpenRS(QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, IF(ISNULL(t.PorIVA), 0, "
-                                           "t.PorIVA) PorIVA, p.IdProd AS ProductoLeido, "
-                                           "t.IdTar AS TarifaLeida, (SELECT IFNULL(w.PerExNe, 0) FROM puestos w WHERE w.IdPuesto = ") +
-                            QString::number(Sesion().puesto) +
-                            QStringLiteral(") AS PerExNeActivo FROM (itemssalidas i LEFT JOIN productos p ON i.CodProducto "
-                                           "= p.IdProd) LEFT JOIN tarifas t ON p.IVA = t.IdTar WHERE DocRelacionado = ") +
-                            ado::sqlLiteral(id) + QStringLiteral(" ORDER BY Orden;"));
+    auto items = ed->AbrirPreparada(QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, "
+                                                   "IF(ISNULL(t.PorIVA), 0, t.PorIVA) PorIVA, p.IdProd AS ProductoLeido, "
+                                                   "t.IdTar AS TarifaLeida, (SELECT IFNULL(w.PerExNe, 0) FROM puestos w WHERE "
+                                                   "w.IdPuesto = ?) AS PerExNeActivo FROM (itemssalidas i LEFT JOIN productos p "
+                                                   "ON i.CodProducto = p.IdProd) LEFT JOIN tarifas t ON p.IVA = t.IdTar WHERE "
+                                                   "DocRelacionado = ? ORDER BY Orden"),
+                                    {ado::ParamValue::of(Variant(Sesion().puesto)), ado::ParamValue::of(Variant(id))});
     if (!items) {
         Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Secundario"));
         return false;

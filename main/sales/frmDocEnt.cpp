@@ -990,7 +990,7 @@ void frmDocEnt::Nuevo() {
     }
     RegistroReanudar{TipoDoc, QStringLiteral("EDICION"), doc_->IdDocumento}.Guardar(ClaveReanudar(), perfil_.seccionReanudar);
     LeerLimites();
-    doc_->Tomar(ED->OpenRS(doc_->SqlEncabezado(doc_->IdDocumento)), doc_->IdDocumento);
+    doc_->Tomar(doc_->LeerEncabezado(doc_->IdDocumento), doc_->IdDocumento);
     doc_->PuestoDoc = d.bodega;
     // The customer's price list: his type, read with the header, or the default list.
     const ado::RecordsetPtr& enc = doc_->RsDoc;
@@ -1019,7 +1019,7 @@ void frmDocEnt::Editar() {
         return;
     }
     const QString id = elegido.toText();
-    ado::RecordsetPtr rs = ED->OpenRS(doc_->SqlEncabezado(id));
+    ado::RecordsetPtr rs = doc_->LeerEncabezado(id);
     if (!rs) return;
     if (rs->RecordCount() < 1) {
         doc_->IdDocumento.clear();

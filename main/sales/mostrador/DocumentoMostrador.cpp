@@ -74,13 +74,23 @@ void RegistroReanudar::Guardar(const QString& clave, const QString& seccion) con
 // ---------------------------------------------------------------------------------------------
 // Statements
 
-QString DocumentoMostrador::SqlEncabezado(const QString& id) const {
+namespace {
+// The header's statement for the document `valor` (a literal or a marker).
+QString SqlEncabezadoDe(const DocumentoMostrador& d, const QString& valor) {
     return QStringLiteral("SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago, ") + kSaltoDoc +
            NombreTerceroDoc(QStringLiteral("c")) + QStringLiteral(" NombreClt, k.TipoCliente TipoClienteDoc, d.*") + kSaltoDoc +
-           QStringLiteral("FROM ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" d LEFT JOIN terceros c ON d.Codtercero = c.IdTercero") +
+           QStringLiteral("FROM ") + NomDoc(d.Tablas.tablaDoc) + QStringLiteral(" d LEFT JOIN terceros c ON d.Codtercero = c.IdTercero") +
            kSaltoDoc + QStringLiteral("LEFT JOIN clientes k ON k.IdCliente = d.CodTercero") + kSaltoDoc +
            QStringLiteral("LEFT JOIN formaspago f ON d.FormaPago = f.IdFormaPago") + kSaltoDoc + QStringLiteral("WHERE d.") +
-           NomDoc(Tablas.llaveDoc) + QStringLiteral(" = ") + LitDoc(id);
+           NomDoc(d.Tablas.llaveDoc) + QStringLiteral(" = ") + valor;
+}
+}  // namespace
+
+QString DocumentoMostrador::SqlEncabezado(const QString& id) const { return SqlEncabezadoDe(*this, LitDoc(id)); }
+
+ado::RecordsetPtr DocumentoMostrador::LeerEncabezado(const QString& id) const {
+    // On the session itself, one round trip: a read on its twin first asks whether it lives.
+    return ed_->AbrirPreparada(SqlEncabezadoDe(*this, QStringLiteral("?")), {ParDoc(Variant(id))});
 }
 
 QString DocumentoMostrador::SqlEncabezadoReanudar(const QString& id, double fecha) const {

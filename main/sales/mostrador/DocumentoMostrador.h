@@ -86,6 +86,8 @@ public:
     // Header with Docum, MedioPago, NombreClt and the customer's TipoClienteDoc; `condiciones`
     // as the resume adds them.
     QString SqlEncabezado(const QString& id) const;
+    // The header of `id` by SqlEncabezado's statement kept prepared, the id its value.
+    ado::RecordsetPtr LeerEncabezado(const QString& id) const;
     QString SqlEncabezadoReanudar(const QString& id, double fecha) const;
     QString SqlItems(const QString& id) const;
     // A line of a document as SqlItems reads it (`campos` columns), then one row whose last
