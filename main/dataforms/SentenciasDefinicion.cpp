@@ -54,9 +54,10 @@ bool EsAdministradorSesion() {
 }
 
 bool Aceptada(TsrADO& ed, const QString& huella) {
-    auto rs = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(SentenciasDefinicion::kTabla) +
-                            QStringLiteral(" WHERE Huella = ") + TsrADO::Literal(huella),
-                        ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    // Asked each time, kept prepared on the session: one round trip.
+    auto rs = ed.AbrirPreparada(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(SentenciasDefinicion::kTabla) +
+                                    QStringLiteral(" WHERE Huella = ?"),
+                                {ado::ParamValue::of(Variant(huella))}, false);
     return rs && !rs->isEOF() && rs->Fields()[0].Value().cLng() > 0;
 }
 

@@ -60,11 +60,13 @@ bool Credito::CargarPlanCartera() {
         host_.ExisteCampo(QStringLiteral("formapago"))) {
         const Variant fp = host_.ValorCampo(QStringLiteral("formapago"));
         e.IdFormaPago = fp.isNull() || fp.toText().trimmed().isEmpty() ? 0 : fp.cLng();
-        const QString kind = ed->ObtenerDato(QStringLiteral("formaspago"), QStringLiteral("IDFormaPago"),
-                                             QString::number(e.IdFormaPago), QStringLiteral("VariableFP"),
-                                             QStringLiteral("'"), QString());
+        // Kept prepared on the session: one round trip.
+        const ado::RecordsetPtr formas = ed->AbrirPreparada(
+            QStringLiteral("SELECT VariableFP FROM formaspago WHERE IDFormaPago = ?"), {ado::ParamValue::of(Variant(e.IdFormaPago))});
         // A payment form whose kind cannot be read is not taken for cash.
-        if (kind.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0) return false;
+        if (!formas) return false;
+        const Variant leido = formas->isEOF() ? Variant() : formas->Fields()[0].Value();
+        const QString kind = leido.isNull() || leido.isEmpty() ? QString() : leido.toText();
         e.TipoFormaPago = kind.trimmed().toUpper();
         formaPagoLeida_ = true;
         if (e.TipoFormaPago == kCredito) {
