@@ -801,21 +801,25 @@ bool TsrADO::DependenciaMes(const QString& Tabla, const QString& MES, QString& C
     if (!bloqueadas.contains(Tabla.toLower())) return false;
     // 'K': the year close holds its months while it carries the balances; a year with no open
     // month was closed, and its work goes on in the next year's database.
-    auto rs = OpenRS(QStringLiteral("SELECT '0001' AS CodigoBloqueo, IF(m.Estado = 'K', CONCAT('Cerrar Año está cerrando el Mes ', "
-                                    "m.Mes, ': espere a que termine e ingrese al año siguiente'), CONCAT('El Mes ', m.Mes, "
-                                    "' ya esta cerrado', IF(EXISTS (SELECT 1 FROM meses o WHERE LEFT(o.IdMes, 2) = LEFT(m.IdMes, 2) "
-                                    "AND o.Estado = 'A'), '', ': su año se cerró, ingrese a la base de datos del año siguiente'))) AS "
-                                    "DescripcionBloqueo FROM meses m WHERE m.IdMes = ") +
-                     Literal(MES) + QStringLiteral(" AND (m.Estado IS NULL OR m.Estado <> 'A');"));
+    // Asked each time, kept prepared on the session: one round trip.
+    auto rs = AbrirPreparada(QStringLiteral("SELECT '0001' AS CodigoBloqueo, IF(m.Estado = 'K', CONCAT('Cerrar Año está cerrando el "
+                                            "Mes ', m.Mes, ': espere a que termine e ingrese al año siguiente'), CONCAT('El Mes ', "
+                                            "m.Mes, ' ya esta cerrado', IF(EXISTS (SELECT 1 FROM meses o WHERE LEFT(o.IdMes, 2) = "
+                                            "LEFT(m.IdMes, 2) AND o.Estado = 'A'), '', ': su año se cerró, ingrese a la base de datos "
+                                            "del año siguiente'))) AS DescripcionBloqueo FROM meses m WHERE m.IdMes = ? AND (m.Estado "
+                                            "IS NULL OR m.Estado <> 'A')"),
+                             {ado::ParamValue::of(Variant(MES))});
     if (!rs || rs->RecordCount() == 0) return false;
     CodigoBloqueo = (*rs)["CodigoBloqueo"].Value().toText();
     if (DescripcionBloqueo) *DescripcionBloqueo = (*rs)["DescripcionBloqueo"].Value().toText();
     return true;
 }
 
-QString TsrADO::MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo) {
-    auto rs = OpenRS(QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre, IFNULL(Estado, '') AS Estado FROM meses WHERE IdMes = (") +
-                     expresionMes + QStringLiteral(") AND (Estado IS NULL OR Estado <> 'A')"));
+QString TsrADO::MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo,
+                           const QList<ado::ParamValue>& valores) {
+    const QString sql = QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre, IFNULL(Estado, '') AS Estado FROM meses WHERE IdMes = (") +
+                        expresionMes + QStringLiteral(") AND (Estado IS NULL OR Estado <> 'A')");
+    auto rs = valores.isEmpty() ? OpenRS(sql) : AbrirPreparada(sql, valores);
     if (!rs || rs->RecordCount() <= 0) return QString();
     rs->MoveFirst();
     const bool cerrando = (*rs)[QStringLiteral("Estado")].Value().toText() == QLatin1String("K");
@@ -826,8 +830,8 @@ QString TsrADO::MesCerrado(const QString& expresionMes, const QString& accion, c
 }
 
 bool TsrADO::DetieneMesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo,
-                               const QString& queHacer) {
-    const QString texto = MesCerrado(expresionMes, accion, motivo);
+                               const QString& queHacer, const QList<ado::ParamValue>& valores) {
+    const QString texto = MesCerrado(expresionMes, accion, motivo, valores);
     if (texto.isEmpty()) return false;
     Ask::msgBox(texto + QStringLiteral("\r\n") + queHacer, vbExclamation, QStringLiteral("Mes cerrado"));
     return true;

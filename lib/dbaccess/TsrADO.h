@@ -117,11 +117,14 @@ public:
     // When the month an SQL expression of the program's own gives (a month code, as the
     // server's closed-month functions return it) is closed: "No es posible " + `accion` +
     // ": el Mes Marzo (2603) ya esta cerrado " + `motivo` + ".". Empty when it is open, missing
-    // from meses, NULL, or the query fails (a database without those functions).
-    QString MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo);
+    // from meses, NULL, or the query fails (a database without those functions). With `valores`
+    // the expression's markers take them, the statement kept prepared.
+    QString MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo,
+                       const QList<ado::ParamValue>& valores = {});
     // True when that month is closed, after a box "Mes cerrado" with MesCerrado's text and a
     // line with `queHacer`: a process that would change its rows stops before anything runs.
-    bool DetieneMesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo, const QString& queHacer);
+    bool DetieneMesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo, const QString& queHacer,
+                           const QList<ado::ParamValue>& valores = {});
     // The way to a month that takes documents, as it stands in this database: the session's
     // date changed to one of its open months, or, when the year has none left (a closed year),
     // a sign-in with a date of the next year.

@@ -65,14 +65,15 @@ bool AprobacionDoc::MesCerrado(const QString& accion) {
     const QString tabla = TablaPrincipal.toLower();
     QString mes;
     if (tabla == QStringLiteral("contenedores"))
-        mes = QStringLiteral("SELECT MesContenedor(Fecha) FROM contenedores WHERE Salida = ") + Llave();
+        mes = QStringLiteral("SELECT MesContenedor(Fecha) FROM contenedores WHERE Salida = ?");
     else if (tabla == QStringLiteral("transacciones") || tabla == QStringLiteral("documentosentrada") ||
              tabla == QStringLiteral("documentossalida"))
         mes = QStringLiteral("SELECT Mes FROM ") + dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" WHERE ") +
-              dbaccess::TsrADO::Nombre(CampoLlave) + QStringLiteral(" = ") + Llave();
+              dbaccess::TsrADO::Nombre(CampoLlave) + QStringLiteral(" = ?");
     return !mes.isEmpty() && ED->DetieneMesCerrado(mes, accion + QStringLiteral(" el documento ") + VrCampoLlave,
                                                    QStringLiteral("y sus documentos conservan su estado"),
-                                                   QStringLiteral("Pida al administrador que reabra el mes; no se hizo ningún cambio"));
+                                                   QStringLiteral("Pida al administrador que reabra el mes; no se hizo ningún cambio"),
+                                                   {ado::ParamValue::of(Variant(VrCampoLlave))});
 }
 
 bool AprobacionDoc::Autorizar(const QString& codigo, const QString& caption, TsrParametros* parametros,
