@@ -28,6 +28,7 @@
 #include "Principal.h"
 #include "InstallationSettings.h"
 #include "ModulosCfg.h"
+#include "MoldesVista.h"
 #include "NumerosComprobante.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
@@ -266,21 +267,25 @@ std::optional<QHash<QString, Decimal>> frmDocumentosES::ExistenciasLocales(const
     if (!p) return std::nullopt;
     ParametrosExistencia(*v, Pto);
     // The view's statement for each code, its first row as fExist takes it, tagged by the
-    // code's place: one statement for every line of a document.
+    // code's place: one statement for every line of a document, kept prepared with the codes as
+    // its values where the view's text allows it.
+    if (!moldesExistencia_) moldesExistencia_ = std::make_unique<dataforms::MoldesVista>();
     QStringList partes;
+    QList<ado::ParamValue> valores;
     for (qsizetype i = 0; i < Codigos.size(); ++i) {
-        p->setValor(Variant(Codigos[i]));
         p->setOk(true);
-        if (!vistas.GenerarSQL(v)) return std::nullopt;
-        QString sql = v->StrSQL.trimmed();
+        QList<ado::ParamValue> codigo;
+        QString sql = moldesExistencia_->Sentencia(vistas, v, QStringLiteral("01ExistenciasPtoCodigo"), Codigos[i], &codigo).trimmed();
         while (sql.endsWith(u';')) sql = sql.chopped(1).trimmed();
         if (sql.isEmpty() || sql.contains(u';')) return std::nullopt;
         partes << QStringLiteral("(SELECT %1 AS telvar_linea, z.Existencia FROM (%2) z LIMIT 1)").arg(i).arg(sql);
+        valores << codigo;
     }
     // A plain SELECT first: a statement that opens with a parenthesis reads as one that may
     // leave state in the session.
-    auto rs = ed_->OpenRS(QStringLiteral("SELECT u.telvar_linea, u.Existencia FROM (") + partes.join(QStringLiteral(" UNION ALL ")) +
-                          QStringLiteral(") u"));
+    auto rs = dataforms::MoldesVista::Abrir(*ed_, QStringLiteral("SELECT u.telvar_linea, u.Existencia FROM (") +
+                                                      partes.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") u"),
+                                            valores);
     if (!rs) return std::nullopt;
     QHash<QString, Decimal> existencias;
     for (const QString& c : Codigos) existencias.insert(c, Decimal());

@@ -24,6 +24,10 @@
 #include "Ventas.h"
 #include "VentanasDatos.h"
 
+namespace telvar::dataforms {
+class MoldesVista;
+}
+
 namespace telvar::documents {
 
 // Whom the document windows' messages send the user to: the installation's support address.
@@ -212,6 +216,8 @@ private:
     std::unique_ptr<dbaccess::TsrADO> connOSPropia_;
     bool buscandoCT_ = false;
     bool generandoCT_ = false;
+    // The local stock view's kept text: the invoice's stock read is one kept statement.
+    std::unique_ptr<dataforms::MoldesVista> moldesExistencia_;
     QPushButton* cmdItems_ = nullptr;
     QFrame* fraNumero_ = nullptr;
     PanelTraslado traslado_;
