@@ -22,6 +22,7 @@
 #include "FormsList.h"
 #include "GeneralPRGPermisos.h"
 #include "QuestionSeam.h"
+#include "SentenciasDefinicion.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -126,9 +127,13 @@ inline QString Relectura(const Documento& doc, const char* campo, const char* en
     const ado::RecordsetPtr lineas = doc.w->Botones()->cr2();
     QStringList columnas;
     for (int i = 0; i < lineas->Fields().Count(); ++i) columnas << lineas->Fields()[i].Name();
-    auto q = engine::ConsultaLineaDetalle(lineas->Source(), columnas, QLatin1String(campo));
+    // A detail read in the read-only mode is read back in it, as the button does.
+    bool enLectura = false;
+    const QString detalle = dataforms::SentenciasDefinicion::SinLectura(lineas->Source(), &enLectura);
+    auto q = engine::ConsultaLineaDetalle(detalle, columnas, QLatin1String(campo));
     if (!q) Fallo("the line's statement", doc.w->FrmCfg->CodForm);
     q->replace(QStringLiteral(" = ? UNION ALL "), QStringLiteral(" = CONCAT('%1-', LAST_INSERT_ID()) UNION ALL ").arg(doc.Llave()));
+    if (enLectura) *q = dataforms::SentenciasDefinicion::EnLectura(*q);
     return *q + QStringLiteral(";\nSELECT SubTotal, IVA, TotalDoc FROM %1 WHERE %2 = '%3';\n")
                     .arg(QLatin1String(encabezado), QLatin1String(llave), doc.Llave());
 }
