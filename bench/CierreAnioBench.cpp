@@ -52,7 +52,7 @@ void Origen(dbaccess::TsrADO& servidor, int productos, int cuentas, int cartera)
     Ejecutar(*ed, QStringLiteral("INSERT INTO costos (CodProducto, CostoBase) SELECT CONCAT('P', LPAD(seq, 5, '0')), "
                                  "IF(seq MOD 97 = 0, 0, 100 + seq MOD 900 + 0.25) FROM seq_1_to_%1")
                       .arg(productos));
-    Ejecutar(*ed, QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntraPAP, SalidPAP) SELECT 1 + seq MOD %1, "
+    Ejecutar(*ed, QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) SELECT 1 + seq MOD %1, "
                                  "'2602', CONCAT('P', LPAD(seq, 5, '0')), 10 + seq MOD 50, seq MOD 7 FROM seq_1_to_%2")
                       .arg(kPuestos)
                       .arg(productos));
