@@ -468,15 +468,6 @@ struct SessionValues {
 
 std::shared_ptr<Connection> Connection::create() { return std::shared_ptr<Connection>(new Connection()); }
 
-Connection::Connection() = default;
-
-Connection::~Connection() {
-    try {
-        Close();
-    } catch (...) {
-    }
-}
-
 void Connection::setConnectionString(const QString& text) {
     if (dbc_) raise(adErrObjectOpen);
     cs_ = telvar::ado::ConnectionString(text);
@@ -1257,50 +1248,96 @@ qint64 residentBytes() {
     return p ? qint64(std::strtoll(p + 1, nullptr, 10)) * qint64(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// Calls `stop` once the workstation has grown by `bound` bytes since it began watching: the
+}  // namespace
+
+// Calls a read's `stop` once the workstation has grown by its bound since the read began: the
 // driver keeps a whole result before its first row is fetched, so a read's size is bounded while
-// it arrives, not in the fetch loop.
+// it arrives, not in the fetch loop. One thread a connection, asleep between reads: starting one
+// for every read cost more than most reads.
 class GrowthWatch {
 public:
-    GrowthWatch(qint64 bound, std::function<void()> stop) {
-        const qint64 start = residentBytes();
-        if (start <= 0) return;
-        thread_ = std::thread([this, bound, start, stop = std::move(stop)] {
-            std::unique_lock lock(m_);
-            while (!cv_.wait_for(lock, std::chrono::milliseconds(5), [this] { return done_; })) {
-                if (residentBytes() - start <= bound) continue;
-                fired_ = true;
-                try {
-                    stop();
-                } catch (...) {
-                }
-                return;
-            }
-        });
+    GrowthWatch() = default;
+    ~GrowthWatch() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(m_);
+            quit_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
     }
-    ~GrowthWatch() { finish(); }
     GrowthWatch(const GrowthWatch&) = delete;
     GrowthWatch& operator=(const GrowthWatch&) = delete;
+    // Watches the read about to start (nothing when the workstation's size cannot be read).
+    void arm(qint64 bound, std::function<void()> stop) {
+        const qint64 start = residentBytes();
+        if (start <= 0) return;
+        {
+            std::lock_guard lock(m_);
+            bound_ = bound;
+            start_ = start;
+            stop_ = std::move(stop);
+            fired_ = false;
+            armed_ = true;
+        }
+        if (!thread_.joinable()) thread_ = std::thread([this] { watch(); });
+        else cv_.notify_all();
+    }
     // Stops watching once a stop under way has been sent; whether the read was stopped.
     bool finish() {
-        if (thread_.joinable()) {
-            {
-                std::lock_guard lock(m_);
-                done_ = true;
-            }
-            cv_.notify_all();
-            thread_.join();
+        bool fired;
+        {
+            std::lock_guard lock(m_);
+            armed_ = false;
+            stop_ = nullptr;
+            fired = std::exchange(fired_, false);
         }
-        return fired_;
+        cv_.notify_all();
+        return fired;
     }
 
 private:
+    void watch() {
+        std::unique_lock lock(m_);
+        while (!quit_) {
+            if (!armed_) {
+                cv_.wait(lock, [this] { return armed_ || quit_; });
+                continue;
+            }
+            if (cv_.wait_for(lock, std::chrono::milliseconds(5), [this] { return !armed_ || quit_; })) continue;
+            if (residentBytes() - start_ <= bound_) continue;
+            // Sent with the lock held: finish() returns once the stop is on its way.
+            armed_ = false;
+            fired_ = true;
+            try {
+                std::exchange(stop_, nullptr)();
+            } catch (...) {
+            }
+        }
+    }
+
     std::mutex m_;
     std::condition_variable cv_;
-    bool done_ = false;
+    bool armed_ = false;
     bool fired_ = false;
+    bool quit_ = false;
+    qint64 bound_ = 0;
+    qint64 start_ = 0;
+    std::function<void()> stop_;
     std::thread thread_;
 };
+
+// Here, where its watcher is a whole type.
+Connection::Connection() = default;
+
+Connection::~Connection() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+namespace {
 
 // Ends the statement session `id` runs, from a session of the same account (one may end its own
 // account's statements): the read's session is busy receiving it.
@@ -1576,13 +1613,16 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
     if (limit > 0) start << QStringLiteral("max_statement_time = %1").arg(limit);
     if (!ownTransaction) start << QStringLiteral("tx_read_only = 1");
     if (keep) sessionId_ = before.id;
-    std::optional<GrowthWatch> watch;
+    GrowthWatch* watch = nullptr;
     try {
         if (!start.isEmpty()) run(QStringLiteral("SET SESSION ") + start.join(QStringLiteral(", ")), true);
         if (ownTransaction) run(QStringLiteral("START TRANSACTION READ ONLY"), true);
-        if (readOnlyGrowth_ > 0 && sessionId_ > 0)
-            watch.emplace(readOnlyGrowth_, [cs = cs_, user = user_, password = password_, id = sessionId_,
-                                            timeout = connectionTimeout_] { stopQuery(cs, user, password, timeout, id); });
+        if (readOnlyGrowth_ > 0 && sessionId_ > 0) {
+            if (!growthWatch_) growthWatch_ = std::make_unique<GrowthWatch>();
+            watch = growthWatch_.get();
+            watch->arm(readOnlyGrowth_, [cs = cs_, user = user_, password = password_, id = sessionId_,
+                                         timeout = connectionTimeout_] { stopQuery(cs, user, password, timeout, id); });
+        }
         read();
         if (watch && watch->finish()) bounded(1969, readOnlyGrowthMessage(readOnlyGrowth_, r.origin));
     } catch (const AdoError& e) {
@@ -1599,7 +1639,7 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
         if (e.nativeError() == 1969) bounded(1969, readOnlyLimitMessage(readOnlyLimit_, r.origin));
         throw;
     } catch (...) {
-        watch.reset();
+        if (watch) watch->finish();
         if (ownTransaction) run(QStringLiteral("ROLLBACK"), false);
         try {
             putBack();

@@ -19,6 +19,7 @@ namespace telvar::ado {
 
 class Recordset;
 class ReadOnlyTwin;
+class GrowthWatch;
 struct SessionValues;
 class RecordStore;
 class StreamLink;
@@ -248,6 +249,7 @@ private:
     Run* sharedRun_ = nullptr;         // apart: the run of the connection it reads for
     Run& runOf() { return sharedRun_ ? *sharedRun_ : run_; }
     long long sessionId_ = 0;          // the server's number for this session (0: not known)
+    std::unique_ptr<GrowthWatch> growthWatch_;  // the read-only reads' size watcher
     bool apart_ = false;               // a session opened for one read, closed after it
     // The session's values while nothing but reads in the read-only form (which put them back)
     // ran since they were read: consecutive reads read them once.
