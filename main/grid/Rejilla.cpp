@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include "AnchoTexto.h"
 #include "TsrKeyCodes.h"
 
 namespace telvar::grid {
@@ -69,7 +70,7 @@ void Rejilla::aplicarAnchos(int desde, int hasta) {
         setColumnHidden(c - 1, twips == 0);
         // Never narrower than its title: the header is read whole.
         const QString titulo = modelo_->headerData(c - 1, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int cabe = titulo.trimmed().isEmpty() ? 1 : horizontalHeader()->fontMetrics().horizontalAdvance(titulo) + 12;
+        const int cabe = titulo.trimmed().isEmpty() ? 1 : AnchoTexto(horizontalHeader()->font(), titulo) + 12;
         if (twips > 0) setColumnWidth(c - 1, std::max(cabe, twips / kTwipsPorPixel));
     }
 }

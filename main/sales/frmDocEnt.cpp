@@ -1,6 +1,7 @@
 #include "frmDocEnt.h"
 
 #include "AjustesMostrador.h"
+#include "AnchoTexto.h"
 #include "Ask.h"
 #include "CatalogoFotos.h"
 #include "ClassFactory.h"
@@ -649,7 +650,7 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
         modelo_->setAlineacion(1, dataforms::ModeloRecordset::Derecha);
         dgProd_->setColumnWidth(0, TsrTwips::toPixels(int(1200 * fx)));
         // The stock column at least as wide as its title.
-        const int titulo = dgProd_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Existencia")) + 12;
+        const int titulo = AnchoTexto(dgProd_->horizontalHeader()->font(), QStringLiteral("Existencia")) + 12;
         dgProd_->setColumnWidth(1, std::max(TsrTwips::toPixels(int(900 * fx)), titulo));
         for (int i = 2; i < modelo_->columnCount(); ++i) dgProd_->setColumnHidden(i, true);
     }
