@@ -6,13 +6,15 @@
 namespace telvar {
 
 int AnchoTexto(const QFont& fuente, const QString& texto) {
-    // The widgets' thread only. Bounded: titles are few, and a font changed now and then.
-    static QHash<QString, int> medidos;
-    const QString clave = fuente.key() + QChar(0x1f) + texto;
-    if (const auto it = medidos.constFind(clave); it != medidos.cend()) return *it;
-    if (medidos.size() >= 4096) medidos.clear();
+    // The widgets' thread only. Bounded: titles are few, and a font changed now and then. The
+    // font itself is the key (its hash and comparison are cheap; QFont::key() writes a text).
+    static QHash<QFont, QHash<QString, int>> medidos;
+    if (medidos.size() >= 64 && !medidos.contains(fuente)) medidos.clear();
+    QHash<QString, int>& deFuente = medidos[fuente];
+    if (const auto it = deFuente.constFind(texto); it != deFuente.cend()) return *it;
+    if (deFuente.size() >= 4096) deFuente.clear();
     const int ancho = QFontMetrics(fuente).horizontalAdvance(texto);
-    medidos.insert(clave, ancho);
+    deFuente.insert(texto, ancho);
     return ancho;
 }
 

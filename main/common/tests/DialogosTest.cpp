@@ -1,4 +1,5 @@
-// The program's own windows, offscreen: message box, text viewer, calculator and tooltips.
+// The program's own windows, offscreen: message box, text viewer, calculator and tooltips; title widths.
+#include "AnchoTexto.h"
 #include "BarraEstado.h"
 #include "DialogosEstandar.h"
 #include "DlgPersonal.h"
@@ -348,4 +349,19 @@ TEST(DialogosEstandar, AnInputBoxIsWideEnoughForItsTitle) {
     EXPECT_TRUE(dialogos.ask(q).cancelled);
     const int titulo = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(q.title);
     EXPECT_GE(ancho, titulo + 100);
+}
+
+// A title measured once keeps its width for its font only: the same title in another size or
+// weight is measured again, as the font gives it.
+TEST(AnchoTexto, CadaFuenteSuAncho) {
+    QFont normal = QApplication::font();
+    QFont grande = normal;
+    grande.setPointSizeF(std::max(8.0, normal.pointSizeF()) * 3);
+    QFont negrita = normal;
+    negrita.setBold(true);
+    for (int vuelta = 0; vuelta < 2; ++vuelta)
+        for (const QFont& f : {normal, grande, negrita})
+            for (const QString& t : {QStringLiteral("Existencia"), QStringLiteral("Valor unitario")})
+                EXPECT_EQ(AnchoTexto(f, t), QFontMetrics(f).horizontalAdvance(t)) << qPrintable(f.toString()) << ' ' << qPrintable(t);
+    EXPECT_GT(AnchoTexto(grande, QStringLiteral("Existencia")), AnchoTexto(normal, QStringLiteral("Existencia")));
 }
