@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Ask.h"
@@ -45,6 +46,11 @@ Decimal Numero(const Variant& v) {
 }
 
 QString Miles(const Variant& v) { return VbFormat::format(v, QStringLiteral("#,###.##")); }
+
+// A deferred line's expression with the test of "the line is pending" put in.
+QString Pendiente(QString expresion, const QString& pendiente) {
+    return expresion.replace(QStringLiteral("{pendiente}"), pendiente);
+}
 
 // Writes the weighed costs in one transaction, the caller's when it holds one; the error of a
 // failed write in `error`.
@@ -636,6 +642,20 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         return false;
     };
 
+    // The lines' VAT rates and cost columns, when the costing can end in its one final write, go
+    // with that write: each line is then written once (one closed-month check and one undo
+    // record a line, not two). The read of the pending lines computes the same values from the
+    // lines' own columns. Whatever else ends the run writes them first, so that they stay as
+    // the preparation leaves them.
+    struct Diferida {
+        QString juntas;                     // the preparation's statement
+        QString tarifas, reparto, columnas; // its steps alone, when it fails (no freight split: empty)
+        QString contenedor;                 // the headers' container fix, after the rates (empty: none)
+        QString iva, flete;                 // each line's new rate and freight share, as stored
+        QString costo, costoIN, costoIM, dtoFN; // its cost columns, before the column's rounding
+    };
+    std::optional<Diferida> diferida;
+
     // Steps 2 to 8: preparation, each statement on its own.
     bool seguir = false;
     bool terminado = false;
@@ -727,9 +747,14 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         }
 
         // Every path from here writes the lines' VAT rates, which would make the totals trigger sum
-        // the document again on each line: it is summed once when the preparation ends.
-        TotalesDiferidos totales(ed);
-        totales.Entrada(IdDoc);
+        // the document again on each line: it is summed once when the preparation ends, or once
+        // the deferred lines are written.
+        const bool diferible = !establecer && !ivaAntes;
+        std::optional<TotalesDiferidos> totales;
+        if (!diferible) {
+            totales.emplace(ed);
+            totales->Entrada(IdDoc);
+        }
 
         // Step 4: VAT rates of the lines (cost setting: every line). Unless the totals read the
         // rates or the header's freight is written from the lines, it goes with step 8's
@@ -741,10 +766,11 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                                QStringLiteral(", t.PorIVA / 100, 0) FROM productos p JOIN tarifas t ON p.IVA = t.IdTar "
                                               "WHERE p.IdProd = itemsentradas.CodProducto), IVA), IVA)");
         bool ivaHecho = false;
+        const QString ivaSql = QStringLiteral("UPDATE (productos p JOIN itemsentradas i  ON p.IdProd = i.CodProducto) JOIN "
+                                              "tarifas t ON p.IVA = t.IdTar\r\nSET i.IVA =  IF(") +
+                               bandera + QStringLiteral(", t.PorIVA / 100, 0) WHERE i.DocRelacionado = ") + llave + pendiente;
         auto tarifas = [&] {
-            QString iva = QStringLiteral("UPDATE (productos p JOIN itemsentradas i  ON p.IdProd = i.CodProducto) JOIN "
-                                         "tarifas t ON p.IVA = t.IdTar\r\nSET i.IVA =  IF(") +
-                          bandera + QStringLiteral(", t.PorIVA / 100, 0) WHERE i.DocRelacionado = ") + llave + pendiente;
+            QString iva = ivaSql;
             ivaHecho = ed.ExecuteSQL(iva, ra);
             if (!ivaHecho) {
                 Ask::msgBox(QStringLiteral("Ocurrió un error actualizando las tarifas de IVA"), vbInformation, kSinPonderar);
@@ -812,10 +838,37 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             QStringLiteral(", \r\n") + QStringLiteral("DtoFN = (ValorUnit * (1 - IFNULL(DtoDir, 0)) * ") +
             dtoFin.toString() + QStringLiteral(") \r\n");
         const QString donde = QStringLiteral("WHERE DocRelacionado = ") + llave + QStringLiteral(";");
+        const QString split = QStringLiteral("UPDATE itemsentradas AS I SET \r\n") + repartoSet + QStringLiteral("\r\n") + donde;
+        const QString columnas = QStringLiteral("UPDATE itemsentradas SET \r\n") + columnasSet + donde;
         if (repartir || !ivaHecho) {
             QString juntas = QStringLiteral("UPDATE itemsentradas SET \r\n") +
                              (ivaHecho ? QString() : ivaSet + QStringLiteral(", \r\n")) +
                              (repartir ? repartoSet + QStringLiteral(", \r\n") : QString()) + columnasSet + donde;
+            if (diferible && !ivaHecho) {
+                // The same values from the line's own columns (alias i), each as its column
+                // stores it where a later one reads it: a multi-table UPDATE does not promise the
+                // order of its assignments. "{pendiente}" stands for "the line is pending".
+                Diferida d{juntas, ivaSql, repartir ? split : QString(), columnas,
+                           fijar ? QStringLiteral("UPDATE documentosentrada SET Contenedor = ''  WHERE ISNULL(Contenedor);")
+                                 : QString(),
+                           QStringLiteral("CAST(IF({pendiente}, IFNULL((SELECT IF(") + bandera +
+                               QStringLiteral(", t.PorIVA / 100, 0) FROM productos p JOIN tarifas t ON p.IVA = t.IdTar "
+                                              "WHERE p.IdProd = i.CodProducto), i.IVA), i.IVA) AS DECIMAL(7,4))"),
+                           repartir ? QStringLiteral("CAST((i.ValorUnit * (1 - IFNULL(i.DtoDir, 0)) * ") + factor.toString() +
+                                          QStringLiteral(") AS DECIMAL(19,4))")
+                                    : QStringLiteral("i.CostoFL"),
+                           {}, {}, {}, {}};
+                const QString neto = QStringLiteral("(i.ValorUnit * (1 - IFNULL(i.DtoDir, 0))");
+                const QString conIva = neto + QStringLiteral(" * (1 + IFNULL(") + d.iva + QStringLiteral(", 0)))");
+                d.costo = conIva + QStringLiteral(" + (") + d.flete + u')';
+                d.costoIN = simplificado ? conIva : neto + u')';
+                d.costoIM = simplificado ? QStringLiteral("0")
+                                         : neto + QStringLiteral(" * IFNULL(") + d.iva + QStringLiteral(", 0))");
+                d.dtoFN = neto + QStringLiteral(" * ") + dtoFin.toString() + u')';
+                diferida = std::move(d);
+                seguir = true;
+                return;
+            }
             if (ed.ExecuteSQL(juntas, ra)) {
                 contenedores();
                 seguir = true;
@@ -828,16 +881,16 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             }
         }
         if (repartir) {
-            QString split = QStringLiteral("UPDATE itemsentradas AS I SET \r\n") + repartoSet + QStringLiteral("\r\n") + donde;
-            if (!ed.ExecuteSQL(split, ra)) {
+            QString reparto = split;
+            if (!ed.ExecuteSQL(reparto, ra)) {
                 Ask::msgBox(QStringLiteral("Ocurrió un error actualizando la variable [CostoFL]"), vbInformation,
                             kSinPonderar);
                 terminado = true;
                 return;
             }
         }
-        QString columnas = QStringLiteral("UPDATE itemsentradas SET \r\n") + columnasSet + donde;
-        if (!ed.ExecuteSQL(columnas, ra)) {
+        QString lineas = columnas;
+        if (!ed.ExecuteSQL(lineas, ra)) {
             Ask::msgBox(QStringLiteral("Ocurrió un error preparando datos para Ponderar Costos"), vbInformation,
                         kSinPonderar);
             terminado = true;
@@ -845,6 +898,45 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         }
         seguir = true;
     });
+    // Writes the deferred lines as the preparation would have; false (its message shown) when
+    // they could not be written.
+    auto asentar = [&]() -> bool {
+        if (!diferida) return true;
+        Diferida d = std::move(*diferida);
+        diferida.reset();
+        int ra = 0;
+        TotalesDiferidos totales(ed);
+        totales.Entrada(IdDoc);
+        if (ed.ExecuteSQL(d.juntas, ra)) {
+            if (!d.contenedor.isEmpty()) ed.ExecuteSQL(d.contenedor, ra);
+            return true;
+        }
+        // It wrote nothing: the statements alone, in their order, tell which one fails.
+        if (!ed.ExecuteSQL(d.tarifas, ra)) {
+            Ask::msgBox(QStringLiteral("Ocurrió un error actualizando las tarifas de IVA"), vbInformation, kSinPonderar);
+            return false;
+        }
+        if (!d.contenedor.isEmpty()) ed.ExecuteSQL(d.contenedor, ra);
+        if (!d.reparto.isEmpty() && !ed.ExecuteSQL(d.reparto, ra)) {
+            Ask::msgBox(QStringLiteral("Ocurrió un error actualizando la variable [CostoFL]"), vbInformation, kSinPonderar);
+            return false;
+        }
+        if (!ed.ExecuteSQL(d.columnas, ra)) {
+            Ask::msgBox(QStringLiteral("Ocurrió un error preparando datos para Ponderar Costos"), vbInformation, kSinPonderar);
+            return false;
+        }
+        return true;
+    };
+    // Any way out but the final write leaves the lines prepared.
+    struct AlSalir {
+        std::function<void()> f;
+        ~AlSalir() { f(); }
+    } alSalir{[&] {
+        try {
+            asentar();
+        } catch (...) {
+        }
+    }};
     if (!preparado || terminado || !seguir) return resultado;
 
     // Step 9: pending lines, read with their stock and previous costs in one pass, and the
@@ -873,7 +965,21 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
     if (vista) {
         vista->setParametro(QStringLiteral("FechaDoc = ") + fechaSQL);
         vista->setParametro(QStringLiteral("IDDOC = ") + IdDoc);
-        if (vistas.GenerarSQL(vista) && vistas.ABRIR(vista) && vista->Rs1 &&
+        const bool generada = vistas.GenerarSQL(vista);
+        // Deferred lines: their cost columns as the preparation will write them.
+        if (generada && diferida) {
+            QString sql = vista->StrSQL.trimmed();
+            while (sql.endsWith(u';')) sql = sql.chopped(1).trimmed();
+            const QString pendiente = QStringLiteral("NOT i.AfectoCosto");
+            auto guardado = [](const QString& e) { return QStringLiteral("CAST(") + e + QStringLiteral(" AS DECIMAL(19,4))"); };
+            vista->StrSQL = QStringLiteral("SELECT v.*, ") + guardado(Pendiente(diferida->flete, pendiente)) +
+                            QStringLiteral(" PrepCostoFL, ") + guardado(Pendiente(diferida->costoIN, pendiente)) +
+                            QStringLiteral(" PrepCostoIN, ") + guardado(Pendiente(diferida->costoIM, pendiente)) +
+                            QStringLiteral(" PrepCostoIM, ") + guardado(Pendiente(diferida->dtoFN, pendiente)) +
+                            QStringLiteral(" PrepDtoFN FROM (") + sql +
+                            QStringLiteral(") v JOIN itemsentradas i ON i.IdEntrada = v.IdEntrada ORDER BY v.Orden, v.IdEntrada");
+        }
+        if (generada && vistas.ABRIR(vista) && vista->Rs1 &&
             vista->Rs1->Fields().contains(QStringLiteral("Orden"))) {
             leidas = true;
             QHash<QString, size_t> porLinea;
@@ -881,6 +987,12 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             const ado::Fields campos = rs->Fields();
             int pos[kCols];
             for (int k = 0; k < kCols; ++k) pos[k] = campos.indexOf(QString::fromLatin1(kNombres[k]));
+            if (diferida) {
+                pos[cCostoFL] = campos.indexOf(QStringLiteral("PrepCostoFL"));
+                pos[cCostoIN] = campos.indexOf(QStringLiteral("PrepCostoIN"));
+                pos[cCostoIM] = campos.indexOf(QStringLiteral("PrepCostoIM"));
+                pos[cDtoFN] = campos.indexOf(QStringLiteral("PrepDtoFN"));
+            }
             const int pId = campos.indexOf(QStringLiteral("IdEntrada")), pCod = campos.indexOf(QStringLiteral("CodProducto")),
                       pOrden = campos.indexOf(QStringLiteral("Orden")), pNombre = campos.indexOf(QStringLiteral("NombreProd"));
             auto valor = [&campos](int i) { return i < 0 ? Variant() : campos.Item(i).Value(); };
@@ -925,7 +1037,10 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
     for (const Linea& l : lineas)
         if (l.v[cOrigen].toText().trimmed().toUpper() == QStringLiteral("IMP")) enUna = false;
     const QString sinTransaccion = QStringLiteral("No se pudo inciar una nueva transaccion en el Servidor");
-    if ((!enUna || ed.TransaccionIniciada() || !ed.CN()) && !ed.BEGIN()) return fallar(sinTransaccion);
+    if (!enUna || ed.TransaccionIniciada() || !ed.CN()) {
+        if (!asentar()) return false;
+        if (!ed.BEGIN()) return fallar(sinTransaccion);
+    }
 
     // Step 10: backup of the imported costs.
     if (importada) {
@@ -948,7 +1063,8 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
     // Units of each product this run has weighed or ignored so far: its later lines hold them.
     QHash<QString, Decimal> recibidas;
     QStringList marcas;
-    // Per averaged line, what it weighed against: the units held and the costs before it.
+    // Per marked line, what it weighed against: the units held and the costs before it (none
+    // for a line the costing ignored).
     std::vector<QStringList> historia;
 
     enum class Fin { Sigue, Falso };
@@ -1064,6 +1180,9 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                         // Marked as costed, its product's costs untouched; its units are held
                         // by the product's later lines all the same.
                         marcas << ado::sqlLiteral(l.IdEntrada);
+                        // Marked, with no history.
+                        historia.push_back({ado::sqlLiteral(l.IdEntrada), QStringLiteral("NULL"), QStringLiteral("NULL"),
+                                            QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("NULL")});
                         recibidas.insert(l.CodProducto, recibidas.value(l.CodProducto) + C);
                         fin = Fin::Sigue;
                         return;
@@ -1180,7 +1299,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                          Dinero(p.menor)});
     }
     const QString listaMarcas = marcas.join(QStringLiteral(", "));
-    // The costed lines' history as a derived table keyed by line; an ignored line has none.
+    // The marked lines' history as a derived table keyed by line.
     QString tablaHistoria = QStringLiteral("SELECT NULL IdEntrada,NULL ExisCosto,NULL AntBase,NULL AntImpuesto,NULL AntGasto,"
                                            "NULL AntDescFN");
     for (size_t f = 0; f < historia.size(); ++f) {
@@ -1192,7 +1311,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             tablaHistoria += (f == 1 ? QStringLiteral(" UNION ALL VALUES\r\n(") : QStringLiteral(",\r\n(")) +
                              h.join(u',') + u')';
     }
-    if (marcas.isEmpty() && !ed.TransaccionIniciada()) return true;
+    if (marcas.isEmpty() && !ed.TransaccionIniciada()) return asentar();
     // One place in the costing order for the whole run, the lines' order within it: a value per
     // row would follow the order the UPDATE visits the rows in, not the lines'.
     auto historiaSet = [](const QString& secuencia) {
@@ -1234,7 +1353,24 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         // The run's place, taken once: a derived table with LIMIT is filled before the rows are
         // visited, never merged into the statement.
         todo += QStringLiteral(" JOIN (SELECT UUID_SHORT() Sec LIMIT 1) q");
-        todo += QStringLiteral("\r\nSET i.AfectoCosto=-1,") + historiaSet(QStringLiteral("q.Sec"));
+        if (diferida) {
+            // Every line of the document takes its prepared columns; the marked ones (those with
+            // a row in h) their mark and history as well.
+            const QString pendiente = QStringLiteral("(h.IdEntrada IS NOT NULL OR NOT i.AfectoCosto)");
+            const std::pair<const char*, const QString*> preparadas[] = {
+                {"IVA", &diferida->iva},         {"CostoFL", &diferida->flete}, {"Costo", &diferida->costo},
+                {"CostoIN", &diferida->costoIN}, {"CostoIM", &diferida->costoIM}, {"DtoFN", &diferida->dtoFN}};
+            todo += QStringLiteral("\r\nSET ");
+            for (const auto& [columna, valor] : preparadas)
+                todo += QStringLiteral("i.") + QLatin1String(columna) + u'=' + Pendiente(*valor, pendiente) +
+                        QStringLiteral(",\r\n");
+            todo += QStringLiteral("i.AfectoCosto=IF(h.IdEntrada IS NULL,i.AfectoCosto,-1)");
+            for (const char* c : {"ExisCosto", "AntBase", "AntImpuesto", "AntGasto", "AntDescFN"})
+                todo += QStringLiteral(",i.%1=IF(h.IdEntrada IS NULL,i.%1,h.%1)").arg(QLatin1String(c));
+            todo += QStringLiteral(",i.SecCosto=IF(h.IdEntrada IS NULL,i.SecCosto,q.Sec)");
+        } else {
+            todo += QStringLiteral("\r\nSET i.AfectoCosto=-1,") + historiaSet(QStringLiteral("q.Sec"));
+        }
         if (!filas.empty()) {
             const QString ma = extremos ? QStringLiteral("v.CostoMA") : QStringLiteral("v.CostoVAL");
             const QString me = extremos ? QStringLiteral("v.CostoME") : QStringLiteral("v.CostoVAL");
@@ -1245,11 +1381,28 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                                    "c.CostoME=IF(ISNULL(c.CostoME) OR c.CostoME=0 OR %2<c.CostoME,%2,c.CostoME)")
                         .arg(ma, me);
         }
-        todo += QStringLiteral("\r\nWHERE i.IdEntrada IN (") + marcas.join(QStringLiteral(",")) + QStringLiteral(")");
+        todo += diferida ? QStringLiteral("\r\nWHERE i.DocRelacionado = ") + llave
+                         : QStringLiteral("\r\nWHERE i.IdEntrada IN (") + marcas.join(QStringLiteral(",")) + QStringLiteral(")");
         int ra = 0;
-        if (ed.ExecuteSQL(todo, ra)) return true;
-        // It wrote nothing; the writes are made again one by one in a transaction, so that a
-        // failure names the statement that failed.
+        if (!diferida) {
+            if (ed.ExecuteSQL(todo, ra)) return true;
+        } else {
+            // The new rates would make the totals trigger sum the document on every line.
+            TotalesDiferidos totales(ed);
+            totales.Entrada(IdDoc);
+            if (ed.ExecuteSQL(todo, ra)) {
+                const QString contenedor = diferida->contenedor;
+                diferida.reset();
+                if (!contenedor.isEmpty()) {
+                    QString fijar = contenedor;
+                    ed.ExecuteSQL(fijar, ra);
+                }
+                return true;
+            }
+        }
+        // It wrote nothing; the lines are prepared on their own and the writes made again one by
+        // one in a transaction, so that a failure names the statement that failed.
+        if (!asentar()) return false;
         if (!ed.BEGIN()) return fallar(sinTransaccion);
     }
     if (!filas.empty()) {

@@ -1,5 +1,6 @@
 // Costing of purchases on a company database: the worked example, a first purchase, the
-// zero-cost answers, a failure on a middle line, cost setting and its refusals, pre-approved stock.
+// zero-cost answers, a failure on a middle line, the lines prepared however the run ends, cost
+// setting and its refusals, pre-approved stock.
 #include <gtest/gtest.h>
 
 #include <QHash>
@@ -198,6 +199,45 @@ TEST_F(CosteoTest, AFailingStatementIsNamedAndWhatCameBeforeItStays) {
         EXPECT_EQ(db().raw().scalar("SELECT Iva FROM itemsentradas WHERE IdEntrada = 'E1'"), caso.iva) << caso.mensaje;
         EXPECT_EQ(Marcas(), "0") << caso.mensaje;
         EXPECT_EQ(Costos("GEN001"), antes) << caso.mensaje;
+    }
+}
+
+TEST_F(CosteoTest, EveryLineIsPreparedWhetherTheRunEndsOrStops) {
+    db().raw().exec("UPDATE costos SET CostoBase = 0, CostoVAL = 0 WHERE CodProducto = 'PAP001'");
+    Linea("E1", 1, "GEN001", "10", "600");
+    Linea("E2", 2, "PAP001", "3", "0");      // a gift: the dialog
+    Linea("E3", 3, "GEN003", "2", "1000");   // costed in an earlier run, at no VAT
+    const QString ivaRegalo = db().raw().scalar("SELECT CAST(t.PorIva / 100 AS DECIMAL(7,4)) FROM productos p "
+                                                "JOIN tarifas t ON t.IdTar = p.IVA WHERE p.IdProd = 'PAP001'");
+    struct Caso {
+        int boton;
+        bool resultado;
+        const char* marcas;
+    };
+    // Cancelar stops the run before any write; Dejar Pendiente ends it in its final write.
+    const Caso casos[] = {{0, false, "0,0,-1"}, {3, true, "-1,0,-1"}};
+    for (const auto& caso : casos) {
+        db().raw().exec("UPDATE itemsentradas SET AfectoCosto = IF(IdEntrada = 'E3', -1, 0), Iva = 0, CostoFL = 0, Costo = 0, "
+                        "CostoIN = 0, CostoIM = 0, DtoFN = 0");
+        test::answers().answerInput("si");
+        test::answers().answerButton(caso.boton).title("Inconsistencia Ponderando Costos");
+        Costeo c(host);
+        QString id;
+        EXPECT_EQ(c.PonderarCostos(id, "NAL"), caso.resultado) << caso.boton;
+        EXPECT_EQ(Marcas(), QString::fromLatin1(caso.marcas)) << caso.boton;
+        // Freight 120 over the subtotal 8000: 0.015; financial discount 1 %. The pending lines
+        // take their rates; the costed one keeps its own, its cost columns are made again.
+        EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(CONCAT_WS('|', Iva, CostoIN, CostoIM, CostoFL, DtoFN, Costo) "
+                                    "ORDER BY Orden SEPARATOR ' ') FROM itemsentradas"),
+                  "0.1900|600.0000|114.0000|9.0000|6.0000|723.0000 " + ivaRegalo +
+                      "|0.0000|0.0000|0.0000|0.0000|0.0000 0.0000|1000.0000|0.0000|15.0000|10.0000|1015.0000")
+            << caso.boton;
+        // The header is summed with the new rates, and the connection's next writer sums again.
+        EXPECT_EQ(db().raw().scalar("SELECT IVA FROM documentosentrada WHERE IdDocEnt = 'D1'"), "1140.0000") << caso.boton;
+        auto diferidos = ed->OpenRS("SELECT @totales_diferidos IS NULL AS libre");
+        ASSERT_TRUE(diferidos && !diferidos->isEOF());
+        EXPECT_EQ(diferidos->Fields()["libre"].Value().cLng(), 1);
+        EXPECT_TRUE(test::answers().allConsumed()) << caso.boton;
     }
 }
 
