@@ -47,6 +47,10 @@ Decimal Numero(const Variant& v) {
 
 QString Miles(const Variant& v) { return VbFormat::format(v, QStringLiteral("#,###.##")); }
 
+// A line's product and its tariff, when there are both.
+const QString kTarifaLinea =
+    QStringLiteral(" LEFT JOIN (productos pp JOIN tarifas tt ON tt.IdTar = pp.IVA) ON pp.IdProd = i.CodProducto");
+
 // A deferred line's expression with the test of "the line is pending" put in.
 QString Pendiente(QString expresion, const QString& pendiente) {
     return expresion.replace(QStringLiteral("{pendiente}"), pendiente);
@@ -845,15 +849,15 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                              (ivaHecho ? QString() : ivaSet + QStringLiteral(", \r\n")) +
                              (repartir ? repartoSet + QStringLiteral(", \r\n") : QString()) + columnasSet + donde;
             if (diferible && !ivaHecho) {
-                // The same values from the line's own columns (alias i), each as its column
-                // stores it where a later one reads it: a multi-table UPDATE does not promise the
-                // order of its assignments. "{pendiente}" stands for "the line is pending".
+                // The same values from the line's own columns (alias i) and its product's tariff
+                // (tt, of kTarifaLinea), each as its column stores it where a later one reads it:
+                // a multi-table UPDATE does not promise the order of its assignments.
+                // "{pendiente}" stands for "the line is pending".
                 Diferida d{juntas, ivaSql, repartir ? split : QString(), columnas,
                            fijar ? QStringLiteral("UPDATE documentosentrada SET Contenedor = ''  WHERE ISNULL(Contenedor);")
                                  : QString(),
-                           QStringLiteral("CAST(IF({pendiente}, IFNULL((SELECT IF(") + bandera +
-                               QStringLiteral(", t.PorIVA / 100, 0) FROM productos p JOIN tarifas t ON p.IVA = t.IdTar "
-                                              "WHERE p.IdProd = i.CodProducto), i.IVA), i.IVA) AS DECIMAL(7,4))"),
+                           QStringLiteral("CAST(IF({pendiente}, IF(tt.IdTar IS NULL, i.IVA, IF(") + bandera +
+                               QStringLiteral(", tt.PorIVA / 100, 0)), i.IVA) AS DECIMAL(7,4))"),
                            repartir ? QStringLiteral("CAST((i.ValorUnit * (1 - IFNULL(i.DtoDir, 0)) * ") + factor.toString() +
                                           QStringLiteral(") AS DECIMAL(19,4))")
                                     : QStringLiteral("i.CostoFL"),
@@ -977,7 +981,8 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                             QStringLiteral(" PrepCostoIN, ") + guardado(Pendiente(diferida->costoIM, pendiente)) +
                             QStringLiteral(" PrepCostoIM, ") + guardado(Pendiente(diferida->dtoFN, pendiente)) +
                             QStringLiteral(" PrepDtoFN FROM (") + sql +
-                            QStringLiteral(") v JOIN itemsentradas i ON i.IdEntrada = v.IdEntrada ORDER BY v.Orden, v.IdEntrada");
+                            QStringLiteral(") v JOIN itemsentradas i ON i.IdEntrada = v.IdEntrada") + kTarifaLinea +
+                            QStringLiteral(" ORDER BY v.Orden, v.IdEntrada");
         }
         if (generada && vistas.ABRIR(vista) && vista->Rs1 &&
             vista->Rs1->Fields().contains(QStringLiteral("Orden"))) {
@@ -1331,6 +1336,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                                                 "DescFN",      "CostoVAL", "CostoUC",  "CostoMA",  "CostoME"};
         const int columnas = extremos ? 10 : 8;
         QString todo = QStringLiteral("UPDATE itemsentradas i");
+        if (diferida) todo += kTarifaLinea;
         if (!filas.empty()) {
             QString tabla = QStringLiteral("SELECT ");
             for (int k = 0; k < columnas; ++k) {
