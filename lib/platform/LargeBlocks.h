@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace telvar {
 
@@ -12,7 +13,12 @@ namespace telvar {
 void keepLargeBlocks(std::size_t bytes = std::size_t(1) << 20, std::size_t freeAtTop = std::size_t(4) << 20);
 
 // Gives the free memory of every heap back to the system, the other threads' heaps too, which
-// the kept sizes above would hold for the rest of the session.
-void releaseFreeBlocks();
+// the kept sizes above would hold for the rest of the session. The C library leaves the free top
+// of a thread's heap alone: a thread that leaves a probe (`heapProbe`, its last allocation) has
+// that top given back when the probe is freed here; the probes are freed either way.
+void releaseFreeBlocks(const std::vector<void*>& probes = {});
+
+// A block of the calling thread's heap for releaseFreeBlocks (null where there is nothing to give back).
+void* heapProbe();
 
 }  // namespace telvar

@@ -57,16 +57,19 @@ struct Medida {
     explicit Medida(const QFont& f) : font(f), metrics(f), ascent(metrics.ascent()), height(metrics.height()) {}
 };
 
+// Per thread and never destroyed by the thread's end: fonts must not outlive the application
+// object (releaseThreadFonts lets a thread's go before it ends).
+thread_local QHash<QString, Medida*>* medidas = nullptr;
+thread_local const Medida* ultima = nullptr;
+thread_local QString ultimoNombre;
+thread_local int ultimoEstilo = -1;
+
 const Medida& medida(const QString& name, bool bold, bool italic) {
-    // Never destroyed: fonts must not outlive the application object.
-    thread_local auto* cache = new QHash<QString, Medida*>;
-    thread_local const Medida* ultima = nullptr;
-    thread_local QString ultimoNombre;
-    thread_local int ultimoEstilo = -1;
     const int estilo = (bold ? 1 : 0) | (italic ? 2 : 0);
     if (ultima && estilo == ultimoEstilo && name == ultimoNombre) return *ultima;
+    if (!medidas) medidas = new QHash<QString, Medida*>;
     const QString clave = name + QLatin1Char('|') + QString::number(estilo);
-    Medida*& m = (*cache)[clave];
+    Medida*& m = (*medidas)[clave];
     if (!m) m = new Medida(measuringFont(name, bold, italic));
     ultima = m;
     ultimoNombre = name;
@@ -163,15 +166,29 @@ private:
 namespace {
 
 // One glyph table per font and pixel size, kept like the measuring fonts.
+thread_local QHash<QString, GlyphCache*>* tablas = nullptr;
+
 GlyphCache* glyphCache(const QFont& f) {
-    thread_local auto* cache = new QHash<QString, GlyphCache*>;
+    if (!tablas) tablas = new QHash<QString, GlyphCache*>;
     const QString key = f.key();
-    GlyphCache*& g = (*cache)[key];
+    GlyphCache*& g = (*tablas)[key];
     if (!g) g = new GlyphCache(f);
     return g;
 }
 
 } // namespace
+
+void releaseThreadFonts() {
+    if (tablas) qDeleteAll(*tablas);
+    delete tablas;
+    tablas = nullptr;
+    if (medidas) qDeleteAll(*medidas);
+    delete medidas;
+    medidas = nullptr;
+    ultima = nullptr;
+    ultimoNombre.clear();
+    ultimoEstilo = -1;
+}
 
 QString metricFamily(const QString& name) {
     const QString n = name.trimmed();
@@ -338,14 +355,21 @@ void PrinterCanvas::EndDoc() {
     end();
 }
 
-ImageCanvas::ImageCanvas(double pageWidth, double pageHeight, double factor, double printerResolution) {
+ImageCanvas::ImageCanvas(double pageWidth, double pageHeight, double factor, double printerResolution)
+    : ImageCanvas(pageWidth, pageHeight, factor, printerResolution, true) {}
+
+ImageCanvas::ImageCanvas(double pageWidth, double pageHeight, double factor, double printerResolution, bool pixels) {
     fontFactor_ = factor > 0 ? factor : 1;
     resolution_ = printerResolution;
     const double pixelsPerTwip = fontFactor_ / kScreenTwipsPerPixel;
-    image_ = QImage(std::max(1, static_cast<int>(std::lround(pageWidth * pixelsPerTwip))),
-                    std::max(1, static_cast<int>(std::lround(pageHeight * pixelsPerTwip))), QImage::Format_RGB32);
+    const auto side = [&](double twips) { return pixels ? std::max(1, static_cast<int>(std::lround(twips * pixelsPerTwip))) : 1; };
+    image_ = QImage(side(pageWidth), side(pageHeight), QImage::Format_RGB32);
     image_.fill(Qt::white);
     begin(&image_, pageWidth, pageHeight, pixelsPerTwip);
+}
+
+std::unique_ptr<ImageCanvas> ImageCanvas::measuring(double pageWidth, double pageHeight, double printerResolution) {
+    return std::unique_ptr<ImageCanvas>(new ImageCanvas(pageWidth, pageHeight, 1, printerResolution, false));
 }
 
 ImageCanvas::~ImageCanvas() { end(); }

@@ -26,6 +26,10 @@ QString metricFamily(const QString& name);
 // the application object made.
 void installFontSubstitutes();
 
+// Lets the calling thread's measuring fonts and glyph tables go, none of its canvases left: the
+// last act of a thread that drew (a print's threads are new every time).
+void releaseThreadFonts();
+
 class Canvas {
 public:
     virtual ~Canvas();
@@ -133,6 +137,8 @@ public:
     // pageWidth x pageHeight twips shown on image at factor (image pixels = twips * factor / 15).
     ImageCanvas(double pageWidth, double pageHeight, double factor, double printerResolution = 600);
     ~ImageCanvas() override;
+    // The same page's size and measures on a picture of one pixel: a surface nothing shows.
+    static std::unique_ptr<ImageCanvas> measuring(double pageWidth, double pageHeight, double printerResolution);
     bool isPrinter() const override { return false; }
     void NewPage() override { Cls(); }
     void EndDoc() override {}
@@ -141,6 +147,7 @@ public:
     double factor() const { return fontFactor_; }
 
 private:
+    ImageCanvas(double pageWidth, double pageHeight, double factor, double printerResolution, bool pixels);
     QImage image_;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 
 namespace telvar::reportctl {
@@ -331,22 +332,25 @@ void DisplayList::spill() {
 }
 
 void DisplayList::clear() {
-    open_ = {};
+    // Swapped with new ones: assigning {} empties a vector but keeps its capacity, the rows of a
+    // page and the index of every chunk of a long report.
+    const auto drop = [](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); };
+    drop(open_);
     openPage_ = 0;
     sealedRows_ = 0;
-    chunks_ = {};
+    drop(chunks_);
     chunksOfPage_ = {};
     packedInMemory_ = 0;
     file_.reset();
     fileEnd_ = 0;
-    odd_ = {};
-    sources_ = {};
-    view_ = {};
-    viewAt_ = {};
+    drop(odd_);
+    drop(sources_);
+    drop(view_);
+    drop(viewAt_);
     filtered_ = false;
     current_ = 0;
     cached_ = -1;
-    cache_ = {};
+    drop(cache_);
 }
 
 qint64 DisplayList::memoryBytes() const {

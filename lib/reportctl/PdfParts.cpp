@@ -22,7 +22,7 @@ namespace {
 // More threads than this gain little: the parts' engines each hold their page buffers.
 constexpr int kMaxParts = 8;
 
-// Kept for the life of the program: the measuring fonts and glyph tables are per thread.
+// Its threads end when a print has waited for them (waitForDone lets them go).
 QThreadPool& pool() {
     static QThreadPool* p = [] {
         auto* made = new QThreadPool;
@@ -322,12 +322,14 @@ bool printPdfInParts(cDocumento& doc, PrinterCanvas& printer, const std::vector<
         if (!files.back()->open()) return false;
     }
     std::atomic<bool> failed = false;
+    // Each part's last allocation, so that its thread's heap gives back what the part freed.
+    std::vector<void*> probes(static_cast<std::size_t>(count), nullptr);
     const std::size_t share = pages.size() / static_cast<std::size_t>(count);
     for (int k = 0; k < count; ++k) {
         const std::size_t from = share * static_cast<std::size_t>(k);
         const std::size_t to = k + 1 == count ? pages.size() : from + share;
         QIODevice* file = files[static_cast<std::size_t>(k)].get();
-        pool().start([&, from, to, file] {
+        pool().start([&, k, from, to, file] {
             try {
                 QPdfWriter writer(file);
                 writer.setPdfVersion(target.version);
@@ -355,11 +357,14 @@ bool printPdfInParts(cDocumento& doc, PrinterCanvas& printer, const std::vector<
             } catch (...) {
                 failed = true;
             }
+            // The pool lets its threads go once the print is done: so do their fonts.
+            releaseThreadFonts();
+            probes[static_cast<std::size_t>(k)] = heapProbe();
         });
     }
     pool().waitForDone();
     // The parts' page buffers lived in the workers' own heaps.
-    releaseFreeBlocks();
+    releaseFreeBlocks(probes);
     if (failed) return false;
     std::vector<QIODevice*> parts;
     for (auto& f : files) {

@@ -216,6 +216,7 @@ void cDocumento::PrepararSalida(std::shared_ptr<Canvas> printerCanvas, int TipoS
 
 void cDocumento::openPreview() {
     window_.reset();
+    vistaCerrada_ = false;
     if (previewFactory()) window_ = std::make_unique<Preview>(previewFactory()(*this));
 }
 
@@ -260,11 +261,20 @@ void cDocumento::LiberarPaginas(bool cargado) {
     rsRpt_.reset();
     paginas_.reset();
     marcadores_.reset();
+    // The hidden page keeps its size and measures without its page-sized picture, and the closed
+    // window goes: nothing shows it again, and the document answers the cancel in its place.
+    if (preview_) preview_ = ImageCanvas::measuring(preview_->Width(), preview_->Height(), preview_->resolution());
+    window_.reset();
+    vistaCerrada_ = true;
     if (RsEP) RsEP->clear();
     if (RsPP) RsPP->clear();
 }
 
 void cDocumento::StatusCarga(std::int32_t RegistroAct, bool& Cancelado, bool CargaCompleta) {
+    if (vistaCerrada_) {
+        Cancelado = true;
+        return;
+    }
     if (window_) {
         if (CargaCompleta) {
             if (window_->show) window_->show();

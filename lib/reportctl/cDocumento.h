@@ -111,7 +111,8 @@ public:
 
     // Lets the recorded pages go (their rows and the file of packed pages) once the preview that
     // showed them is closed: nothing shows or prints them again. With `cargado` (the load has
-    // ended) the report's rows, the list of pages and the bookmarks go too.
+    // ended) the report's rows, the list of pages, the bookmarks, the hidden page's picture and
+    // the window go too; the load's progress reports then come back cancelled.
     void LiberarPaginas(bool cargado = false);
 
     // Load progress; Cancelado comes back true once the user closed the preview.
@@ -152,6 +153,7 @@ private:
     std::shared_ptr<Canvas> printer_;
     std::unique_ptr<Canvas> preview_;
     std::unique_ptr<Preview> window_;
+    bool vistaCerrada_ = false;
 };
 
 // Replays recorded rows (page tokens filled when asked) and whole pages.

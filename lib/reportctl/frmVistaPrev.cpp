@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -219,7 +220,10 @@ void frmVistaPrev::PrepararPrgresoCarga(long TotalRegs) {
 
 void frmVistaPrev::PreviewPagina(cDocumento* ObjD, std::int16_t Numero, double Zoom) {
     if (doc_ != ObjD && ObjD) {
-        ObjD->AntesDeNuevaPagina = [this](const std::shared_ptr<cPagina>&) { refrescarPaneles(); };
+        // The window may go before the document.
+        ObjD->AntesDeNuevaPagina = [w = QPointer<frmVistaPrev>(this)](const std::shared_ptr<cPagina>&) {
+            if (w) w->refrescarPaneles();
+        };
     }
     doc_ = ObjD;
     PagActual = Numero;
@@ -461,9 +465,16 @@ void frmVistaPrev::closeEvent(QCloseEvent* event) {
     imagen_ = QImage();
     picPreview_->clear();
     QWidget::closeEvent(event);
-    // What printing kept free for its next page goes back to the system with the pages, once the
-    // close is over: hiding the window lets its painted surface go after this handler.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { releaseFreeBlocks(); }, Qt::QueuedConnection);
+    // Once the close is over, the window's surface goes (a hidden window keeps its painted
+    // backing store; showing it again makes a new one) unless the window itself goes, and what
+    // printing kept free for its next page goes back to the system with the pages.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [w = QPointer<frmVistaPrev>(this)] {
+            if (w && !w->isVisible()) w->destroy();
+            releaseFreeBlocks();
+        },
+        Qt::QueuedConnection);
 }
 
 void RegistrarVistaPrevia() {

@@ -180,6 +180,7 @@ TEST_F(DocumentTest, PackedPagesReadBackEveryValueAsWritten) {
     list.clear();
     EXPECT_EQ(list.totalCount(), 0);
     EXPECT_EQ(list.fileBytes(), 0);
+    EXPECT_EQ(list.memoryBytes(), 0);
 }
 
 // A page drawn in two turns (rows of another page between) shows all its rows in their order.
