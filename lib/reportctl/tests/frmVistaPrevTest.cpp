@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSet>
@@ -106,6 +107,30 @@ TEST_F(frmVistaPrevTest, ShowsPageOneOnceTheFirstPageIsComplete) {
     EXPECT_EQ(doc_->RsObjetos->totalCount(), 0);
     std::int16_t n = 0;
     doc_->AddPage(n);
+    EXPECT_EQ(findWindow(), nullptr);
+}
+
+// Closed once loaded, the window goes and the hidden page keeps its size without its picture;
+// the document answers the cancel, and a page added then reaches no window.
+TEST_F(frmVistaPrevTest, ClosedAfterTheLoadTheWindowGoes) {
+    load();
+    bool cancel = false;
+    doc_->StatusCarga(3, cancel, true);
+    const QPointer<frmVistaPrev> w = window();
+    ASSERT_FALSE(w.isNull());
+    const double ancho = doc_->Lienzo()->Width();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    auto* hoja = dynamic_cast<ImageCanvas*>(doc_->Lienzo());
+    ASSERT_NE(hoja, nullptr);
+    EXPECT_EQ(hoja->image().size(), QSize(1, 1));
+    EXPECT_EQ(hoja->Width(), ancho);
+    doc_->StatusCarga(3, cancel, true);
+    EXPECT_TRUE(cancel);
+    std::int16_t n = 0;
+    doc_->AddPage(n);
+    doc_->ImprimirTexto(QStringLiteral("fin"), 1500, 1500, QStringLiteral("F1"), 10);
     EXPECT_EQ(findWindow(), nullptr);
 }
 
