@@ -17,6 +17,10 @@
 #include "ErrorOf.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <numbers>
 
@@ -573,3 +577,30 @@ TEST(ReportFonts, OfficeTypefacesResolveToTheirMetricFamilies) {
 }
 
 } // namespace
+
+#if defined(__GLIBC__)
+// A thread that measured text (a print's part) lets its fonts and glyph tables go before it ends:
+// each print's threads are new, and what each left behind stayed for the session.
+TEST(ReportFonts, AThreadLetsItsMeasuringFontsGo) {
+    const auto hilo = [] {
+        std::thread t([] {
+            {
+                auto hoja = ImageCanvas::measuring(12240, 15840, 600);
+                for (const char* f : {"Arial", "Times New Roman", "Courier New"})
+                    for (bool negrita : {false, true}) {
+                        hoja->FontName = QString::fromLatin1(f);
+                        hoja->FontBold = negrita;
+                        hoja->FontSize = 9;
+                        EXPECT_GT(hoja->TextWidth(QStringLiteral("Comprobante 123")), 0);
+                    }
+            }
+            releaseThreadFonts();
+        });
+        t.join();
+    };
+    hilo();  // the program's font database, loaded once
+    const auto antes = static_cast<long>(mallinfo2().uordblks);
+    hilo();
+    EXPECT_LT(std::labs(static_cast<long>(mallinfo2().uordblks) - antes), 8 * 1024);  // each left 64 KB
+}
+#endif
