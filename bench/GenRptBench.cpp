@@ -254,15 +254,19 @@ double PicoMB() {
     return -1;
 }
 
-// Resident memory of this process now, in MB: all of it, or one part ("RssFile:", the pages of
-// mapped files: libraries and fonts).
-double ResidenteMB(const QByteArray& campo = QByteArrayLiteral("VmRSS:")) {
+// Resident memory of this process now, in MB: one part of it ("RssFile:", the pages of mapped
+// files: libraries and fonts, which the system shares and takes back at will).
+double ResidenteMB(const QByteArray& campo) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& l : f.readAll().split('\n'))
         if (l.startsWith(campo)) return l.mid(campo.size()).trimmed().split(' ').value(0).toDouble() / 1024;
     return -1;
 }
+
+// What the process holds of its own, in MB: its resident memory less the pages of mapped files
+// (the code of the libraries and the fonts a first print runs and reads).
+double PropiaMB() { return ResidenteMB(QByteArrayLiteral("RssAnon:")) + ResidenteMB(QByteArrayLiteral("RssShmem:")); }
 
 // The heap's blocks in use, in MB: what the process's objects hold, without the free memory the
 // C library keeps.
@@ -277,7 +281,8 @@ double EnUsoMB() {
 // One run in this process: the journal as the books window prints it (GenRpt of the book's
 // report, previewed), then "TODO" from the preview to a PDF printer, then the preview closed as
 // its user closes it. Prints seconds, pages, peak MB, the PDF's size, the layout's and the
-// processor's seconds, and the resident MB before opening and after closing.
+// processor's seconds, the process's own MB before opening and after closing, and the mapped
+// files' MB and the heap's blocks in use after closing and before opening.
 int UnDiario(const QString& guardar) {
     auto ed = bench::Abrir(kBaseDiario);
     if (!ed) return 1;
@@ -303,7 +308,7 @@ int UnDiario(const QString& guardar) {
     };
     e.abrir = [](const QString&) {};
     Impresoras::Instalar(e);
-    const double antes = ResidenteMB();
+    const double antes = PropiaMB(), archivosAntes = ResidenteMB(QByteArrayLiteral("RssFile:")), enUsoAntes = EnUsoMB();
     QElapsedTimer t;
     t.start();
     const double cpu0 = Procesador();
@@ -324,7 +329,7 @@ int UnDiario(const QString& guardar) {
         if (qobject_cast<reportctl::frmVistaPrev*>(w)) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    const double despues = ResidenteMB(), archivos = ResidenteMB(QByteArrayLiteral("RssFile:")), enUso = EnUsoMB();
+    const double despues = PropiaMB(), archivos = ResidenteMB(QByteArrayLiteral("RssFile:")), enUso = EnUsoMB();
     // A second argument keeps the PDF there, to compare the output of two builds.
     if (!guardar.isEmpty()) {
         QFile::remove(guardar);
@@ -337,8 +342,9 @@ int UnDiario(const QString& guardar) {
         std::fprintf(stderr, "the journal laid out %d pages, its PDF holds %d\n", paginas, enPdf);
         return 2;
     }
-    std::printf("%.3f %d %.1f %lld %.3f %.3f %.1f %.1f %.1f %.1f\n", segundos, paginas, pico,
-                static_cast<long long>(QFileInfo(pdf).size()), armado, cpu, antes, despues, archivos, enUso);
+    std::printf("%.3f %d %.1f %lld %.3f %.3f %.2f %.2f %.1f %.2f %.1f %.2f\n", segundos, paginas, pico,
+                static_cast<long long>(QFileInfo(pdf).size()), armado, cpu, antes, despues, archivos, enUso, archivosAntes,
+                enUsoAntes);
     return 0;
 }
 
@@ -355,7 +361,7 @@ void Diario(const QList<int>& cuentas) {
                 qPrintable(QRawFont::fromFont(QFont(QStringLiteral("Arial"))).familyName()));
     for (int n : cuentas) {
         LlenarDiario(*ed, n);
-        std::vector<double> tiempos, picos, armados, cpu, antes, despues, archivos, enUso;
+        std::vector<double> tiempos, picos, armados, cpu, antes, despues, archivos, enUso, archivosAntes, enUsoAntes;
         QString paginas, bytes;
         for (int r = 0; r < 3; ++r) {
             QProcess hijo;
@@ -363,7 +369,7 @@ void Diario(const QList<int>& cuentas) {
             hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--diario-una")});
             hijo.waitForFinished(-1);
             const QStringList v = QString::fromLatin1(hijo.readAllStandardOutput()).trimmed().split(u' ');
-            if (hijo.exitCode() != 0 || v.size() < 10) {
+            if (hijo.exitCode() != 0 || v.size() < 12) {
                 std::fprintf(stderr, "journal run failed (exit %d)\n", hijo.exitCode());
                 std::exit(1);
             }
@@ -381,6 +387,8 @@ void Diario(const QList<int>& cuentas) {
             despues.push_back(v[7].toDouble());
             archivos.push_back(v[8].toDouble());
             enUso.push_back(v[9].toDouble());
+            archivosAntes.push_back(v[10].toDouble());
+            enUsoAntes.push_back(v[11].toDouble());
             paginas = v[1];
             bytes = v[3];
         }
@@ -391,12 +399,13 @@ void Diario(const QList<int>& cuentas) {
                     bench::Mediana(armados), bench::Mediana(cpu), bench::Mediana(picos), *std::min_element(picos.begin(), picos.end()),
                     *std::max_element(picos.begin(), picos.end()), qPrintable(bench::Carga()));
         // Closed, the preview gives back what the book took: the process holds what it held before.
-        std::printf("Libro Diario, %d vouchers, the process's resident memory: %.0f MB before opening, %.0f MB after closing the "
-                    "preview (%.0f-%.0f), %+.0f MB held; after closing, %.0f MB of it the pages of mapped files (libraries, "
-                    "fonts) and %.1f MB the heap's blocks in use, median of 3\n",
+        // The pages of mapped files are the system's, shared and taken back at will: apart.
+        std::printf("Libro Diario, %d vouchers, the process's own resident memory (mapped files apart): %.1f MB before opening, "
+                    "%.1f MB after closing the preview (%.1f-%.1f), %+.1f MB held; the heap's blocks in use %.1f MB before, "
+                    "%.1f MB after; the pages of mapped files (libraries, fonts) %.0f MB before, %.0f MB after, median of 3\n",
                     n, bench::Mediana(antes), bench::Mediana(despues), *std::min_element(despues.begin(), despues.end()),
                     *std::max_element(despues.begin(), despues.end()), bench::Mediana(despues) - bench::Mediana(antes),
-                    bench::Mediana(archivos), bench::Mediana(enUso));
+                    bench::Mediana(enUsoAntes), bench::Mediana(enUso), bench::Mediana(archivosAntes), bench::Mediana(archivos));
         std::fflush(stdout);
     }
 }
