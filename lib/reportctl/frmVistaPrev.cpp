@@ -324,7 +324,9 @@ void frmVistaPrev::ImprimirVista() {
 
 void frmVistaPrev::Imprimir(const QString& paginas) {
     if (paginas.isEmpty() || !doc_ || !ImpresoraVP) return;
-    auto* printer = dynamic_cast<PrinterCanvas*>(ImpresoraVP.get());
+    // Held for the job: the close that ends "TODO" lets the window drop its printer.
+    const std::shared_ptr<Canvas> impresora = ImpresoraVP;
+    auto* printer = dynamic_cast<PrinterCanvas*>(impresora.get());
     if (!printer) return;
     if (paginas == u"TODO") {
         // A partial document is never printed as the whole one.
@@ -333,7 +335,7 @@ void frmVistaPrev::Imprimir(const QString& paginas) {
                         vbInformation, QStringLiteral("Imprimir"));
             return;
         }
-        const int copias = ImpresoraVP->Copies;
+        const int copias = impresora->Copies;
         const int total = this->paginas();
         std::vector<std::int16_t> orden;
         for (int c = 1; c <= copias; ++c)
@@ -347,7 +349,7 @@ void frmVistaPrev::Imprimir(const QString& paginas) {
         return;
     }
     std::vector<std::int16_t> orden;
-    for (int c = 1; c <= std::max(1, ImpresoraVP->Copies); ++c) {
+    for (int c = 1; c <= std::max(1, impresora->Copies); ++c) {
         for (const QString& item : paginas.split(u',')) {
             const long p = std::lround(std::nearbyint(VbConvert::val(item)));
             if (p > this->paginas()) break;

@@ -32,7 +32,8 @@ public:
     explicit frmVistaPrev(QWidget* parent = nullptr);
     ~frmVistaPrev() override;
 
-    // The printer the preview models and prints on; set before anything else.
+    // The printer the preview models and prints on; set before anything else, and held only
+    // while the document is: its device may go right after the document (see SoltarDocumento).
     std::shared_ptr<Canvas> ImpresoraVP;
     bool Cancelado = false;
     double FactorPagina = 1;
@@ -54,8 +55,13 @@ public:
     // Draws a page at a zoom (0 is 100, written back).
     void fZoom(std::int16_t NumPage, double& Zoom);
     void StatusCarga(std::int32_t RegistroAct, bool& Cancel, bool CargaCompleta);
-    // The document is gone (the window goes after it): nothing reaches it any more.
-    void SoltarDocumento() { doc_ = nullptr; }
+    // The document is gone (the window goes after it, when the event loop deletes it): nothing
+    // reaches it any more, and its printer goes with its owner, not with this window, since the
+    // printer's device may be gone by then.
+    void SoltarDocumento() {
+        doc_ = nullptr;
+        ImpresoraVP.reset();
+    }
     void ValidarTxtPag();
     // First (1), previous (3), next (4) and last (6) page.
     void Navegar(int boton);

@@ -43,7 +43,13 @@ protected:
         doc_->MIzq = doc_->MDer = doc_->MSup = doc_->MInf = 567;
         doc_->PrepararSalida(printer_, VistaPrevia, 0);
     }
-    void TearDown() override { cDocumento::setPreviewFactory(nullptr); }
+    // As the program ends a run: the document lets its window go, the event loop deletes the
+    // window, and the printer's device outlives the printer (the members' order).
+    void TearDown() override {
+        doc_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cDocumento::setPreviewFactory(nullptr);
+    }
     // Three pages, each with a black square at its own height.
     void load() {
         std::int16_t n = 0;
@@ -132,6 +138,23 @@ TEST_F(frmVistaPrevTest, ClosedAfterTheLoadTheWindowGoes) {
     doc_->AddPage(n);
     doc_->ImprimirTexto(QStringLiteral("fin"), 1500, 1500, QStringLiteral("F1"), 10);
     EXPECT_EQ(findWindow(), nullptr);
+}
+
+// A window its document let go holds nothing of the printer: the printer ends its job when its
+// owner lets it go, before the device does, though the window is deleted after both.
+TEST_F(frmVistaPrevTest, AWindowLetGoKeepsNoPrinterForItsDeviceToOutlive) {
+    load();
+    const QPointer<frmVistaPrev> w = window();
+    ASSERT_FALSE(w.isNull());
+    const std::weak_ptr<PrinterCanvas> lienzo = printer_;
+    doc_.reset();
+    printer_.reset();
+    EXPECT_TRUE(lienzo.expired());
+    EXPECT_EQ(pdfPages(), 1);  // the job ended on a device still there
+    pdf_.reset();
+    ASSERT_FALSE(w.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
 }
 
 TEST_F(frmVistaPrevTest, NavigationPageBoxAndZoom) {
