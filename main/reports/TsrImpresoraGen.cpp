@@ -653,7 +653,8 @@ void TsrImpresora::CierreSalida() {
 void TsrImpresora::MostrarPrimeraPagina() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* v = qobject_cast<reportctl::frmVistaPrev*>(w);
-        if (!v || v->ImpresoraVP != Salida) continue;
+        // One its user closed stays closed while the run stops.
+        if (!v || v->ImpresoraVP != Salida || v->Cancelado) continue;
         if (!v->isVisible()) v->showMaximized();
         v->PreviewPagina(Documento.get(), 1, 0);
     }

@@ -257,11 +257,12 @@ TEST_F(GenRptTest, LabelsStartAtTheGivenPlace) {
     EXPECT_GT(c1->y, 10 * 56.7 + 25 * 56.7);
 }
 
+const char* kFirma = "[General]\nVersion=3.5\nNumeroDeSecciones=2\nOrigenDatos=RS1\nEstiloFirmas=1\nSup=20\nInf=20\n"
+                     "[Seccion1]\nEstilo=1\nAgruparPor=Ciudad\nCampo1=Ciudad; ; 0; 60\n"
+                     "[Seccion2]\nCampo1=Cliente; Cliente; 0; 40\n";
+
 TEST_F(GenRptTest, ASignatureBlockThatDoesNotFitMovesToANewPage) {
-    Definicion(QStringLiteral("FIRMA"),
-               QStringLiteral("[General]\nVersion=3.5\nNumeroDeSecciones=2\nOrigenDatos=RS1\nEstiloFirmas=1\nSup=20\nInf=20\n"
-                              "[Seccion1]\nEstilo=1\nAgruparPor=Ciudad\nCampo1=Ciudad; ; 0; 60\n"
-                              "[Seccion2]\nCampo1=Cliente; Cliente; 0; 40\n"));
+    Definicion(QStringLiteral("FIRMA"), QString::fromUtf8(kFirma));
     auto rs = Ventas(46);
     TsrImpresora imp;
     imp.GenRpt(QStringLiteral("FIRMA"), rs, 1, QStringLiteral("Reportes"));
@@ -270,6 +271,41 @@ TEST_F(GenRptTest, ASignatureBlockThatDoesNotFitMovesToANewPage) {
     const auto* firma = pdf.buscar(ultima, QStringLiteral("Elaborado"));
     ASSERT_NE(firma, nullptr) << pdf.texto(ultima).toStdString();
     EXPECT_LT(firma->y + 25 * 56.7, pdf.alto(ultima) - 20 * 56.7 + 20 * 56.7);
+}
+
+// A preview closed before its first page is complete stays closed, though the run opens page 2
+// (the signatures after the last row, 42 rows leaving them no room) before it stops.
+TEST_F(GenRptTest, APreviewClosedOnItsFirstPageStaysClosed) {
+    Definicion(QStringLiteral("FIRMA"), QString::fromUtf8(kFirma));
+    auto rs = Ventas(42);
+    int filas = 0, ultima = 0;  // the rows sent, and the page the last one went to
+    {
+        TsrImpresora directa;
+        QObject::connect(&directa, &TsrImpresora::AntesDeEnviarDato, [&](bool&) {
+            ++filas;
+            ultima = directa.NumPagina;
+        });
+        directa.GenRpt(QStringLiteral("FIRMA"), rs, 1, QStringLiteral("Reportes"));
+        ASSERT_EQ(ultima, 1);
+        ASSERT_EQ(directa.NumPagina, 2);
+    }
+    const auto vista = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<reportctl::frmVistaPrev*>(w); v && v->ImpresoraVP && !v->Cancelado) return v;
+        return static_cast<reportctl::frmVistaPrev*>(nullptr);
+    };
+    TsrImpresora imp;
+    int llamadas = 0;
+    bool cerrada = false;
+    QObject::connect(&imp, &TsrImpresora::AntesDeEnviarDato, [&](bool&) {
+        if (++llamadas != filas || !vista()) return;
+        cerrada = vista()->close();
+    });
+    imp.GenRpt(QStringLiteral("FIRMA"), rs, 0, QStringLiteral("Reportes"));
+    EXPECT_TRUE(cerrada);
+    EXPECT_EQ(imp.NumPagina, 2);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<reportctl::frmVistaPrev*>(w) && w->isVisible());
 }
 
 }  // namespace
