@@ -464,6 +464,16 @@ struct SessionValues {
     bool inTransaction = false;
     bool autocommit = true;
     long long id = 0;  // CONNECTION_ID()
+    QString text;      // the settings' values in one text, when read so
+};
+
+// The session's settings as the list of every variable names them, in its order, with their
+// types, and the expression that gives all their values as that list writes them, in one text.
+struct SessionNames {
+    QStringList names;
+    QStringList types;
+    QList<bool> marked;  // the value comes after a mark of a value, or is the mark of a Null
+    QString values;      // empty: read from the list each time
 };
 
 std::shared_ptr<Connection> Connection::create() { return std::shared_ptr<Connection>(new Connection()); }
@@ -610,6 +620,8 @@ void Connection::freePrepared() { prepared_.clear(); }
 
 void Connection::Close() {
     forgetSession();
+    // Another server may have other settings.
+    names_.reset();
     if (link_) {
         keys_.clear();
         serverTransactions_ = false;
@@ -1356,36 +1368,136 @@ void stopQuery(const ConnectionString& cs, const QString& user, const QString& p
 // The session's settings, its user variables and whether it is in a transaction, in one query:
 // each read of them is a round trip. `releaseLocks` frees the named locks the session holds in
 // the same query. TIMESTAMP moves by itself; setting it back would stop the session's clock.
-SessionValues readSession(Connection& cn, bool withUser, bool releaseLocks) {
-    QString sql = QStringLiteral("SELECT 'S', VARIABLE_NAME, SESSION_VALUE, VARIABLE_TYPE, '' FROM information_schema.SYSTEM_VARIABLES "
-                                 "WHERE VARIABLE_SCOPE <> 'GLOBAL' AND READ_ONLY = 'NO' AND VARIABLE_NAME <> 'TIMESTAMP'");
+// The list of every variable costs the server a few milliseconds: it is read once per session,
+// for the settings' names and types; after it one statement (kept prepared on the driver) gives
+// their values as that list writes them, joined by a separator no value holds, a Null by a mark
+// of its own (the list writes it as an empty text, which such a setting refuses when it is put
+// back). A value that holds the separator, or a setting the server no longer knows, reads the
+// list again.
+const QChar kSeparator(0x1f);
+const QChar kNullMark(0x1e);
+
+SessionValues readSession(Connection& cn, SessionNames& names, bool withUser, bool releaseLocks) {
+    QString tail;
     if (withUser)
-        sql += QStringLiteral(" UNION ALL SELECT 'U', VARIABLE_NAME, VARIABLE_VALUE, VARIABLE_TYPE, CHARACTER_SET_NAME "
-                              "FROM information_schema.USER_VARIABLES");
-    sql += QStringLiteral(" UNION ALL SELECT 'T', 'IN_TRANSACTION', @@in_transaction, '', ''"
-                          " UNION ALL SELECT 'C', 'CONNECTION_ID', CONNECTION_ID(), '', ''");
-    if (releaseLocks) sql += QStringLiteral(" UNION ALL SELECT 'L', 'RELEASE_ALL_LOCKS', RELEASE_ALL_LOCKS(), '', ''");
-    sql += QStringLiteral(" LIMIT 200000");
+        tail += QStringLiteral(" UNION ALL SELECT 'U', VARIABLE_NAME, VARIABLE_VALUE, VARIABLE_TYPE, CHARACTER_SET_NAME "
+                               "FROM information_schema.USER_VARIABLES");
+    tail += QStringLiteral(" UNION ALL SELECT 'T', 'IN_TRANSACTION', @@in_transaction, '', ''"
+                           " UNION ALL SELECT 'C', 'CONNECTION_ID', CONNECTION_ID(), '', ''");
+    if (releaseLocks) tail += QStringLiteral(" UNION ALL SELECT 'L', 'RELEASE_ALL_LOCKS', RELEASE_ALL_LOCKS(), '', ''");
+    tail += QStringLiteral(" LIMIT 200000");
     SessionValues s;
     s.userRead = withUser;
+    const auto rest = [&s](const QString& kind, const QString& name, SessionValues::Value v, const QString& charset) {
+        if (kind == u"U") {
+            v.charset = charset;
+            s.user.insert(name, v);
+        } else if (kind == u"T") s.inTransaction = v.text == u"1";
+        else if (kind == u"C") s.id = v.text.toLongLong();
+    };
+    const auto done = [&s] {
+        const auto ac = s.settings.constFind(QStringLiteral("AUTOCOMMIT"));
+        s.autocommit = ac == s.settings.cend() || ac->text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0;
+        return s;
+    };
+    if (!names.values.isEmpty()) {
+        bool whole = false;
+        // One row of the kept statement: the settings' text, or one of the rest.
+        const auto row = [&](const QString& kind, const QString& name, const SessionValues::Value& v, const QString& charset) {
+            if (kind != u"V") return rest(kind, name, v, charset);
+            const QStringList values = v.text.split(kSeparator);
+            whole = !v.null && values.size() == names.names.size();
+            if (!whole) return;
+            s.text = v.text;
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                SessionValues::Value x;
+                x.null = names.marked[i] && values[i] == kNullMark;
+                if (!x.null) x.text = names.marked[i] ? values[i].mid(1) : values[i];
+                x.type = names.types[i];
+                s.settings.insert(names.names[i], x);
+            }
+        };
+        const QString sql = QStringLiteral("SELECT 'V', '', ") + names.values + QStringLiteral(", '', ''") + tail;
+        try {
+            if (cn.streaming()) {
+                RecordStore store;
+                cn.fetchQuery(sql, store);
+                for (const Record& r : store.records) {
+                    SessionValues::Value v;
+                    v.null = store.isNull(2, r.cur);
+                    v.text = v.null ? QString() : store.text(2, r.cur);
+                    v.type = store.text(3, r.cur).toUpper();
+                    row(store.text(0, r.cur), store.text(1, r.cur), v, store.text(4, r.cur));
+                }
+            } else {
+                const RecordsetPtr rs = cn.OpenPrepared(sql, {});
+                for (; rs && !rs->isEOF(); rs->MoveNext()) {
+                    auto f = rs->Fields();
+                    SessionValues::Value v;
+                    const Variant value = f[2].Value();
+                    v.null = value.isNull();
+                    v.text = v.null ? QString() : value.toText();
+                    v.type = f[3].Value().toText().toUpper();
+                    row(f[0].Value().toText(), f[1].Value().toText(), v, f[4].Value().toText());
+                }
+            }
+        } catch (const AdoError& e) {
+            if (e.connectionLost()) throw;
+            cn.clearErrors();
+            names.values.clear();
+            whole = false;
+        }
+        if (whole) return done();
+        s = SessionValues();
+        s.userRead = withUser;
+    }
+    const QString sql = QStringLiteral("SELECT 'S', VARIABLE_NAME, SESSION_VALUE, VARIABLE_TYPE, '' FROM information_schema.SYSTEM_VARIABLES "
+                                       "WHERE VARIABLE_SCOPE <> 'GLOBAL' AND READ_ONLY = 'NO' AND VARIABLE_NAME <> 'TIMESTAMP'") +
+                        tail;
     RecordStore store;
     cn.fetchQuery(sql, store);
+    const bool learn = names.names.isEmpty();
     for (const Record& r : store.records) {
         SessionValues::Value v;
         v.null = store.isNull(2, r.cur);
         v.text = v.null ? QString() : store.text(2, r.cur);
         v.type = store.text(3, r.cur).toUpper();
         const QString kind = store.text(0, r.cur);
-        if (kind == u"S") s.settings.insert(store.text(1, r.cur), v);
-        else if (kind == u"U") {
-            v.charset = store.text(4, r.cur);
-            s.user.insert(store.text(1, r.cur), v);
-        } else if (kind == u"T") s.inTransaction = v.text == u"1";
-        else if (kind == u"C") s.id = v.text.toLongLong();
+        if (kind == u"S") {
+            const QString name = store.text(1, r.cur);
+            if (learn) {
+                names.names << name;
+                names.types << v.type;
+            }
+            s.settings.insert(name, v);
+        } else {
+            rest(kind, store.text(1, r.cur), v, store.text(4, r.cur));
+        }
     }
-    const auto ac = s.settings.constFind(QStringLiteral("AUTOCOMMIT"));
-    s.autocommit = ac == s.settings.cend() || ac->text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0;
-    return s;
+    if (learn && !names.names.isEmpty()) {
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+        // Values that are never Null stand as they are; the others come after a mark, a Null as its own.
+        static const QSet<QString> notNull{"BIGINT", "BIGINT UNSIGNED", "INT", "INT UNSIGNED", "DOUBLE",
+                                           "BOOLEAN", "ENUM", "SET", "FLAGSET"};
+        QStringList parts;
+        for (qsizetype i = 0; i < names.names.size(); ++i) {
+            const QString& n = names.names[i];
+            if (!plain.match(n).hasMatch()) {
+                parts.clear();
+                break;
+            }
+            const bool marked = !notNull.contains(names.types[i]);
+            names.marked << marked;
+            parts << (marked ? QStringLiteral("IFNULL(CONCAT('=', @@SESSION.") + n + QStringLiteral("), '") + kNullMark + QStringLiteral("')")
+                             : QStringLiteral("@@SESSION.") + n);
+        }
+        if (!parts.isEmpty()) {
+            names.values = QStringLiteral("CONCAT_WS('") + kSeparator + QStringLiteral("', ") + parts.join(QStringLiteral(", ")) + u')';
+            // Every read after the list's, this one too, writes the values the same way.
+            return readSession(cn, names, withUser, false);
+        }
+    }
+    return done();
 }
 
 QString settingValue(const SessionValues::Value& v) {
@@ -1480,7 +1592,7 @@ const SessionValues& Connection::sessionNow() {
         SessionValues s;
         if (userVariablesTable_) {
             try {
-                s = readSession(*this, true, false);
+                s = readSession(*this, sessionNames(), true, false);
             } catch (const AdoError& e) {
                 // A server without the table of user variables: those are not followed.
                 if (e.connectionLost()) throw;
@@ -1488,13 +1600,18 @@ const SessionValues& Connection::sessionNow() {
                 userVariablesTable_ = false;
             }
         }
-        if (!userVariablesTable_) s = readSession(*this, false, false);
+        if (!userVariablesTable_) s = readSession(*this, sessionNames(), false, false);
         known_ = std::make_unique<SessionValues>(std::move(s));
     }
     return *known_;
 }
 
 void Connection::forgetSession() { known_.reset(); }
+
+SessionNames& Connection::sessionNames() {
+    if (!names_) names_ = std::make_unique<SessionNames>();
+    return *names_;
+}
 
 void Connection::forgetSession(const QString& sql) {
     // No function of the program's sets a session value: a query that names none and takes no
@@ -1588,9 +1705,11 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
         if (!ownTransaction) guard << QStringLiteral("tx_read_only = ") + readOnly.value_or(QStringLiteral("0"));
         run(QStringLiteral("SET SESSION ") + guard.join(QStringLiteral(", ")), true);
         // Read with the locks freed in the same round trip.
-        SessionValues after = readSession(*this, before.userRead, true);
+        SessionValues after = readSession(*this, sessionNames(), before.userRead, true);
         QStringList back;
-        for (auto it = after.settings.cbegin(); it != after.settings.cend(); ++it) {
+        // The same text is the same values: nothing to compare one by one.
+        const bool same = !after.text.isEmpty() && after.text == before.text;
+        for (auto it = after.settings.cbegin(); !same && it != after.settings.cend(); ++it) {
             const auto b = before.settings.constFind(it.key());
             if (b == before.settings.cend() || (b->null == it->null && b->text == it->text)) continue;
             back << QStringLiteral("SESSION ") + it.key() + QStringLiteral(" = ") + settingValue(*b);

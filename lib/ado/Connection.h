@@ -21,6 +21,7 @@ class Recordset;
 class ReadOnlyTwin;
 class GrowthWatch;
 struct SessionValues;
+struct SessionNames;
 class RecordStore;
 class StreamLink;
 namespace odbc {
@@ -254,6 +255,10 @@ private:
     // The session's values while nothing but reads in the read-only form (which put them back)
     // ran since they were read: consecutive reads read them once.
     std::unique_ptr<SessionValues> known_;
+    // The session's settings by name, once the list of every variable gave them: later reads
+    // take their values through one statement kept prepared.
+    std::unique_ptr<SessionNames> names_;
+    SessionNames& sessionNames();
     bool userVariablesTable_ = true;   // the server lists the session's user variables
 };
 

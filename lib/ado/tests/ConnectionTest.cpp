@@ -340,11 +340,13 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormLeavesTheSessionAsItFoundItWithinIt
     raw.exec(QStringLiteral("DROP FUNCTION IF EXISTS ro_cambia"));
     raw.exec(QStringLiteral("CREATE FUNCTION ro_cambia() RETURNS INT NO SQL BEGIN "
                             "SET time_zone = '+09:00', group_concat_max_len = 4, sql_select_limit = 1, "
-                            "sql_mode = 'NO_BACKSLASH_ESCAPES', max_statement_time = 0, big_tables = 1, timestamp = 1; "
+                            "sql_mode = 'NO_BACKSLASH_ESCAPES', max_statement_time = 0, big_tables = 1, timestamp = 1, "
+                            "default_tmp_storage_engine = 'MyISAM'; "
                             "SET @propia = 'cambiada', @nueva = 5; RETURN GET_LOCK(") +
              cerrojo + QStringLiteral(", 0); END"));
     const QString estado = QStringLiteral("SELECT CONVERT(CONCAT_WS('|', @@time_zone, @@group_concat_max_len, @@sql_select_limit, "
                                           "@@sql_mode, @@max_statement_time, @@big_tables, IFNULL(@propia, '-'), "
+                                          "IFNULL(@@default_tmp_storage_engine, 'nulo'), "
                                           "ABS(UNIX_TIMESTAMP() - UNIX_TIMESTAMP(SYSDATE())) < 60, "
                                           "IFNULL(@nueva, '-'), IFNULL(IS_USED_LOCK(") +
                            cerrojo + QStringLiteral(") = CONNECTION_ID(), 0)) USING utf8mb4)");
@@ -354,9 +356,13 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormLeavesTheSessionAsItFoundItWithinIt
         cn->Execute(QStringLiteral("SET @propia = 'a\\\\b''c'"));
         const QString antes = cn->scalar(estado);
         ASSERT_TRUE(antes.contains(QStringLiteral("a\\b'c"))) << qPrintable(antes);
-        auto rs = openRs(cn, sqlReadOnlyRead(QStringLiteral("SELECT ro_cambia() AS c")));
-        EXPECT_EQ(rs->Fields()[0].Value().cLng(), 1);
-        EXPECT_EQ(cn->scalar(estado), antes);
+        // A setting that is Null goes back to Null (its empty text is refused).
+        ASSERT_TRUE(antes.contains(QStringLiteral("|nulo|"))) << qPrintable(antes);
+        for (int vez = 0; vez < 2; ++vez) {
+            auto rs = openRs(cn, sqlReadOnlyRead(QStringLiteral("SELECT ro_cambia() AS c")));
+            EXPECT_EQ(rs->Fields()[0].Value().cLng(), 1);
+            EXPECT_EQ(cn->scalar(estado), antes);
+        }
         cn->Execute(sqlReadOnlyRead(QStringLiteral("SELECT ro_cambia()")), nullptr, adExecuteNoRecords);
         EXPECT_EQ(cn->scalar(estado), antes);
 
