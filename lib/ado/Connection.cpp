@@ -1377,7 +1377,8 @@ void stopQuery(const ConnectionString& cs, const QString& user, const QString& p
 const QChar kSeparator(0x1f);
 const QChar kNullMark(0x1e);
 
-SessionValues readSession(Connection& cn, SessionNames& names, bool withUser, bool releaseLocks) {
+SessionValues readSession(Connection& cn, SessionNames& names, bool withUser, bool releaseLocks,
+                          const SessionValues* like = nullptr) {
     QString tail;
     if (withUser)
         tail += QStringLiteral(" UNION ALL SELECT 'U', VARIABLE_NAME, VARIABLE_VALUE, VARIABLE_TYPE, CHARACTER_SET_NAME "
@@ -1405,6 +1406,13 @@ SessionValues readSession(Connection& cn, SessionNames& names, bool withUser, bo
         // One row of the kept statement: the settings' text, or one of the rest.
         const auto row = [&](const QString& kind, const QString& name, const SessionValues::Value& v, const QString& charset) {
             if (kind != u"V") return rest(kind, name, v, charset);
+            // The same text as the values read before: theirs, shared.
+            if (like && !v.null && !like->text.isEmpty() && like->text == v.text) {
+                whole = true;
+                s.text = like->text;
+                s.settings = like->settings;
+                return;
+            }
             const QStringList values = v.text.split(kSeparator);
             whole = !v.null && values.size() == names.names.size();
             if (!whole) return;
@@ -1705,7 +1713,7 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
         if (!ownTransaction) guard << QStringLiteral("tx_read_only = ") + readOnly.value_or(QStringLiteral("0"));
         run(QStringLiteral("SET SESSION ") + guard.join(QStringLiteral(", ")), true);
         // Read with the locks freed in the same round trip.
-        SessionValues after = readSession(*this, sessionNames(), before.userRead, true);
+        SessionValues after = readSession(*this, sessionNames(), before.userRead, true, &before);
         QStringList back;
         // The same text is the same values: nothing to compare one by one.
         const bool same = !after.text.isEmpty() && after.text == before.text;
