@@ -218,12 +218,13 @@ bool sessionFreeQuery(const QString& sql) {
 }
 
 // A query that may run a second time unseen: a SELECT that assigns no variable, takes nothing
-// from a sequence and takes or frees no lock by name.
+// from a sequence or a counter, takes or frees no lock by name and calls none of the program's
+// functions (fn_...), which count refused passwords and raise counters.
 bool repeatableRead(const QString& sql) {
     if (firstWord(sql).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) return false;
     const QString code = codeOf(sql);
     static const QRegularExpression effects(
-        QStringLiteral("\\b(into|nextval|setval|lastval|get_lock|release_lock|release_all_locks)\\b"));
+        QStringLiteral("\\b(into|nextval|setval|lastval|get_lock|release_lock|release_all_locks|fn_\\w+)\\b"));
     return !code.contains(QLatin1String(":=")) && !anyWord(code, effects);
 }
 

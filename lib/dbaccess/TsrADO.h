@@ -197,6 +197,16 @@ public:
     // Back-quotes a name (back-quotes inside doubled).
     static QString Nombre(const QString& nombre);
 
+    // A counter's raise: the SELECT of the database's function that raises it and answers its new
+    // value (NULL when no row gave one), and the UPDATE that raises it into LAST_INSERT_ID() for a
+    // database without the function.
+    struct Contador {
+        QString funcion;
+        QList<ado::ParamValue> valoresFuncion;
+        QString sentencia;
+        QList<ado::ParamValue> valores;
+    };
+
 signals:
     void Reconexion(telvar::ado::ConnectionPtr& CONEX);
     // Right before the server is asked to commit the open transaction.
@@ -218,7 +228,7 @@ private:
     void FijarError(int codigo, const QString& desc, const QString& sql);
     // Raises a counter: its new value, -1 when none was taken. `sinFila` words the error of a
     // missing counter row (built only then).
-    qint64 TomarContador(const QString& sql, const std::function<QString()>& sinFila, const QList<ado::ParamValue>& valores = {});
+    qint64 TomarContador(const Contador& c, const std::function<QString()>& sinFila);
     // Runs `accion` with OpenRS's handling of failures: the error members, and on a lost
     // connection outside a transaction the offer to reconnect and try again.
     bool Intentar(const QString& SQL, bool ReconectarAut, const std::function<void()>& accion);
@@ -232,6 +242,8 @@ private:
     friend bool DevolverUltimoComprobante(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, const QString& numero);
 
     ado::ConnectionPtr cn_;
+    // The connection whose database lacks the counters' functions: its counters take two statements.
+    std::weak_ptr<ado::Connection> sinFuncionesContador_;
     int intentosCN_ = 0;
     QString cadenaCN_;
     int tipoBDCN_ = 0;

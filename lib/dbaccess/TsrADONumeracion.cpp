@@ -1,10 +1,12 @@
 // Numbering members of TsrADO: named counters, the document registry and document numbers.
-// A number is raised by one UPDATE that keeps the new value as the connection's LAST_INSERT_ID,
-// then read back from the connection. Outside a transaction the UPDATE commits by itself, so the
-// row lock lasts that one statement (the shortest hold, which is what many workstations on one
+// A number is raised and read in one round trip by the database's counter functions (one UPDATE
+// and its new value); a database without them raises it by that UPDATE into the connection's
+// LAST_INSERT_ID and reads it back. Outside a transaction the raise commits by itself, so the row
+// lock lasts that one statement (the shortest hold, which is what many workstations on one
 // counter wait for) and a value reaches the caller only once committed.
 #include <algorithm>
 
+#include "AdoError.h"
 #include "Ask.h"
 #include "FormatoNumeracion.h"
 #include "NumerosComprobante.h"
@@ -38,29 +40,62 @@ QString SinConsecutivo(const QString& tabla) {
     return QStringLiteral("No existe el consecutivo [") + tabla + QStringLiteral("] en la tabla consecutivos");
 }
 
+// The counters' functions of the database (19_counters.sql), each one kept statement of the
+// connection: the raise and its new value in one round trip.
+const QString& FuncionConsecutivo() {
+    static const QString sql = QStringLiteral("SELECT fn_tomar_consecutivo(?, ?)");
+    return sql;
+}
+const QString& FuncionComprobante() {
+    static const QString sql = QStringLiteral("SELECT fn_tomar_comprobante(?, ?, ?, ?, ?)");
+    return sql;
+}
+
+// The server's refusal of a function it does not have (1305) or the account may not run (1370):
+// given before the function runs, so nothing was raised.
+bool SinFuncion(const ado::AdoError& e) {
+    for (const ado::ErrorItem& x : e.errors())
+        if (x.nativeError == 1305 || x.nativeError == 1370) return true;
+    return false;
+}
+
 }  // namespace
 
 // The counter's new value, -1 when none was taken (the reason in the error members). A lost
 // connection is never retried here: the raise may have committed, and a second one would take
 // another number.
-qint64 TsrADO::TomarContador(const QString& sql, const std::function<QString()>& sinFila, const QList<ado::ParamValue>& valores) {
+qint64 TsrADO::TomarContador(const Contador& c, const std::function<QString()>& sinFila) {
     static const QString ultimo = QStringLiteral("SELECT LAST_INSERT_ID()");
-    long long filas = 0;
+    bool dada = false;
     qint64 n = -1;
-    const bool hecho = Intentar(sql, false, [&] {
-        if (valores.isEmpty()) cn_->Execute(sql, &filas);
-        else filas = cn_->executePrepared(sql, valores);
-        if (filas < 1) return;
-        auto rs = cn_->OpenPrepared(ultimo, {});
+    const auto leer = [&](const ado::RecordsetPtr& rs) {
         bool ok = false;
-        if (rs->RecordCount() > 0) n = (*rs)[0].Value().toText().trimmed().toLongLong(&ok);
+        if (rs && rs->RecordCount() > 0 && !(*rs)[0].Value().isNull()) n = (*rs)[0].Value().toText().trimmed().toLongLong(&ok);
         if (!ok) n = -1;
+        dada = ok;
+    };
+    const auto sentencias = [&] {
+        long long filas = 0;
+        if (c.valores.isEmpty()) cn_->Execute(c.sentencia, &filas);
+        else filas = cn_->executePrepared(c.sentencia, c.valores);
+        if (filas > 0) leer(cn_->OpenPrepared(ultimo, {}));
+    };
+    const bool hecho = Intentar(c.sentencia, false, [&] {
+        if (sinFuncionesContador_.lock() == cn_) return sentencias();
+        try {
+            leer(cn_->OpenPrepared(c.funcion, c.valoresFuncion));
+        } catch (const ado::AdoError& e) {
+            if (!SinFuncion(e)) throw;
+            // A company the upgrade has not reached yet: the statements do the same work.
+            sinFuncionesContador_ = cn_;
+            sentencias();
+        }
     });
     if (!hecho) return -1;
-    if (filas < 1) {
+    if (!dada) {
         // No counter row (or one that cannot give a number): nothing was raised.
         lastNativeError_ = 0;
-        FijarError(CodigoError::NoTraducido, sinFila(), sql);
+        FijarError(CodigoError::NoTraducido, sinFila(), c.sentencia);
         return -1;
     }
     return n;
@@ -70,10 +105,12 @@ int TsrADO::TablaConsec(const QString& NombreTabla, int cuantos) {
     // The table goes as a value: every line of every document runs this one kept statement,
     // whose text is built once.
     static const QString deUno = SentenciaConsecutivo(1);
+    cuantos = std::max(cuantos, 1);
     const QString sql = cuantos > 1 ? SentenciaConsecutivo(cuantos) : deUno;
+    const Variant tabla(NombreTabla);
     const qint64 n = TomarContador(
-        sql, [&] { return SinConsecutivo(NombreTabla); },
-        {ado::ParamValue::of(Variant(NombreTabla))});
+        {FuncionConsecutivo(), {ado::ParamValue::of(tabla), ado::ParamValue::of(Variant(cuantos))}, sql, {ado::ParamValue::of(tabla)}},
+        [&] { return SinConsecutivo(NombreTabla); });
     if (n < 1) return 0;
     if (!transaccion_) emit ConsecutivoConfirmado(NombreTabla, int(n));
     return int(n);
@@ -126,6 +163,18 @@ QString SentenciaComprobantes(const QString& tipo, int IdSuc, int resolucion, in
     return SentenciaContador(c.tabla, c.columna, c.condicion + otra, QString(), cuantos);
 }
 
+// The raise of a type's counter by `cuantos` (below 0: numbers given back, never below 0), on a
+// counter that still reads `valor` when one is given; `sentencia` is the same for a database
+// without the function.
+TsrADO::Contador ContadorComprobantes(const QString& tipo, int IdSuc, int resolucion, int cuantos, const QString& sentencia,
+                                      const QList<ado::ParamValue>& valores = {}, const Variant& valor = Variant()) {
+    return {FuncionComprobante(),
+            {ado::ParamValue::of(Variant(tipo)), ado::ParamValue::of(Variant(IdSuc)), ado::ParamValue::of(Variant(resolucion)),
+             ado::ParamValue::of(Variant(cuantos)), ado::ParamValue::of(valor)},
+            sentencia,
+            valores};
+}
+
 // The resolution whose counter numbers the type (0: the type's own counter in the branch); -1
 // when the type needs a resolution and has none (the reason in MsgError).
 int ResolucionNumeros(TsrFuente& CMPBT, QString* MsgError) {
@@ -170,7 +219,8 @@ QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgE
     if (TsrGeneral::ModoDepuracion()) telvar::Ask::msgBox(sql);
     // No counter row for this type and branch (or resolution): never a stale number.
     const qint64 valor = TomarContador(
-        sql, [&] { return QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + QStringLiteral("]"); }, valores);
+        ContadorComprobantes(CMPBT.ID(), IdSuc, resolucion, 1, sql, valores),
+        [&] { return QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + QStringLiteral("]"); });
     if (valor < 1) {
         if (MsgError) *MsgError = QString::fromLatin1(kIncrementando);
         return error;
@@ -183,7 +233,7 @@ QStringList NuevosComprobantes(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, int cuan
     const QString sql = SentenciaNumeros(CMPBT, IdSuc, cuantos, &MsgError);
     if (sql.isEmpty()) return {};
     QString sinFila;
-    const qint64 ultimo = ed.TomarContador(sql, [&] {
+    const qint64 ultimo = ed.TomarContador(ContadorComprobantes(CMPBT.ID(), IdSuc, ResolucionNumeros(CMPBT, nullptr), cuantos, sql), [&] {
         sinFila = QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + u']';
         return sinFila;
     });
@@ -208,7 +258,8 @@ bool DevolverComprobantes(TsrADO& ed, const QString& tipo, int IdSuc, int resolu
     const QString contador = resolucion > 0 ? QStringLiteral("x.Consecutivo") : QStringLiteral("x.ValorActual");
     const QString sql = SentenciaComprobantes(tipo, IdSuc, resolucion, -cuantos,
                                               QStringLiteral(" AND ") + contador + QStringLiteral(" >= ") + QString::number(cuantos));
-    if (ed.TomarContador(sql, [&] { return QStringLiteral("No existe el contador del comprobante [") + tipo + u']'; }) < 0) {
+    if (ed.TomarContador(ContadorComprobantes(tipo, IdSuc, resolucion, -cuantos, sql),
+                         [&] { return QStringLiteral("No existe el contador del comprobante [") + tipo + u']'; }) < 0) {
         MsgError = ed.LastErrorDesc();
         return false;
     }
@@ -227,7 +278,8 @@ bool DevolverUltimoComprobante(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, const QS
     // The step back holds only while the counter still reads that value.
     const QString sql = SentenciaComprobantes(CMPBT.ID(), IdSuc, resolucion, -1,
                                               QStringLiteral(" AND x.") + c.columna + QStringLiteral(" = ") + QString::number(valor));
-    return ed.TomarContador(sql, [&] { return QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + u']'; }) ==
+    return ed.TomarContador(ContadorComprobantes(CMPBT.ID(), IdSuc, resolucion, -1, sql, {}, Variant(valor)),
+                            [&] { return QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + u']'; }) ==
            valor - 1;
 }
 

@@ -58,6 +58,8 @@ inline constexpr const char* kDocumentImportViewsFile = "14_document_imports.sql
 inline constexpr const char* kToolPanelsFile = "15_tool_panels.sql";
 // The import declarations an entry line names; upgrades make the table from it where missing.
 inline constexpr const char* kImportDeclarationsFile = "16_import_declarations.sql";
+// The counters' functions (a number raised and read in one round trip); upgrades run it again.
+inline constexpr const char* kCountersFile = "19_counters.sql";
 
 // A statement of a schema file that the server refused.
 class SchemaError : public std::runtime_error {

@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "CompanyDatabase.h"
 #include "OpenTsrADO.h"
+#include "SchemaFiles.h"
+#include "SqlScript.h"
 #include "SchemaTables.h"
 #include "ScriptedAnswers.h"
 #include "TestSupport.h"
@@ -16,11 +19,18 @@ namespace prueba {
 
 inline QString Puerto() { return QString::number(telvar::test::serverInfo().port); }
 
-// Tables of document types and numbering. Foreign keys to the tables left out are not checked on
-// this connection.
+// The counters' functions, as a company has them.
+inline void CrearFuncionesContador(telvar::test::RawOdbc& raw) {
+    for (const auto& s : telvar::schema::splitSqlScript(telvar::schema::schemaFileText(QLatin1String(telvar::schema::kCountersFile))))
+        raw.exec(s.text);
+}
+
+// Tables of document types and numbering, and the counters' functions. Foreign keys to the tables
+// left out are not checked on this connection.
 inline void CrearTablasNumeracion(telvar::test::RawOdbc& raw) {
     telvar::test::createSchemaTables(raw, {"comprobantes", "sucursales", "comprobantes_consec", "consecutivos",
                                            "resoluciones", "cajas_res", "documentos", "interface", "meses"});
+    CrearFuncionesContador(raw);
 }
 
 // Tables of every kind of engine and value, with a view, a function, a procedure and a trigger.

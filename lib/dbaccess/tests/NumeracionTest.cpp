@@ -2,6 +2,7 @@
 // numbers of the same type and branch at once.
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QSet>
 #include <atomic>
 #include <mutex>
@@ -187,6 +188,32 @@ TEST_F(NumeracionTest, MissingCounterRowIsAnErrorNeverAStaleNumber) {
     EXPECT_EQ(msg, "Ocurrio un Error incrementando el Consecutivo");
     EXPECT_FALSE(ed->TransaccionIniciada());
     EXPECT_EQ(ed->TablaConsec("no_hay_contador"), 0);
+}
+
+// A company the upgrade has not reached lacks the counters' functions: its numbers come from the
+// statements, in the same sequence, and the functions serve again once they are there.
+TEST_F(NumeracionTest, ACompanyWithoutTheCountersFunctionsNumbersAlike) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('sin_funcion', 4)");
+    raw.exec("DROP FUNCTION fn_tomar_consecutivo");
+    raw.exec("DROP FUNCTION fn_tomar_comprobante");
+    const auto volver = qScopeGuard([&] { prueba::CrearFuncionesContador(raw); });
+    TsrFuente f;
+    f.ED = ed.get();
+    f.setID("FC");
+    QString msg;
+    ASSERT_TRUE(f.ConfigConsec(-1, 2, &msg));
+    raw.exec("UPDATE comprobantes_consec SET ValorActual = 30 WHERE Comprobante = 'FC' AND Sucursal = 2");
+    EXPECT_EQ(ed->TablaConsec("sin_funcion"), 5) << ed->LastErrorDesc().toStdString();
+    EXPECT_EQ(ed->TablaConsec("sin_funcion", 3), 8);
+    EXPECT_EQ(ed->NuevoComprobante(f, 2, -1, &msg), "31") << msg.toStdString();
+    EXPECT_EQ(ed->TablaConsec("no_hay_contador"), 0);
+    EXPECT_EQ(ed->LastErrorDesc(), "No existe el consecutivo [no_hay_contador] en la tabla consecutivos");
+    prueba::CrearFuncionesContador(raw);
+    auto otra = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(otra);
+    EXPECT_EQ(otra->TablaConsec("sin_funcion"), 9);
+    EXPECT_EQ(otra->NuevoComprobante(f, 2), "32");
 }
 
 TEST_F(NumeracionTest, CacheIsKeyedByTypeToo) {

@@ -50,4 +50,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (62, 'Cuentas compartidas: intentos en el reloj del servidor, marcas y terceros de meses cerrados', 'root', NOW()),
   (63, 'Intercambio con varias sucursales: lo que tiene cada nodo', 'root', NOW()),
   (64, 'Un solo contador de intentos de claves', 'root', NOW()),
-  (65, 'Ventana de traslados de entrada', 'root', NOW());
+  (65, 'Ventana de traslados de entrada', 'root', NOW()),
+  (66, 'Consecutivos tomados en una sola ida al servidor', 'root', NOW());

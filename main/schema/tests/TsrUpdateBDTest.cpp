@@ -606,10 +606,11 @@ TEST_F(UpdateBD, AnOlderCompanyGetsTheEntryTransfersWindowAndKeepsItsOwn) {
 }
 
 // An older database gets the routine that gives a mail profile's password to its user (step
-// 53), and the one counter every password check asks (step 64).
-TEST_F(UpdateBD, AnOlderDatabaseGetsTheMailPasswordRoutine) {
+// 53), the one counter every password check asks (step 64) and the counters' raise (step 66).
+TEST_F(UpdateBD, AnOlderDatabaseGetsTheRoutinesOfItsSteps) {
     auto& raw = db().raw();
-    for (const auto& [paso, nombre] : {std::pair{53, "fn_clave_correo"}, std::pair{64, "fn_intento_clave"}}) {
+    for (const auto& [paso, nombre] :
+         {std::pair{53, "fn_clave_correo"}, std::pair{64, "fn_intento_clave"}, std::pair{66, "fn_tomar_consecutivo"}}) {
         SCOPED_TRACE(nombre);
         const QString rutina = QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
                                               "AND ROUTINE_NAME = '%1'").arg(QLatin1String(nombre));

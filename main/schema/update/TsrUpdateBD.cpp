@@ -462,6 +462,9 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(64))
             EjecutarArchivo(64, QStringLiteral("Un solo contador de intentos de claves"), kSecurityRoutinesFile,
                             QStringLiteral("No fué posible actualizar las rutinas de claves de los usuarios.\nConsulte a soporte."));
+        if (menu && !hechos.contains(66))
+            EjecutarArchivo(66, QStringLiteral("Consecutivos tomados en una sola ida al servidor"), kCountersFile,
+                            QStringLiteral("No fué posible crear las funciones de los consecutivos.\nConsulte a soporte."));
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
