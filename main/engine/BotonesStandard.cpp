@@ -1051,6 +1051,7 @@ void BotonesStandard::EnlazarDetalle() {
 bool BotonesStandard::SubTotBD() {
     if (esNuevo_ || !FrmCfg->TieneST) return false;
     bool consulta = false;
+    columnaSubTotal_ = 0;
     if (!querySubT_.isEmpty()) {
         consulta = true;
         const QString q = ConvertSQL(querySubT_);
@@ -1066,6 +1067,10 @@ bool BotonesStandard::SubTotBD() {
                 Ask::msgBox(QStringLiteral("Ocurrio el error %1: %2").arg(ed_->LastErrorNumber()).arg(ed_->LastErrorDesc()));
         }
     }
+    return MostrarSubTotales(consulta);
+}
+
+bool BotonesStandard::MostrarSubTotales(bool consulta) {
     QList<FilaSubTotal> filas;
     if (ado::RecordsetPtr st = FrmCfg->ClnRsST; st && st->State() == ado::adStateOpen && st->RecordCount() > 0) {
         auto q = [](const Variant& v) { return v.isNull() || v.isEmpty() ? QVariant() : v.toQVariant(); };
@@ -1083,8 +1088,8 @@ bool BotonesStandard::SubTotBD() {
     if (consulta)
         columna = [this](int k) -> std::optional<double> {
             if (!rsSubTotal_ || rsSubTotal_->RecordCount() <= 0 || rsSubTotal_->isEOF() || rsSubTotal_->isBOF()) return std::nullopt;
-            if (k >= rsSubTotal_->Fields().Count()) return std::nullopt;
-            const Variant v = (*rsSubTotal_)[k].Value();
+            if (columnaSubTotal_ + k >= rsSubTotal_->Fields().Count()) return std::nullopt;
+            const Variant v = (*rsSubTotal_)[columnaSubTotal_ + k].Value();
             if (v.isNull()) return std::nullopt;
             // A number's text carries the regional decimal comma: read numbers as numbers.
             if (v.type() == VarType::String) return v.toText().toDouble();
@@ -1987,27 +1992,58 @@ void BotonesStandard::Enlazar() {
     StepRunner::skipOnError(Depurando(), [&] { EnlazarDetalle(); });
 }
 
+bool BotonesStandard::LeerLinea(dbaccess::TsrADO& ed, ado::Recordset& detalle, const QString& sqlDetalle, const QString& campo,
+                                const QString& llave, const QString& totales, ado::RecordsetPtr* leidos) {
+    if (sqlDetalle.isEmpty() || llave.isEmpty()) return false;
+    QStringList columnas;
+    for (int i = 0; i < detalle.Fields().Count(); ++i) columnas << detalle.Fields()[i].Name();
+    // A detail read in the read-only mode keeps that mode around the line's statement.
+    bool enLectura = false;
+    const QString sinLectura = dataforms::SentenciasDefinicion::SinLectura(sqlDetalle, &enLectura);
+    const auto q = ConsultaLineaDetalle(sinLectura, columnas, campo, totales);
+    if (!q) return false;
+    // The document's statement is the same for every save: kept prepared.
+    const ado::RecordsetPtr leido = ed.AbrirPreparada(enLectura ? dataforms::SentenciasDefinicion::EnLectura(*q) : *q,
+                                                      {ado::ParamValue::of(Variant(llave))});
+    const int tras = int(columnas.size()) + 1;
+    if (!leido || leido->Fields().Count() < tras || (totales.isEmpty() && leido->Fields().Count() != tras) || leido->viewCount() < 1)
+        return false;
+    // The line's own rows come first, then one row with every line's key in the column after theirs.
+    const long long propias = leido->viewCount() - 1;
+    const auto texto = leido->textBytesAt(propias, int(columnas.size()));
+    const auto orden = texto ? LlavesDetalle(*texto) : std::nullopt;
+    if (!orden || !ado::MergeRows(detalle, {llave}, *leido, campo, *orden, propias)) return false;
+    if (leidos) *leidos = leido;
+    return true;
+}
+
+bool BotonesStandard::LineaGuardada(ado::Recordset& filas, const QString& campo, const QString& llave, bool& totales) {
+    totales = false;
+    bool leida = false;
+    StepRunner::skipOnError(Depurando(), [&] {
+        if (esNuevo_ || !TieneSub || !ed_ || sqlDetalle_.isEmpty() || filas.Source() != sqlDetalle_) return;
+        // The header's totals the window shows come in the same statement when they are one query.
+        const QString consulta = FrmCfg->TieneST && !querySubT_.isEmpty() ? ConvertSQL(querySubT_) : QString();
+        const int columnas = filas.Fields().Count();
+        ado::RecordsetPtr leidos;
+        if (!LeerLinea(*ed_, filas, sqlDetalle_, campo, llave, consulta, &leidos)) return;
+        leida = true;
+        if (!leidos || leidos->Fields().Count() <= columnas + 1) return;
+        // The totals' row: the keys' one, the last.
+        leidos->MoveLast();
+        rsSubTotal_ = leidos;
+        columnaSubTotal_ = columnas + 1;
+        totales = true;
+    });
+    if (totales) MostrarSubTotales(true);
+    return leida;
+}
+
 bool BotonesStandard::EnlazarLinea(const QString& campo, const QString& llave) {
     bool sola = false;
     StepRunner::skipOnError(Depurando(), [&] {
-        if (esNuevo_ || !TieneSub || !cr2_ || !ed_ || sqlDetalle_.isEmpty() || llave.isEmpty()) return;
-        QStringList columnas;
-        for (int i = 0; i < cr2_->Fields().Count(); ++i) columnas << cr2_->Fields()[i].Name();
-        // A detail read in the read-only mode keeps that mode around the line's statement.
-        bool enLectura = false;
-        const QString detalle = dataforms::SentenciasDefinicion::SinLectura(sqlDetalle_, &enLectura);
-        const auto q = ConsultaLineaDetalle(detalle, columnas, campo);
-        if (!q) return;
-        // The document's statement is the same for every save: kept prepared.
-        const ado::RecordsetPtr leido = ed_->AbrirPreparada(enLectura ? dataforms::SentenciasDefinicion::EnLectura(*q) : *q,
-                                                            {ado::ParamValue::of(Variant(llave))});
-        if (!leido || leido->Fields().Count() != columnas.size() + 1 || leido->viewCount() < 1) return;
-        // The line's own rows come first, then one row with every line's key in the last column.
-        const long long propias = leido->viewCount() - 1;
-        const auto texto = leido->textBytesAt(propias, int(columnas.size()));
-        const auto orden = texto ? LlavesDetalle(*texto) : std::nullopt;
-        if (!orden) return;
-        sola = ado::MergeRows(*cr2_, {llave}, *leido, campo, *orden, propias);
+        if (esNuevo_ || !TieneSub || !cr2_ || !ed_) return;
+        sola = LeerLinea(*ed_, *cr2_, sqlDetalle_, campo, llave);
     });
     if (!sola) {
         Enlazar();

@@ -119,6 +119,18 @@ public:
     // again when that cannot be done (a detail whose lines depend on each other, or other
     // lines changed meanwhile). True when the line alone was read.
     bool EnlazarLinea(const QString& campo, const QString& llave);
+    // The same read for any holder of a detail's rows: line `llave` (column `campo`) of the detail
+    // statement `sqlDetalle` and every line's key, by one statement kept prepared on `ed`, merged
+    // into `detalle`; with `totales` (ConsultaLineaDetalle) `leidos` gets the rows read, the totals
+    // after the keys' column. False when it cannot be (the caller reads the detail again).
+    static bool LeerLinea(dbaccess::TsrADO& ed, ado::Recordset& detalle, const QString& sqlDetalle, const QString& campo,
+                          const QString& llave, const QString& totales = QString(), ado::RecordsetPtr* leidos = nullptr);
+    // A new line the detail grid saved into `filas` (the rows it shows, read by the detail's
+    // statement): the line, every line's key and the header's totals in one round trip, the line
+    // merged into `filas` and the totals shown (`totales`; a totals query that is not one SELECT
+    // is read apart, by SubTotBD). False when the line cannot be read so: the grid reads the
+    // detail again.
+    bool LineaGuardada(ado::Recordset& filas, const QString& campo, const QString& llave, bool& totales);
     void Mostrar();
     QString NormalizarSQL(const QString& SQL);
     void AbrirRS(const QString& SqlString, bool Refresh = false);
@@ -310,6 +322,8 @@ private:
     int avisoVista_ = 0;
     ado::RecordsetPtr cr2_;
     ado::RecordsetPtr rsSubTotal_;
+    int columnaSubTotal_ = 0;  // rsSubTotal_'s first column of the totals
+    bool MostrarSubTotales(bool consulta);
     dataforms::ArregloCampos* campoPrin_ = nullptr;
     dataforms::ArregloCampos* campoSubT_ = nullptr;
     QList<QLineEdit*> textB_;

@@ -145,7 +145,23 @@ std::optional<QList<std::pair<QString, bool>>> OrdenPorColumnas(const QString& s
     return terminos;
 }
 
-std::optional<QString> ArmarLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo) {
+// The one SELECT of `totales` without its end, for a derived table; nothing for anything else, or
+// for a statement with a marker of its own.
+std::optional<QString> ConsultaTotales(const QString& totales) {
+    const QList<ado::SqlStatementText> sentencias = ado::sqlStatements(totales);
+    if (sentencias.size() != 1) return std::nullopt;
+    const QString sql = sentencias.first().text.trimmed();
+    QString codigo;
+    for (const ado::SqlToken& t : ado::sqlTokens(sql))
+        if (t.region == ado::SqlRegion::Code) codigo += sql.mid(t.start, t.length);
+    static const QRegularExpression select(QStringLiteral("^\\s*select\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!select.match(codigo).hasMatch() || codigo.contains(u'?')) return std::nullopt;
+    return sql;
+}
+
+std::optional<QString> ArmarLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo,
+                                         const QString& totales) {
+    const std::optional<QString> deTotales = totales.isEmpty() ? std::nullopt : ConsultaTotales(totales);
     const QList<ado::SqlStatementText> sentencias = ado::sqlStatements(sqlDetalle);
     qsizetype posicion = 0;
     while (posicion < columnas.size() && columnas[posicion].compare(campo.trimmed(), Qt::CaseInsensitive) != 0) ++posicion;
@@ -187,10 +203,20 @@ std::optional<QString> ArmarLineaDetalle(const QString& sqlDetalle, const QStrin
     // The keys come in one value of one row (each row costs the driver more than its bytes); the
     // line's columns keep their names and types (Null takes any).
     QStringList llaves(columnas.size(), QStringLiteral("NULL"));
-    llaves << ColumnaLlavesDetalle(columna, llavesEnOrden);
-    return QStringLiteral("SELECT ") + alias + QStringLiteral(".*, NULL AS telvar_llaves") + desde +
+    if (!deTotales) {
+        llaves << ColumnaLlavesDetalle(columna, llavesEnOrden);
+        return QStringLiteral("SELECT ") + alias + QStringLiteral(".*, NULL AS telvar_llaves") + desde +
+               QStringLiteral(" WHERE ") + columna + QStringLiteral(" = ? UNION ALL SELECT ") + llaves.join(QStringLiteral(", ")) +
+               desde;
+    }
+    // The header's totals follow each row's columns: one row of them, or no row at all (the
+    // caller then reads the detail whole).
+    const QString conTotales = QStringLiteral(" CROSS JOIN (") + *deTotales + QStringLiteral("\n) AS telvar_totales");
+    llaves << QStringLiteral("telvar_todas.telvar_llaves") << QStringLiteral("telvar_totales.*");
+    return QStringLiteral("SELECT ") + alias + QStringLiteral(".*, NULL AS telvar_llaves, telvar_totales.*") + desde + conTotales +
            QStringLiteral(" WHERE ") + columna + QStringLiteral(" = ? UNION ALL SELECT ") + llaves.join(QStringLiteral(", ")) +
-           desde;
+           QStringLiteral(" FROM (SELECT ") + ColumnaLlavesDetalle(columna, llavesEnOrden) + QStringLiteral(" AS telvar_llaves") +
+           desde + QStringLiteral(") AS telvar_todas") + conTotales;
 }
 
 }  // namespace
@@ -201,16 +227,17 @@ QString ColumnaLlavesDetalle(const QString& columna, const QString& orden) {
            QStringLiteral(" SEPARATOR ''), ''))");
 }
 
-std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo) {
+std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo,
+                                            const QString& totales) {
     // Every save of a document asks for the same statement: the last one is kept.
     struct Armada {
-        QString sql, campo;
+        QString sql, campo, totales;
         QStringList columnas;
         std::optional<QString> consulta;
     };
     thread_local Armada ultima;
-    if (ultima.sql != sqlDetalle || ultima.campo != campo || ultima.columnas != columnas)
-        ultima = {sqlDetalle, campo, columnas, ArmarLineaDetalle(sqlDetalle, columnas, campo)};
+    if (ultima.sql != sqlDetalle || ultima.campo != campo || ultima.totales != totales || ultima.columnas != columnas)
+        ultima = {sqlDetalle, campo, totales, columnas, ArmarLineaDetalle(sqlDetalle, columnas, campo, totales)};
     return ultima.consulta;
 }
 

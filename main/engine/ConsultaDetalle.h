@@ -43,8 +43,11 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
 // on other lines (it totals, groups, numbers, limits or joins with variables), its outer statement
 // is ordered by anything but names of `columnas` (an order inside a derived table places
 // nothing), or `campo` is not among `columnas`: the detail is then read whole. The keys come in
-// the outer statement's order.
-std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo);
+// the outer statement's order. With `totales` (one SELECT of the header's totals, one row) every
+// row ends with its columns, after the keys' column; they are left out when it is not one SELECT
+// without markers.
+std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo,
+                                            const QString& totales = QString());
 // That last column's expression over `columna` of the rows the statement groups: their count and
 // each one's key with its end mark, in `orden` when given (a list of the statement's ORDER BY).
 QString ColumnaLlavesDetalle(const QString& columna, const QString& orden = QString());

@@ -1001,6 +1001,11 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent, Carga carga)
         EncadenarRejilla();
     }, Qt::DirectConnection);
     connect(rejilla_, &grid::RejillaEsp::CambioDatos, this, [this] { Botones->SubTotBD(); });
+    // A new line is read back with the header's totals instead of the whole detail and the totals apart.
+    connect(rejilla_, &grid::RejillaEsp::FilaNuevaGuardada, this,
+            [this](ado::Recordset& filas, const QString& campo, const QString& llave, bool& leida, bool& totales) {
+                leida = Botones->LineaGuardada(filas, campo, llave, totales);
+            }, Qt::DirectConnection);
     connect(Botones, &engine::BotonesStandard::DespuesDeCancelar, this, [this] { DespuesDeCancelar(); },
             Qt::DirectConnection);
     // A line typed and not yet left is kept before its header, as leaving its row would keep it;

@@ -491,10 +491,11 @@ bool RejillaEsp::Guardar(int& OldRow) {
         }
         FilaModificada = false;
         FilaNueva = false;
+        bool totales = false;
         if (EsPrincipal) TotalizarRejilla();
-        else CargarRejilla(true);
+        else if (!LeerFilaNueva(totales)) CargarRejilla(true);
         Enfocar();
-        emit CambioDatos();
+        if (!totales) emit CambioDatos();
         ModoBt(true);
         return true;
     }
@@ -506,6 +507,19 @@ bool RejillaEsp::Guardar(int& OldRow) {
         Enfocar();
     }
     return true;
+}
+
+// A new line just saved is read back alone by the host, with every line's key (and the header's
+// totals), in one round trip: what the server stored of it; the whole detail is read again when
+// another workstation added, removed or moved a line meanwhile, or the host cannot read it so.
+bool RejillaEsp::LeerFilaNueva(bool& totales) {
+    totales = false;
+    if (llaveNueva_.isEmpty() || campoLlaveNueva_.isEmpty() || !rsRejilla_) return false;
+    bool leida = false;
+    emit FilaNuevaGuardada(*rsRejilla_, campoLlaveNueva_, llaveNueva_, leida, totales);
+    if (leida) FilasCambiadas();
+    else totales = false;
+    return leida;
 }
 
 std::optional<QString> RejillaEsp::CadenaSQL() {
@@ -558,6 +572,8 @@ std::optional<QString> RejillaEsp::CadenaSQL() {
     const auto sql = s.CadenaSQL(mapa);
     SepLlave = s.SepLlave();
     errorFila_ = s.error;
+    llaveNueva_ = ctx.nueva && sql ? s.UltimaLlave() : QString();
+    campoLlaveNueva_ = llaveNueva_.isEmpty() ? QString() : s.CampoUltimaLlave();
     return sql;
 }
 

@@ -177,6 +177,9 @@ signals:
     // The import asks the host for a field of its header ("NumeroDoc", "NumeroComp").
     void ObtenerCmpSM(const QString& NombreCmp, Variant& ValorCmp, bool& Ok);
     void DespuesDeImportar();
+    // A new row was saved into `filas`, its key `llave` in column `campo`: the host that reads it
+    // back into `filas` sets `leida`, and `totales` when it showed the header's totals with it.
+    void FilaNuevaGuardada(ado::Recordset& filas, const QString& campo, const QString& llave, bool& leida, bool& totales);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -218,6 +221,9 @@ private:
     ado::RecordsetPtr rsRejilla_;
     Variant relacion_;
     QString errorFila_;  // why the last row statement was refused
+    // The key of the new row the last statement writes, and its column (empty: none known).
+    QString llaveNueva_, campoLlaveNueva_;
+    bool LeerFilaNueva(bool& totales);
     QString llave1_, llave2_;
     appdef::cCampoPtr campoActual_;
     std::array<std::array<QString, kColumnas>, 10> atributosCol_{};

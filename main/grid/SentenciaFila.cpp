@@ -55,11 +55,13 @@ std::optional<QString> SentenciaFila::ValorCampoSQL(const FilaMapa& f) {
     } else if (origen == u"LLAVECOMB") {
         valor = ctx_.relacion + u'-' + parteLlave2_;
         ultimaLlave_ = valor;
+        campoUltimaLlave_ = f.Campo.trimmed();
     } else if (origen == u"NUEVOIT") {
         valor = celda;
         if (ctx_.nueva && ctx_.consecutivo)
             valor = engine::ScriptGuardar::LlaveNueva(f.Tipo, ctx_.prefijo, ctx_.consecutivo(f.Tabla.toLower()));
         ultimaLlave_ = valor;
+        campoUltimaLlave_ = f.Campo.trimmed();
     }
     if (!ctx_.claveHija.isEmpty() && f.NomCampo.compare(ctx_.claveHija, Qt::CaseInsensitive) == 0) {
         valor = ctx_.relacion;

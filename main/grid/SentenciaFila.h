@@ -65,6 +65,8 @@ public:
     const QString& SepLlave() const { return sepLlave_; }
     void setSepLlave(const QString& s) { sepLlave_ = s; }
     const QString& UltimaLlave() const { return ultimaLlave_; }
+    // The column of the table that takes UltimaLlave.
+    const QString& CampoUltimaLlave() const { return campoUltimaLlave_; }
 
 private:
     void PonerPosicion(const QString& tabla, QStringList& campos, QStringList& valores) const;
@@ -74,6 +76,7 @@ private:
     QString parteRelacion_;
     QString parteLlave2_;
     QString ultimaLlave_;
+    QString campoUltimaLlave_;
 };
 
 // A key value for a condition: a literal when quoted (or when it is not a number), bare when

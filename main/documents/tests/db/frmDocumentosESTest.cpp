@@ -763,6 +763,65 @@ TEST_F(frmDocumentosESTest, GridTypedLinesKeepTheirOrderInTheDocument) {
     }
 }
 
+// Each line typed is read back with the header's totals the server keeps: the window's total
+// follows every line before the save, and a line another workstation added meanwhile shows with
+// the next line typed, its amount in the total.
+TEST_F(frmDocumentosESTest, ATypedLineShowsTheHeadersTotalAndTheLinesOfOtherWorkstations) {
+    auto& raw = db().raw();
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().fechaProg = VbDate::today();
+    const QString mes = Sesion().mesACT;
+    const auto olvidar = qScopeGuard([mes] { Sesion().mesACT = mes; });
+    Sesion().mesACT = QDate::currentDate().toString("yyMM");
+    for (const VentanaLineas& c : kVentanasLineas) {
+        SCOPED_TRACE(c.forma);
+        const QString tabla = QString::fromLatin1(c.tabla);
+        const bool compra = tabla == u"itemsentradas";
+        ASSERT_TRUE(CargarFormulario(c.forma, c.item, true));
+        frmDocumentosES w;
+        ASSERT_FALSE(w.Cancelado());
+        Mostrar(w);
+        grid::Rejilla* rejilla = w.Rejilla()->Grid();
+        // A line typed at the entry row and left downwards, as the user goes on to the next one.
+        const auto teclear = [&](const char* codigo) {
+            ASSERT_TRUE(TeclearLinea(*rejilla, rejilla->Rows() - 1, {{4, codigo}, {5, "2"}, {7, "100"}}));
+            ASSERT_TRUE(test::DejarFila(*rejilla));
+        };
+        ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
+        test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
+        ASSERT_NO_FATAL_FAILURE(teclear("GEN001"));
+        const QString id = w.Botones()->IdRS.toText();
+        // The header's amounts as the server keeps them, and as the window's boxes show them.
+        const auto servidor = [&] {
+            QStringList v;
+            for (const QString& x : raw.scalar(QStringLiteral("SELECT CONCAT_WS('|', TotalDoc, SubTotal, IVA) FROM %1 WHERE %2 = %3")
+                                                   .arg(compra ? "documentosentrada" : "documentossalida",
+                                                        compra ? "IdDocEnt" : "IdDocSal", ado::sqlLiteral(id)))
+                                        .split(u'|'))
+                v << Currency::fromDouble(x.toDouble()).toString();
+            return v.join(u'|');
+        };
+        const auto ventana = [&] {
+            QStringList v;
+            for (const char* caja : {"Total", "SubTotal", "IVA"}) v << w.SubTotal(caja).toString();
+            return v.join(u'|');
+        };
+        EXPECT_EQ(ventana(), servidor());
+        raw.exec("INSERT INTO " + tabla + " (" + c.llave + ", DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES (" +
+                 ado::sqlLiteral(id + "-otra") + ", " + ado::sqlLiteral(id) + ", 5, 'PAP001', 3, 70)");
+        const QString antes = servidor();
+        ASSERT_NO_FATAL_FAILURE(teclear("GEN002"));
+        EXPECT_NE(servidor(), antes);
+        EXPECT_EQ(ventana(), servidor());
+        QStringList vistos;
+        for (int r = 1; r < rejilla->Rows(); ++r)
+            if (!rejilla->TextMatrix(r, 4).isEmpty()) vistos << rejilla->TextMatrix(r, 4);
+        EXPECT_EQ(vistos, QStringList({"GEN001", "PAP001", "GEN002"}));
+        GuardarSinCostear(w, c.costea);
+    }
+}
+
 // A saved document opened again lists its lines in the order they were entered, whatever their
 // keys: with the line counter at 8 the grid's lines take the keys "9", "10" and "11", a line
 // entered as the item dialog writes it "<document>-12" (sorting before them all), and the grid's
