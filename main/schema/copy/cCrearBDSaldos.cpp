@@ -59,7 +59,12 @@ bool Abandonar(TsrADO& ed, const QString& mensaje) {
     return false;
 }
 
-
+// A previous close kept as it was: the user is told the close stopped and how to redo it.
+QString SinReprocesar(const QString& que, const QString& nuevaBD) {
+    return QStringLiteral("El Cierre de Año se detuvo: no se reprocesó ") + que +
+           QStringLiteral(" y no se cambió nada en la Base de Datos del Año Nuevo << ") + nuevaBD +
+           QStringLiteral(" >>. Para reprocesarlo, vuelva a Cerrar Año y responda Sí a la pregunta del Cierre Previo");
+}
 
 }  // namespace
 
@@ -157,7 +162,7 @@ bool cCrearBD::SaldosInventario() {
             idDoc = Texto(*previo, "IdDocEnt");
             if (Ask::msgBox(QStringLiteral("Parece que ya hay un Cierre Previo ¿desea reprocesarlo?"), vbYesNo,
                             QStringLiteral("ADVERTENCIA...")) != vbYes)
-                return Abandonar(ed, QString());
+                return Abandonar(ed, SinReprocesar(QStringLiteral("el Inventario Inicial"), NombreNuevaBD()));
             if (!ed.ExecuteSQL(QStringLiteral("DELETE FROM itemsentradas WHERE DocRelacionado = ") + TsrADO::Literal(idDoc)))
                 return Abandonar(ed, QStringLiteral("Ocurrio un error Eliminando Items del Documento de Inventario Inicial"));
         }
@@ -314,7 +319,7 @@ bool cCrearBD::SaldosContabilidad() {
             if (Ask::msgBox(QStringLiteral("Parece que ya hay un Cierre Previo para la Sucursal  [") + nombre +
                                 QStringLiteral("] \r\n ¿desea reprocesarlo?"),
                             vbYesNo, QStringLiteral("ADVERTENCIA...")) != vbYes)
-                return Abandonar(ed, QString());
+                return Abandonar(ed, SinReprocesar(QStringLiteral("el Balance Inicial"), NombreNuevaBD()));
             // Only its own lines: the open receivables carried into the same voucher stay.
             if (!ed.ExecuteSQL(QStringLiteral("DELETE FROM diario WHERE CodTransaccion = ") + TsrADO::Literal(idTr) +
                                QStringLiteral(" AND Asiento = CONCAT(CodTransaccion, '-', Orden)")))

@@ -373,11 +373,22 @@ TEST_F(CierreAnio, OpeningStockAndBalancesFromTheOriginsYear) {
     EXPECT_EQ(raw.scalar("SELECT Cant FROM " + n + "itemsentradas WHERE CodProducto = 'GEN001'"), "17.50");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "itemsentradas"), "2");
 
-    // No at the question takes back everything of the run.
+    // No at the question takes back everything of the run, stops the close and says how to redo it.
     raw.exec("UPDATE existencias SET EntPAP = 30 WHERE Puesto = 1 AND Mes = '2603' AND CodProducto = 'GEN001'");
     answers().answerMessage(vbNo).textContains("Cierre Previo");
+    answers().answerMessage(vbOK).text("El Cierre de Año se detuvo: no se reprocesó el Inventario Inicial y no se cambió nada en "
+                                       "la Base de Datos del Año Nuevo << " + b->NombreNuevaBD() +
+                                       " >>. Para reprocesarlo, vuelva a Cerrar Año y responda Sí a la pregunta del Cierre Previo");
     b->ArrastrarSaldos("INVENTARIO");
+    EXPECT_TRUE(b->Cancelar);
     EXPECT_EQ(raw.scalar("SELECT Cant FROM " + n + "itemsentradas WHERE CodProducto = 'GEN001'"), "17.50");
+    b->Cancelar = false;
+    const auto balance = raw.rows(apertura);
+    answers().answerMessage(vbNo).textContains("Parece que ya hay un Cierre Previo para la Sucursal");
+    answers().answerMessage(vbOK).textContains("no se reprocesó el Balance Inicial y no se cambió nada");
+    b->ArrastrarSaldos("CONTABILIDAD");
+    EXPECT_TRUE(b->Cancelar);
+    EXPECT_EQ(raw.rows(apertura), balance);
 
     answers().answerMessage(vbOK).text("No se han definido parametros para el modulo << NOMINA >>");
     b->ArrastrarSaldos("nomina");
