@@ -273,9 +273,10 @@ TsrADO::Prestada TsrADO::PrestarGemela() {
         std::unique_ptr<TsrADO> g = std::move(libres_->back());
         libres_->pop_back();
         // The one check of a window's connection: the server answers, and its date is read.
-        if (g->VariablesEntorno()) return Prestada(g.release(), devolver);
+        if (g->Comprobar(true)) return Prestada(g.release(), devolver);
     }
     auto g = std::make_unique<TsrADO>();
+    g->prestable_ = true;
     if (!AbrirGemela(*g)) return Prestada(nullptr, devolver);
     return Prestada(g.release(), devolver);
 }
@@ -324,12 +325,38 @@ bool TsrADO::AbrirConexion(ado::ConnectionPtr& CONN, const QString& ServerIP, co
     }
 }
 
-bool TsrADO::VariablesEntorno() {
+bool TsrADO::VariablesEntorno() { return Comprobar(false); }
+
+bool TsrADO::Comprobar(bool prestada) {
+    // A lent twin's settings, read in the check itself: the ones that move by themselves and
+    // the collation (set below) left out.
+    static const QString ajustes = QStringLiteral(
+        ", (SELECT MD5(GROUP_CONCAT(VARIABLE_NAME, '=', IFNULL(SESSION_VALUE, 'NULL') ORDER BY VARIABLE_NAME SEPARATOR ';')) "
+        "FROM information_schema.SYSTEM_VARIABLES WHERE VARIABLE_SCOPE <> 'GLOBAL' AND READ_ONLY = 'NO' AND VARIABLE_NAME "
+        "NOT IN ('TIMESTAMP', 'INSERT_ID', 'LAST_INSERT_ID', 'IDENTITY', 'RAND_SEED1', 'RAND_SEED2', "
+        "'COLLATION_CONNECTION', 'CHARACTER_SET_CONNECTION')) AS Ajustes");
+    // And the statement that clears the user variables the last window left.
+    static const QString sobrantes = QStringLiteral(
+        ", (SELECT GROUP_CONCAT('@`', REPLACE(VARIABLE_NAME, '`', '``'), '` = NULL' SEPARATOR ', ') "
+        "FROM information_schema.USER_VARIABLES) AS Sobrantes");
+    const bool leerAjustes = prestable_;
     auto rs = OpenRS(QStringLiteral("SELECT CONNECTION_ID() Hilo , DATABASE() BaseDatosActiva, VERSION() Version, NOW() "
                                     "FechaHora, @@Character_Set_database AS vCharacterSetDataBase, "
-                                    "@@Collation_connection = @@Collation_database AS ColacionIgual;"),
+                                    "@@Collation_connection = @@Collation_database AS ColacionIgual") +
+                         (leerAjustes ? ajustes : QString()) + (leerAjustes && prestada ? sobrantes : QString()),
                      ado::adLockReadOnly, ado::adOpenStatic, false, false);
     if (!rs) return false;
+    if (leerAjustes && rs->RecordCount() > 0) {
+        const QString leidos = (*rs)["Ajustes"].Value().toText();
+        // A window changed a setting of its session: a new connection starts as the session's.
+        if (!prestada) {
+            ajustesFrescos_ = leidos;
+        } else {
+            if (leidos != ajustesFrescos_) return false;
+            const QString quedan = (*rs)["Sobrantes"].Value().toText();
+            if (!quedan.isEmpty() && !ExecuteSQL(QStringLiteral("SET ") + quedan)) return false;
+        }
+    }
     // Each window checks its connection this way: the collation is set once, and again only
     // when the database's has changed since (another database in use).
     const bool igual = rs->RecordCount() > 0 && (*rs)["ColacionIgual"].Value().cLng() == 1;

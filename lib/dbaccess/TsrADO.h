@@ -66,7 +66,9 @@ public:
     // A window's own connection: a twin that a closed window gave back, checked once
     // (VariablesEntorno), else a new one; null when none opens. Released, it comes back here for
     // the next window unless it holds a transaction, lost its connection, or this object has
-    // connected again since (another database or user): then it is closed.
+    // connected again since (another database or user): then it is closed. Taken again, it
+    // starts as a new one: the user variables the last window left are cleared, and one whose
+    // session settings changed is closed.
     using Prestada = std::unique_ptr<TsrADO, std::function<void(TsrADO*)>>;
     Prestada PrestarGemela();
     // The connection text built last (the password included: never log it).
@@ -266,6 +268,11 @@ private:
     bool masiva_ = false;
     bool cargadora_ = false;
     bool conLista_ = true;  // AbrirCN reads the table list (a twin takes its original's)
+    // A window's twin: its check also reads the session's settings, kept from its opening as
+    // `ajustesFrescos_`, so that it is lent again only as a fresh one would start.
+    bool prestable_ = false;
+    QString ajustesFrescos_;
+    bool Comprobar(bool prestada);
     // The twins closed windows gave back; a new connection of this object starts a new list.
     std::shared_ptr<std::vector<std::unique_ptr<TsrADO>>> libres_ = std::make_shared<std::vector<std::unique_ptr<TsrADO>>>();
     int lastNativeError_ = 0;

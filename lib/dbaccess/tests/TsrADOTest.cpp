@@ -116,6 +116,39 @@ TEST_F(TsrADOTest, AClosedWindowsTwinIsTakenAgainWhenItCanServe) {
     EXPECT_NE(g->ConectionID(), kept);
 }
 
+// What a window left on its connection's session does not reach the next window: its user
+// variables are cleared in the taker's check, and a twin whose settings changed is not lent.
+TEST_F(TsrADOTest, ALentTwinStartsAsANewOne) {
+    const QString fresco = ed->ObtenerDato("SELECT @@SESSION.sql_mode m", "", "", "m");
+    const struct {
+        const char* deja;
+        bool mismo;
+    } casos[] = {
+        {"SET @PtoACT = 7, @MesACT = '2603', @`Raro``Nombre` = 1.5", true},
+        {"SELECT @CTA := 'X' c", true},
+        {"SET SESSION sql_mode = 'ANSI_QUOTES'", false},
+        {"SET @SUCURSAL = 2, SESSION time_zone = '+05:00'", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.deja);
+        QString antes;
+        {
+            auto a = ed->PrestarGemela();
+            ASSERT_TRUE(a);
+            antes = a->ConectionID();
+            ASSERT_TRUE(a->ExecuteSQL(QString::fromUtf8(c.deja)));
+        }
+        auto b = ed->PrestarGemela();
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->ConectionID() == antes, c.mismo);
+        EXPECT_EQ(b->ObtenerDato("SELECT CONCAT(COALESCE(@PtoACT, @MesACT, @`Raro``Nombre`, @CTA, @SUCURSAL) IS NULL, "
+                                 "@@SESSION.time_zone = @@GLOBAL.time_zone) v",
+                                 "", "", "v"),
+                  "11");
+        EXPECT_EQ(b->ObtenerDato("SELECT @@SESSION.sql_mode m", "", "", "m"), fresco);
+    }
+}
+
 TEST_F(TsrADOTest, RepeatedFailuresAskBeforeTryingAgain) {
     TsrADO otro;
     telvar::ado::ConnectionPtr cn;
