@@ -838,10 +838,11 @@ TEST_F(LibrosAnioTest, NovemberAndDecemberTypedThroughTheWindowsCloseIntoTheYear
     };
     nuevoAnio(nueva());
 
-    // Closed again: No to redoing it stops there and leaves the new year as it was; Yes carries
+    // Closed again: No to redoing it stops there, says so and leaves the new year as it was; Yes carries
     // the same.
     cerrarAnio(db().name(), false, [] {
         test::answers().answerMessage(vbNo).textContains("Parece que ya hay un Cierre Previo ¿desea reprocesarlo?");
+        test::answers().answerMessage(vbOK).textContains("El Cierre de Año se detuvo: no se reprocesó el Inventario Inicial");
     });
     EXPECT_ALL_ANSWERED();
     nuevoAnio(nueva());
