@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QFileInfo>
 #include <QHash>
@@ -24,7 +25,9 @@
 #include "SqlLexer.h"
 #include "SqlStatementCheck.h"
 #include "SqlText.h"
+#include "SchemaFiles.h"
 #include "SesionPrg.h"
+#include "SqlScript.h"
 #include "ServerGrants.h"
 #include "TextoArchivo.h"
 #include "TsrADO.h"
@@ -849,6 +852,20 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
                   0) == QLatin1String("16")) {
             AdoRunner runner(cn);
             CompanyDatabase::runFile(runner, QString::fromLatin1(kClosedMonthsFile));
+            // So are the counters' functions, which run with the caller's rights: made again above
+            // with the objects' account's, they would raise a number for an account that may not
+            // write the counter. Their definer stays the objects' account, as every object's here.
+            try {
+                for (const SqlStatement& f : splitSqlScript(schemaFileText(QString::fromLatin1(kCountersFile)))) {
+                    QString texto = f.text;
+                    static const QRegularExpression crear(QStringLiteral("\\bCREATE\\s+(?=FUNCTION\\b)"),
+                                                          QRegularExpression::CaseInsensitiveOption);
+                    texto.replace(crear, QStringLiteral("CREATE ") + definidor + u' ');
+                    runner.execute(texto);
+                }
+            } catch (const std::exception& e) {
+                fallo(QString::fromLatin1(kCountersFile), e);
+            }
         }
     } catch (const std::exception& e) {
         fallo(QString::fromLatin1(kClosedMonthsFile), e);

@@ -271,6 +271,10 @@ TEST_F(Restaurar, ARestoredCompanyHoldsItsClosedMonthsWhateverTheBackupCarried) 
     EXPECT_THROW(raw.exec("UPDATE `" + nueva() + "`.transacciones SET Concepto = 'x' WHERE IdTransaccion = 'RC1'"),
                  telvar::test::OdbcError);
     EXPECT_EQ(raw.scalar("SELECT Concepto FROM `" + nueva() + "`.transacciones WHERE IdTransaccion = 'RC1'"), "");
+    // The counters' functions are the program's too: they raise a number with the caller's rights only.
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(SECURITY_TYPE ORDER BY ROUTINE_NAME) FROM information_schema.ROUTINES WHERE "
+                         "ROUTINE_SCHEMA = '" + nueva() + "' AND ROUTINE_NAME IN ('fn_tomar_comprobante', 'fn_tomar_consecutivo')"),
+              "INVOKER,INVOKER");
 }
 
 TEST_F(Restaurar, TablesGoInTheOrderOfTheirKeysAndCyclesLast) {
