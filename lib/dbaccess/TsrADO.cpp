@@ -650,6 +650,32 @@ TsrADO::Confirmacion TsrADO::COMMITComprobado(const std::function<std::optional<
     return r;
 }
 
+TsrADO::Confirmacion TsrADO::EjecutarComprobado(const QString& sql, const QList<ado::ParamValue>& valores,
+                                                const std::function<std::optional<bool>(TsrADO&)>& comprobar) {
+    Confirmacion r;
+    if (!cn_ || transaccion_) {
+        // Inside a transaction its outcome is the COMMIT's.
+        r.error = !cn_ ? QStringLiteral("No se ha establecido una Conexión a la Base de Datos")
+                       : QStringLiteral("La sentencia se confirma sola: no va dentro de una transaccion");
+        return r;
+    }
+    try {
+        cn_->executePrepared(sql, valores);
+        Exito();
+        r.guardado = true;
+        return r;
+    } catch (const std::exception& e) {
+        r.perdida = RegistrarFallo(e, sql);
+        r.error = lastErrorDesc_;
+    }
+    if (!r.perdida) return r;
+    std::optional<bool> hay;
+    if (comprobar && ReAbrirCN()) hay = comprobar(*this);
+    r.comprobada = hay.has_value();
+    r.guardado = hay.value_or(false);
+    return r;
+}
+
 bool TsrADO::ROLLBACK() {
     const bool habia = transaccion_;
     transaccion_ = false;

@@ -157,6 +157,11 @@ public:
         QString error;           // the failed COMMIT's error text
     };
     Confirmacion COMMITComprobado(const std::function<std::optional<bool>(TsrADO&)>& comprobar);
+    // One statement that commits by itself (outside a transaction), its values bound, answered as
+    // COMMITComprobado answers: its answer lost with the connection, `comprobar` reads on the
+    // connection reopened whether it got there.
+    Confirmacion EjecutarComprobado(const QString& sql, const QList<ado::ParamValue>& valores,
+                                    const std::function<std::optional<bool>(TsrADO&)>& comprobar);
     bool TransaccionIniciada() const { return transaccion_; }
     // Whether the server still holds uncommitted work of the open transaction (false right
     // after a statement that committed implicitly).

@@ -129,7 +129,7 @@ QString DocumentoMostrador::SqlLineaNueva(int campos) const {
     ultima << QStringLiteral("(SELECT ") + SumaItems(false) + desde << QStringLiteral("(SELECT ") + SumaItems(true) + desde;
     const QString marca = QStringLiteral("?");
     return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp, NULL AS telvar_llaves, NULL AS telvar_subtotal, NULL AS telvar_iva") + DesdeItems(marca) +
-           QStringLiteral(" AND ") + columna + QStringLiteral(" = CONCAT(?, '-', LAST_INSERT_ID())") + kSaltoDoc +
+           QStringLiteral(" AND ") + columna + QStringLiteral(" = ?") + kSaltoDoc +
            QStringLiteral("UNION ALL SELECT ") + ultima.join(QStringLiteral(", ")) + DesdeItems(marca);
 }
 
@@ -324,58 +324,40 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
 bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle, QString* llaveNueva) {
     dbaccess::TsrADO& ed = *ed_;
     lineaNueva_ = nullptr;
-    if (IdDocumento.isEmpty() || !ed.BEGIN()) return false;
-    bool abierta = true;
-    auto deshacer = qScopeGuard([&] {
-        if (abierta) ed.ROLLBACK();
-    });
     const auto fallo = [&](const QString& texto) {
         if (detalle) *detalle = texto;
         return false;
     };
-    // With the lines open, the line's order stays on the connection (LAST_INSERT_ID) for the
-    // INSERT and the read of the line that follows it, which gives its key: no read of its own.
-    const bool abiertas = RsItems && RsItems->State() == ado::adStateOpen;
-    const int campos = abiertas ? RsItems->Fields().Count() : 0;
-    int orden = 0;
-    QString error;
-    if (abiertas ? !dbaccess::SubirConsecutivo(ed, Tablas.tablaItems, error) : (orden = ed.TablaConsec(Tablas.tablaItems)) < 1)
-        return fallo(abiertas ? error : ed.LastErrorDesc());
+    // A line is one INSERT, whole or absent by itself. Its order is taken first and committed by
+    // itself, as a header's registry number is: the raise holds the counter's row for that one
+    // statement (every workstation's lines wait on it), and a line refused after it leaves a gap
+    // in the order numbers only. The key known, a lost answer is asked of the server.
+    if (IdDocumento.isEmpty() || ed.TransaccionIniciada()) return false;
+    const int orden = ed.TablaConsec(Tablas.tablaItems);
+    if (orden < 1) return fallo(ed.LastErrorDesc());
+    const QString llave = IdDocumento + u'-' + QString::number(orden);
     const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
                         QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") +
-                        NomDoc(Tablas.llaveItem) + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto +
-                        (abiertas ? QStringLiteral(", LAST_INSERT_ID(), CONCAT(?, '-', LAST_INSERT_ID()))") : QStringLiteral(", ?, ?)"));
+                        NomDoc(Tablas.llaveItem) + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto + QStringLiteral(", ?, ?)");
     const QString codigo = l.codigo.trimmed();
-    QList<ado::ParamValue> valores = {ParDoc(IdDocumento), ParDoc(codigo), ParDoc(l.cant), ParDoc(l.valorUnit), ParDoc(l.dto), ParDoc(codigo)};
-    if (abiertas) valores << ParDoc(IdDocumento);
-    else valores << ParDoc(orden) << ParDoc(IdDocumento + u'-' + QString::number(orden));
-    try {
-        ed.CN()->executePrepared(sql, valores);
-    } catch (const std::exception& e) {
-        return fallo(QString::fromUtf8(e.what()));
-    }
-    QString llave = IdDocumento + u'-' + QString::number(orden);
-    ado::RecordsetPtr leida;
-    if (abiertas) {
-        const Variant id(IdDocumento);
-        leida = ed.AbrirPreparada(SqlLineaNueva(campos), {ParDoc(id), ParDoc(id), ParDoc(id), ParDoc(id), ParDoc(id)});
-        // The line and the row of the keys and totals; anything else is not the line written.
-        if (!leida || leida->Fields().Count() != campos + 3 || leida->viewCount() != 2) return fallo(ed.LastErrorDesc());
-        leida->MoveFirst();
-        llave = leida->Fields()[Tablas.llaveItem].Value().toText();
-        if (llave.isEmpty()) return fallo(ed.LastErrorDesc());
-    }
-    abierta = false;
-    const auto fin =
-        ed.COMMITComprobado([&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); });
-    if (!fin.guardado && detalle)
-        *detalle = fin.comprobada ? fin.error
-                                  : QStringLiteral("Se perdió la conexión con el servidor al confirmar la línea y no se pudo "
-                                                   "comprobar si quedó guardada");
-    if (!fin.guardado) return false;
+    const auto fin = ed.EjecutarComprobado(
+        sql, {ParDoc(IdDocumento), ParDoc(codigo), ParDoc(l.cant), ParDoc(l.valorUnit), ParDoc(l.dto), ParDoc(codigo), ParDoc(orden), ParDoc(llave)},
+        [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); });
+    if (!fin.guardado)
+        return fallo(fin.comprobada ? fin.error
+                                    : QStringLiteral("Se perdió la conexión con el servidor al guardar la línea y no se pudo "
+                                                     "comprobar si quedó guardada"));
     if (llaveNueva) *llaveNueva = llave;
-    lineaNueva_ = leida;
     llaveNueva_ = llave;
+    // With the lines open, the line, the lines' keys in their order and the totals in one read;
+    // the line is saved whatever it answers (AbrirItems then reads the lines itself).
+    if (RsItems && RsItems->State() == ado::adStateOpen) {
+        const int campos = RsItems->Fields().Count();
+        const Variant id(IdDocumento);
+        ado::RecordsetPtr leida =
+            ed.AbrirPreparada(SqlLineaNueva(campos), {ParDoc(id), ParDoc(Variant(llave)), ParDoc(id), ParDoc(id), ParDoc(id)});
+        if (leida && leida->Fields().Count() == campos + 3 && leida->viewCount() == 2) lineaNueva_ = leida;
+    }
     return true;
 }
 

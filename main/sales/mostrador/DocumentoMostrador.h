@@ -94,9 +94,8 @@ public:
     // column holds the key of every line in SqlItems' order; kept prepared, its markers take the
     // document's id, the line's key and the id again.
     QString SqlLineaItems(int campos) const;
-    // The same for the line just inserted in the open transaction, its order the connection's
-    // LAST_INSERT_ID(), the last row also with the document's subtotal and VAT as TotalesDoc
-    // reads them; its five markers all take the document's id.
+    // The same for the line just inserted, the last row also with the document's subtotal and
+    // VAT as TotalesDoc reads them; its markers take the id, the line's key, then the id thrice.
     QString SqlLineaNueva(int campos) const;
     // One row per document of this type for the salesperson (and "FC", "CO", "EM" of anyone):
     // unsynchronised quotations of any date for "CT", else the working date's documents. With
@@ -125,8 +124,9 @@ public:
     static QString Mensaje(ResultadoNuevoDoc r);
 
     // --- lines ---
-    // The line's order from the item table's counter and the bound insert, in one transaction;
-    // the line takes its product's VAT rate, as the invoice made from the document does.
+    // The line's order from the item table's counter (taken for good first), then the bound
+    // insert, which commits by itself; an answer lost with the connection is asked of the server.
+    // The line takes its product's VAT rate, as the invoice made from the document does.
     // `llave`: the new line's key.
     bool AgregarLinea(const LineaMostrador& l, QString* detalle = nullptr, QString* llave = nullptr);
     // The line whose key is `llave`, one bound update; the rate follows its product.

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QScopeGuard>
 #include <functional>
 #include <random>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
 #include "SesionPrg.h"
+#include "StatementObserver.h"
 #include "TsrADO.h"
 #include "TsrFuente.h"
 #include "VbDate.h"
@@ -324,8 +326,8 @@ TEST_F(MostradorDbTest, FailuresRollBackWithCountersUnchanged) {
     EXPECT_EQ(DocumentoMostrador::Mensaje(ResultadoNuevoDoc::SinInsertar), "No se pudo generar el documento");
 }
 
-// The connection dies inside the COMMIT of a new header and of a line: what the server holds
-// is the answer, whether the COMMIT got there first or not.
+// The connection dies inside the COMMIT of a new header: what the server holds is the answer,
+// whether the COMMIT got there first or not.
 TEST_F(MostradorDbTest, ACommitLostWithTheConnectionAnswersWhatTheServerHolds) {
     dbaccess::TsrFuente f;
     f.ED = ed.get();
@@ -363,25 +365,69 @@ TEST_F(MostradorDbTest, ACommitLostWithTheConnectionAnswersWhatTheServerHolds) {
         if (otraCrea) {
             EXPECT_EQ(Dato("SELECT Vendedor FROM documentossalida WHERE IdDocSal = '" + deOtra + "'"), "OTRA");
         }
-        if (!llego) continue;
-        EXPECT_EQ(Dato("SELECT IdDocSal FROM documentossalida"), d.IdDocumento);
-        QString detalle;
-        EXPECT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(1), Decimal::fromInt(10), Decimal()}, &detalle))
-            << detalle.toStdString();
-        EXPECT_EQ(Dato("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "'"), "1");
-        llega = false;
-        EXPECT_FALSE(d.AgregarLinea({QStringLiteral("GEN002"), Decimal::fromInt(1), Decimal::fromInt(10), Decimal()}, &detalle));
-        EXPECT_EQ(Dato("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "'"), "1");
+        if (llego) {
+            EXPECT_EQ(Dato("SELECT IdDocSal FROM documentossalida"), d.IdDocumento);
+        }
     }
 }
 
-// Eight workstations create documents and add lines while their COMMITs are cut off by
-// killing their connections, some after the COMMIT got there and some before. Every "created"
-// answer is one document of the cashier who got it, no document exists that was not answered
-// "created", and each document's lines are its own cashier's, as many as were answered saved.
+// A line is one INSERT that commits by itself: the connection dies as it goes, after another
+// session wrote that very line (the INSERT got there first) or not. What the server holds under
+// the line's key is the answer; the order taken before it is never taken again.
+TEST_F(MostradorDbTest, ALineWhoseAnswerIsLostAnswersWhatTheServerHolds) {
+    dbaccess::TsrFuente f;
+    f.ED = ed.get();
+    f.setID(QStringLiteral("CT"));
+    DocumentoMostrador d = Documento();
+    ASSERT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::Creado);
+    ASSERT_TRUE(d.AbrirItems());
+    const QString id = d.IdDocumento;
+    const QString lineas = "SELECT CONCAT_WS('|', COUNT(*), GROUP_CONCAT(CONCAT(IdSalida, ':', Cant + 0e0) ORDER BY Orden)) FROM "
+                           "itemssalidas WHERE DocRelacionado = '" + id + "'";
+    std::optional<bool> llega;  // what the cut does: nothing (nullopt), the line there first or not
+    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
+        if (!llega || !sql.startsWith(QLatin1String("INSERT INTO `itemssalidas`"))) return;
+        if (*llega)
+            db().raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Orden) SELECT "
+                            "CONCAT('" + id + "-', Consecutivo), '" + id + "', 'GEN002', 3, 10, 0, Consecutivo FROM consecutivos "
+                            "WHERE Tabla = 'itemssalidas'");
+        db().raw().exec(QStringLiteral("KILL CONNECTION ") + ed->ConectionID());
+        llega.reset();
+    });
+    const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
+    QString detalle, llave;
+    llega = true;
+    EXPECT_TRUE(d.AgregarLinea({QStringLiteral("GEN002"), Decimal::fromInt(3), Decimal::fromInt(10), Decimal()}, &detalle, &llave))
+        << detalle.toStdString();
+    EXPECT_EQ(llave, id + "-1");
+    EXPECT_EQ(Dato(lineas), "1|" + id + "-1:3");
+    llega = false;
+    EXPECT_FALSE(d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(1), Decimal::fromInt(10), Decimal()}, &detalle));
+    EXPECT_EQ(Dato(lineas), "1|" + id + "-1:3");
+    // On the connection reopened, the next line takes the next order: the lost one stays a gap.
+    ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(2), Decimal::fromInt(10), Decimal()}, &detalle, &llave))
+        << detalle.toStdString();
+    EXPECT_EQ(llave, id + "-3");
+    std::optional<DocumentoMostrador::Totales> totales;
+    ASSERT_TRUE(d.AbrirItems(llave, &totales));
+    EXPECT_EQ(d.RsItems->RecordCount(), 2);
+    EXPECT_EQ(Dato(lineas), "2|" + id + "-1:3," + id + "-3:2");
+}
+
+// Eight workstations create documents and add lines while their headers' COMMITs and their
+// lines' INSERTs are cut off by killing their connections, some COMMITs after they got there and
+// some before. Every "created" answer is one document of the cashier who got it, no document
+// exists that was not answered "created", and each document's lines are its own cashier's, as
+// many as were answered saved.
 TEST_F(MostradorDbTest, KilledCommitsOnEightWorkstationsKeepEachDocumentOneCashiers) {
     constexpr int kPuestos = 8, kDocumentos = 12, kLineas = 2;
     const QString base = db().name();
+    // Each workstation's thread cuts its own lines.
+    static thread_local std::function<void(const QString&)> cortarLinea;
+    ado::setStatementObserver([](const ado::Connection&, const QString& sql) {
+        if (cortarLinea && sql.startsWith(QLatin1String("INSERT INTO `itemssalidas`"))) cortarLinea(sql);
+    });
+    const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
     struct Puesto {
         QStringList creados;            // ids answered "created"
         QHash<QString, int> lineas;     // lines answered saved, by document
@@ -405,6 +451,12 @@ TEST_F(MostradorDbTest, KilledCommitsOnEightWorkstationsKeepEachDocumentOneCashi
                 verdugo.exec(QStringLiteral("KILL CONNECTION ") + ed->ConectionID());
                 ++yo.muertes;
             });
+            cortarLinea = [&](const QString&) {
+                if (azar() % 6 != 0) return;
+                verdugo.exec(QStringLiteral("KILL CONNECTION ") + ed->ConectionID());
+                ++yo.muertes;
+            };
+            const auto sinCorte = qScopeGuard([] { cortarLinea = nullptr; });
             dbaccess::TsrFuente f;
             f.ED = ed.get();
             f.setID(QStringLiteral("CT"));
