@@ -83,6 +83,9 @@ public:
     int State() const { return open_ ? adStateOpen : adStateClosed; }
     QString Source() const { return source_; }
     void setSource(const QString& source);
+    // An open read kept prepared ("?" markers, its values bound) names the same read with its
+    // values written in: Requery, and whoever opens its Source again, get the same rows.
+    void setSourceText(const QString& source) { source_ = source; }
     // Runs the source again on the connection; filter and sort stay.
     void Requery();
     ConnectionPtr ActiveConnection() const { return conn_; }

@@ -256,8 +256,16 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
             p->setOk(true);
         }
         if (vistas.GenerarSQL(v)) {
-            auto rs = ed_->OpenRS(dataforms::SentenciasDefinicion::Envolver(
-                QStringLiteral("SELECT * FROM \r\n("), v->StrSQL, QStringLiteral(")z \r\nWHERE NumeroDoc = ") + ado::sqlLiteral(numero)));
+            const auto buscar = [&](const QString& valor) {
+                return dataforms::SentenciasDefinicion::Envolver(QStringLiteral("SELECT * FROM \r\n("), v->StrSQL,
+                                                                 QStringLiteral(")z \r\nWHERE NumeroDoc = ") + valor);
+            };
+            // Kept prepared on the window's session, the number its value: one round trip a search.
+            // The record names the search with the number written in, for the window to read it again.
+            const QString texto = buscar(ado::sqlLiteral(numero));
+            ado::RecordsetPtr rs = v->StrSQL.contains(u'?') ? ed_->OpenRS(texto)
+                                                             : ed_->AbrirPreparada(buscar(QStringLiteral("?")), {ado::ParamValue::of(Variant(numero))});
+            if (rs) rs->setSourceText(texto);
             if (rs) {
                 Botones()->setConjuntoDatos(rs);
                 Botones()->Mostrar();

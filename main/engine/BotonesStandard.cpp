@@ -391,13 +391,17 @@ ValoresForm BotonesStandard::Valores() const {
 
 QString BotonesStandard::NormalizarSQL(const QString& SQL) { return engine::NormalizarSQL(SQL, Valores()); }
 
+QString BotonesStandard::Contenedor() const {
+    return TsrAdoBL::ExisteCampoRS(rs1_, QStringLiteral("Contenedor")) ? (*rs1_)[QStringLiteral("Contenedor")].Value().toText()
+                                                                     : QString();
+}
+
 QString BotonesStandard::ConvertSQL(const QString& TxtSQ) {
-    const long long n = rs1_->RecordCount();
-    return engine::ConvertSQL(TxtSQ, Valores(), n, [this] {
-        return TsrAdoBL::ExisteCampoRS(rs1_, QStringLiteral("Contenedor"))
-                   ? (*rs1_)[QStringLiteral("Contenedor")].Value().toText()
-                   : QString();
-    });
+    return engine::ConvertSQL(TxtSQ, Valores(), rs1_->RecordCount(), [this] { return Contenedor(); });
+}
+
+std::optional<SqlConMarcas> BotonesStandard::ConvertSQLPreparada(const QString& TxtSQ) {
+    return engine::ConvertSQLPreparada(TxtSQ, Valores(), rs1_->RecordCount(), [this] { return Contenedor(); });
 }
 
 // The status line follows the master data on every path: a move, and also an opening, a
@@ -1056,13 +1060,20 @@ bool BotonesStandard::SubTotBD() {
         consulta = true;
         const QString q = ConvertSQL(querySubT_);
         if (!q.isEmpty()) {
-            // Each save of the document reads the same totals: read again, a query stays prepared
-            // on the connection; another record's is read once as it stands (preparing a text
-            // that names one record costs a statement more); anything else runs as it always did.
+            // A read of the record's totals stays prepared on the window's session, the record's
+            // key its value: one round trip for every record shown. One that names the record
+            // otherwise is prepared when read again (each save of the document reads the same
+            // totals) and read once as it stands for another record (preparing a text that names
+            // one record costs a statement more); anything else runs as it always did.
+            const bool lectura = TsrCadenas::PrimeraPalabra(q) == u"SELECT";
+            const std::optional<SqlConMarcas> marcada = lectura ? ConvertSQLPreparada(querySubT_) : std::nullopt;
             const bool otraVez = rsSubTotal_ && rsSubTotal_->Source() == q;
-            rsSubTotal_ = TsrCadenas::PrimeraPalabra(q) != u"SELECT" ? ed_->ExecuteRS(q)
-                          : otraVez                                  ? ed_->AbrirPreparada(q, {})
-                                                                     : ed_->OpenRS(q);
+            if (marcada) {
+                const QList<ado::ParamValue> llaves(marcada->marcas, ado::ParamValue::of(Variant(Valores().IdRS)));
+                rsSubTotal_ = ed_->AbrirPreparada(marcada->sql, llaves);
+                if (rsSubTotal_) rsSubTotal_->setSourceText(q);
+            } else
+                rsSubTotal_ = !lectura ? ed_->ExecuteRS(q) : otraVez ? ed_->AbrirPreparada(q, {}) : ed_->OpenRS(q);
             if (!rsSubTotal_)
                 Ask::msgBox(QStringLiteral("Ocurrio el error %1: %2").arg(ed_->LastErrorNumber()).arg(ed_->LastErrorDesc()));
         }

@@ -112,6 +112,7 @@ public:
     void MoverFinal();
     bool Guardar();
     QString ConvertSQL(const QString& TxtSQ);
+    std::optional<SqlConMarcas> ConvertSQLPreparada(const QString& TxtSQ);
     bool SubTotBD();
     void Enlazar();
     // After a save or delete of the detail line whose `campo` is `llave`: that line alone is read
@@ -275,6 +276,7 @@ private:
     // Every master data set tells the bar of its moves (status text).
     void FijarRs1(ado::RecordsetPtr rs);
     ValoresForm Valores() const;
+    QString Contenedor() const;  // column "Contenedor" of the current record
     QList<FilaMapa> MapaGuardar();
     // The product code of a form with a field "IdProd": the generated code and the minimum length.
     bool RevisarCodigoProducto();

@@ -78,6 +78,22 @@ QString ConvertSQL(const QString& txt, const ValoresForm& v, long long registros
     return ado::substituteSqlMarkers(texto, op, resolver).value_or(QString());
 }
 
+std::optional<SqlConMarcas> ConvertSQLPreparada(const QString& txt, const ValoresForm& v, long long registros,
+                                                const std::function<QString()>& contenedor) {
+    // A number stands for the key: bare where ConvertSQL would write a number, quoted where it
+    // would write the key's text.
+    static const QString marca = QStringLiteral("-918273645546372819");
+    if (registros <= 0 || v.IdRS.isEmpty() || txt.contains(marca)) return std::nullopt;
+    ValoresForm conMarca = v;
+    conMarca.IdRS = marca;
+    QString sql = ConvertSQL(txt, conMarca, registros, contenedor);
+    const QString citada = u'\'' + marca + u'\'';
+    const int veces = int(sql.count(marca));
+    if (veces == 0 || sql.count(citada) != veces || sql.contains(u'?')) return std::nullopt;
+    sql.replace(citada, QStringLiteral("?"));
+    return SqlConMarcas{sql, veces};
+}
+
 SentenciaApertura ArmarApertura(const EntradaApertura& e, const ValoresForm& v) {
     SentenciaApertura s;
     if (!e.sqlForm.trimmed().isEmpty()) {

@@ -34,6 +34,17 @@ QString NormalizarSQL(const QString& sql, const ValoresForm& v);
 QString ConvertSQL(const QString& txt, const ValoresForm& v, long long registros,
                    const std::function<QString()>& contenedor = {});
 
+// ConvertSQL for a statement kept prepared: each "IDRS" a "?" that takes the record's key as its
+// value (`marcas` of them), when the text has one or more and each stands alone in a literal of
+// its own (what the text then compares is the key's text, as ConvertSQL writes it); nullopt
+// otherwise, and for no record or no key.
+struct SqlConMarcas {
+    QString sql;
+    int marcas = 0;
+};
+std::optional<SqlConMarcas> ConvertSQLPreparada(const QString& txt, const ValoresForm& v, long long registros,
+                                                const std::function<QString()>& contenedor = {});
+
 // How the master data set is obtained.
 struct SentenciaApertura {
     enum class Via { OpenRS, Vista, Execute };

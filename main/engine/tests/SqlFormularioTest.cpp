@@ -86,6 +86,35 @@ TEST(ConvertSQLTest, ReplacesTokensBetweenBars) {
     EXPECT_EQ(ConvertSQL(QStringLiteral("SELECT |IDFORM|"), v, 0), QString());
 }
 
+// A key that stands alone in literals becomes one "?" per place, to take the key as a value;
+// a key written as a number, inside a longer literal, or a text with a "?" of its own stays
+// with ConvertSQL.
+TEST(ConvertSQLTest, PreparedFormMarksTheKeyWhereItIsALiteral) {
+    ValoresForm v = Valores();
+    v.IdRS = QStringLiteral("0007");
+    const struct { const char* in; const char* sql; int marcas; } casos[] = {
+        {"SELECT TotalDoc FROM d WHERE Id = |'IDRS'|", "SELECT TotalDoc FROM d WHERE Id = ?", 1},
+        {"WHERE f='|IDFORM|' AND (a = '|IDRS|' OR b = |'IDRS'|)", "WHERE f='F01' AND (a = ? OR b = ?)", 2},
+        {"WHERE Id = |IDRS|", "", 0},
+        {"WHERE Id = 'X-|IDRS|'", "", 0},
+        {"WHERE Id = |'IDRS'| AND c = '?'", "", 0},
+        {"SELECT 1", "", 0},
+    };
+    for (const auto& c : casos) {
+        const std::optional<SqlConMarcas> r = ConvertSQLPreparada(QString::fromUtf8(c.in), v, 1);
+        EXPECT_EQ(r.has_value(), c.marcas > 0) << c.in;
+        if (!r) continue;
+        EXPECT_EQ(r->sql, QString::fromUtf8(c.sql)) << c.in;
+        EXPECT_EQ(r->marcas, c.marcas) << c.in;
+    }
+    // Quotes in the key never reach the text; no record or no key, no form.
+    v.IdRS = QStringLiteral("1' OR '1'='1");
+    EXPECT_EQ(ConvertSQLPreparada(QStringLiteral("WHERE Cod = |'IDRS'|"), v, 1)->sql, "WHERE Cod = ?");
+    EXPECT_FALSE(ConvertSQLPreparada(QStringLiteral("WHERE Cod = |'IDRS'|"), v, 0));
+    v.IdRS.clear();
+    EXPECT_FALSE(ConvertSQLPreparada(QStringLiteral("WHERE Cod = |'IDRS'|"), v, 1));
+}
+
 TEST(ArmarAperturaTest, StatementBySqlKind) {
     const ValoresForm v = Valores();
     EntradaApertura e;

@@ -78,10 +78,21 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
     raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN001', 3, 0), "
              "(2, '2603', 'GEN001', 10, 0), (1, '2602', 'GEN002', 4, 2)");
 
-    // A number typed with blanks around it is found without them.
+    // A number typed with blanks around it is found without them. The search and the totals are
+    // kept prepared on the window's session, each number and key a value: another number finds
+    // its own quotation and totals, and the record shown names its search with the number
+    // written in, for the window to read it again.
+    caja->setText("42");
+    QTest::keyClick(caja, Qt::Key_Return);
+    EXPECT_EQ(doc->Botones()->IdRS.toText(), "Q2");
+    EXPECT_EQ(doc->TotalDoc.toString(), "0");
     caja->setText(" 41 ");
     QTest::keyClick(caja, Qt::Key_Return);
     EXPECT_EQ(doc->Botones()->IdRS.toText(), "Q1");
+    EXPECT_EQ(doc->TotalDoc.toString(), "2600");
+    const ado::RecordsetPtr hallada = doc->Botones()->ConjuntoDatos();
+    ASSERT_TRUE(hallada);
+    EXPECT_TRUE(hallada->Source().endsWith("WHERE NumeroDoc = '41'")) << hallada->Source().toStdString();
     if (const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA"); !ruta.isEmpty()) {
         w->resize(1200, 760);
         w->show();
