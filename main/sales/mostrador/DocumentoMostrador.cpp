@@ -195,7 +195,7 @@ bool DocumentoMostrador::AbrirItems() {
 
 bool DocumentoMostrador::AbrirItems(const QString& llave, std::optional<Totales>* totales) {
     if (totales) totales->reset();
-    // The line just added was read with its document's keys and totals in its own transaction.
+    // The line just added was read with its document's keys and totals right after its INSERT.
     ado::RecordsetPtr nueva = std::exchange(lineaNueva_, nullptr);
     const QString llaveNueva = std::exchange(llaveNueva_, QString());
     if (nueva && llave == llaveNueva && RsItems && RsItems->State() == ado::adStateOpen &&
