@@ -392,12 +392,22 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     poner(*cab, QStringLiteral("ReteICA"), de("ReteICA"));
     poner(*cab, QStringLiteral("DocumentoOrigen"), Variant(idCT));
 
-    scripts::cScriptSQL lista;
-    lista.Add(cab->Generar());
+    // The number is taken inside the save, right before the header is written with it; its
+    // placeholder must stand in code, not in a literal.
+    static const QString kSinNumero = QStringLiteral("~NUMDOC~");
+    poner(*cab, QStringLiteral("NumeroDoc"), Variant(kSinNumero));
+    QString encabezado = cab->Generar();
     cab->Cancelar();
-    // The number is taken inside the save; its placeholder must stand in code, not in a literal.
-    lista.Add(QStringLiteral("UPDATE documentossalida SET NumeroDoc = {NUMDOC} WHERE IdDocSal = ") + ado::sqlLiteral(id))
-        ->setParametros(QStringLiteral("NUMDOC|1"));
+    const QString citado = ado::sqlLiteral(kSinNumero);
+    scripts::cScriptSQL lista;
+    if (encabezado.count(kSinNumero) == 1 && encabezado.count(citado) == 1) {
+        lista.Add(encabezado.replace(citado, QStringLiteral("{NUMDOC}")))->setParametros(QStringLiteral("NUMDOC|1"));
+    } else {
+        // Written otherwise: numbered right after it, in the same save.
+        lista.Add(encabezado);
+        lista.Add(QStringLiteral("UPDATE documentossalida SET NumeroDoc = {NUMDOC} WHERE IdDocSal = ") + ado::sqlLiteral(id))
+            ->setParametros(QStringLiteral("NUMDOC|1"));
+    }
     // A quotation another run marked meanwhile changes no row: the whole save is undone.
     lista.Add(QStringLiteral("UPDATE documentossalida SET Sincronizado = -1, IdDocOS = ") + ado::sqlLiteral(id) +
               QStringLiteral("  WHERE IdDocSal = ") + ado::sqlLiteral(idCT) +

@@ -105,7 +105,7 @@ TEST_F(GenerarVentaTest, TheSaleItsLinesAndTheMarksAreWrittenTogether) {
               "FV|Q1|0|900000002|1|2603|2026-03-15|1000000005|CONT-7|1");
     const QString numero = raw.scalar("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'");
     EXPECT_FALSE(numero.isEmpty());
-    EXPECT_FALSE(numero.contains("{NUMDOC}"));
+    EXPECT_FALSE(numero.contains("NUMDOC")) << numero.toStdString();  // written with its number, no placeholder
     EXPECT_EQ(raw.scalar("SELECT Tabla FROM documentos WHERE IdDocumento = '" + id + "'"), "documentossalida");
     EXPECT_EQ(Lineas(id), "GEN001|10|0|0;PAP001|2|0|0");
     // Each line: the product's current rate as a fraction, and its key made of the sale's key
