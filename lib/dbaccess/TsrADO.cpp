@@ -631,6 +631,15 @@ bool TsrADO::Confirmar() {
     }
 }
 
+// An answer lost with the connection: only a look on a new connection tells whether the work
+// got there first.
+void TsrADO::AveriguarPerdida(Confirmacion& r, const std::function<std::optional<bool>(TsrADO&)>& comprobar) {
+    std::optional<bool> hay;
+    if (comprobar && ReAbrirCN()) hay = comprobar(*this);
+    r.comprobada = hay.has_value();
+    r.guardado = hay.value_or(false);
+}
+
 TsrADO::Confirmacion TsrADO::COMMITComprobado(const std::function<std::optional<bool>(TsrADO&)>& comprobar) {
     Confirmacion r;
     if (Confirmar()) {
@@ -642,11 +651,7 @@ TsrADO::Confirmacion TsrADO::COMMITComprobado(const std::function<std::optional<
     r.perdida = lastNativeError_ == 2006 || lastNativeError_ == 2013;
     r.error = lastErrorDesc_;
     ROLLBACK();
-    if (!r.perdida) return r;
-    std::optional<bool> hay;
-    if (comprobar && ReAbrirCN()) hay = comprobar(*this);
-    r.comprobada = hay.has_value();
-    r.guardado = hay.value_or(false);
+    if (r.perdida) AveriguarPerdida(r, comprobar);
     return r;
 }
 
@@ -668,11 +673,7 @@ TsrADO::Confirmacion TsrADO::EjecutarComprobado(const QString& sql, const QList<
         r.perdida = RegistrarFallo(e, sql);
         r.error = lastErrorDesc_;
     }
-    if (!r.perdida) return r;
-    std::optional<bool> hay;
-    if (comprobar && ReAbrirCN()) hay = comprobar(*this);
-    r.comprobada = hay.has_value();
-    r.guardado = hay.value_or(false);
+    if (r.perdida) AveriguarPerdida(r, comprobar);
     return r;
 }
 

@@ -227,6 +227,7 @@ signals:
     void ActualzarVariables(bool& ModDep, QString& CodMes, quint8& CodPto, quint8& CodSuc);
 
 private:
+    void AveriguarPerdida(Confirmacion& r, const std::function<std::optional<bool>(TsrADO&)>& comprobar);
     enum class Perdida { No, Si };
     bool Confirmar();
     void Exito();
