@@ -36,7 +36,12 @@ hecha=$(server_root_password "$work/sin_root.ini")
 # The server started with it takes the password as a person types it from the file.
 TELVAR_DB_ADMIN_PASSWORD=$segunda
 TELVAR_DB_ROOT_PASSWORD=$(server_root_password "$ajustes")
-server_start "$work/data" >/dev/null
+# The free port may be taken by another test's server before this one binds it.
+for try in 1 2 3; do
+  if server_start "$work/data" >"$work/start.log" 2>&1; then break; fi
+  [ "$try" = 3 ] && fail "the server did not start: $(cat "$work/start.log")"
+  rm -rf "$TELVAR_SERVER_RUNDIR"
+done
 tecleada=$(sed -n 's/^ClaveAdministrador=\([0-9a-f]*\).*/\1/p' "$ajustes")
 mariadb --protocol=tcp -h 127.0.0.1 -P "$TELVAR_DB_PORT" -u "$TELVAR_DB_ADMIN_USER" -p"$tecleada" -N -B -e "SELECT 1" >/dev/null ||
   fail "the password typed from the settings file does not open the server"
