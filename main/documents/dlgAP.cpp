@@ -1,6 +1,7 @@
 #include "dlgAP.h"
 
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -82,6 +83,8 @@ void dlgAP::setEDObjeto(QObject* o) { DialogoAprobacion::ED = qobject_cast<dbacc
 
 void dlgAP::Cargar() {
     cargado_ = true;
+    // Nothing of the row shown before, when the dialog is shown again for another.
+    ap_ = AprobacionDoc{};
     ap_.ED = DialogoAprobacion::ED;
     ap_.TablaPrincipal = DialogoAprobacion::TablaPrincipal;
     ap_.CampoLlave = DialogoAprobacion::CampoLlave;
@@ -99,6 +102,16 @@ void dlgAP::Cargar() {
 void dlgAP::showEvent(QShowEvent* e) {
     if (!cargado_) Cargar();
     QDialog::showEvent(e);
+}
+
+void dlgAP::hideEvent(QHideEvent* e) {
+    // Closed, not minimised: shown again, it reads its row and takes the focus as a new one
+    // does, not the button last used.
+    if (!e->spontaneous()) {
+        cargado_ = false;
+        if (QWidget* f = focusWidget()) f->clearFocus();
+    }
+    QDialog::hideEvent(e);
 }
 
 }  // namespace telvar::documents

@@ -35,7 +35,8 @@ public:
     QObject* EDObjeto() const;
     void setEDObjeto(QObject* o);
 
-    // Reads the row and enables the buttons; the first showing runs it when not run yet.
+    // Reads the row and enables the buttons; a showing runs it when not run since the last one
+    // (an opener may keep the dialog and show it for another row).
     void Cargar();
 
     QPushButton* cmdAprobar() const { return cmdAprobar_; }
@@ -46,6 +47,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     AprobacionDoc ap_;

@@ -189,6 +189,8 @@ private:
     std::unique_ptr<dbaccess::TsrADO> propia_;  // only when the session's connection was in a transaction
     std::unique_ptr<DocumentoMostrador> doc_;
     std::unique_ptr<dbaccess::TsrFuente> fuente_;
+    // Ctrl+F5's dialog, kept: building it anew was most of an approval's time here.
+    std::unique_ptr<QWidget> aprobacion_;
     ReglasPrecio reglas_{LimitesDescuento{}};
     // The lookup views' kept texts: each read of a code is one kept statement.
     mutable dataforms::MoldesVista moldes_;

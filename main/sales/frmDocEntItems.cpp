@@ -267,8 +267,8 @@ void frmDocEnt::Aprobacion() {
         Ask::msgBox(shell::MensajeNoDisponible(nombre), vbInformation, GeneralPRG::TituloPrograma());
         return;
     }
-    auto w = ClassFactory::create<QWidget>(nombre);
-    auto* d = qobject_cast<QDialog*>(w.get());
+    if (!aprobacion_) aprobacion_ = ClassFactory::create<QWidget>(nombre);
+    auto* d = qobject_cast<QDialog*>(aprobacion_.get());
     if (!d) return;
     d->setProperty("ED", QVariant::fromValue<QObject*>(ED));
     d->setProperty("TablaPrincipal", doc_->Tablas.tablaDoc);

@@ -578,6 +578,24 @@ TEST_F(MostradorVentanas, CtrlF5AndF10OpenTheDocumentsDialogs) {
     QTest::keyClick(caja, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::processEvents();
     EXPECT_EQ(abiertos, 1);
+    // The dialog, kept from one document to the next, shows the one open now, not the last one.
+    const auto aprobacion = [&] {
+        QString visto;
+        enDialogo([&](QDialog& d) {
+            auto& ap = static_cast<documents::dlgAP&>(d);
+            visto = d.property("VrCampoLlave").toString() + (ap.cmdAprobar()->isEnabled() ? " aprobar" : "") +
+                    (ap.cmdDesaprobar()->isEnabled() ? " revertir" : "");
+            d.accept();
+        });
+        QTest::keyClick(caja, Qt::Key_F5, Qt::ControlModifier);
+        return visto;
+    };
+    raw.exec("UPDATE documentossalida SET Aprobado = -1 WHERE IdDocSal = '" + id + "'");
+    EXPECT_EQ(aprobacion(), id + " revertir");
+    w.BarraH1_Click("BHNUEVO");
+    const QString otro = w.Documento().IdDocumento;
+    ASSERT_NE(otro, id);
+    EXPECT_EQ(aprobacion(), otro + " aprobar");
 
     // A sale's line: three locked fields; no serial for two units is told.
     w.txtCodigo()->setText(QStringLiteral("GEN001"));
