@@ -1,9 +1,12 @@
 #include "UserSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+#include <future>
+#include <mutex>
 
 namespace telvar {
 
@@ -20,12 +23,13 @@ QString match(const QStringList& stored, const QString& wanted) {
     return wanted;
 }
 
-std::unique_ptr<QSettings> open(const QString& appName) {
-    const QString folder = UserSettings::storeFolder();
+std::unique_ptr<QSettings> open(const QString& folder, const QString& appName) {
     QDir().mkpath(folder);
     const QString file = QDir(folder).filePath(QString(appName).replace(u'/', u'_').replace(u'\\', u'_') + QStringLiteral(".ini"));
     return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
+
+std::unique_ptr<QSettings> open(const QString& appName) { return open(UserSettings::storeFolder(), appName); }
 
 QString groupOf(QSettings& s, const QString& section) {
     return match(s.childGroups(), section);
@@ -36,6 +40,23 @@ QString keyOf(QSettings& s, const QString& group, const QString& key) {
     const QString k = match(s.childKeys(), key);
     s.endGroup();
     return k;
+}
+
+void save(QSettings& s, const QString& section, const QString& key, const QString& value) {
+    const QString g = groupOf(s, section);
+    s.setValue(g + u'/' + keyOf(s, g, key), value);
+    s.sync();
+}
+
+// The one write saveSettingLater has under way. Never destroyed: the application's end waits
+// for it (a post routine), while Qt's own statics are still there.
+std::mutex gPendingMutex;
+std::future<void>* gPending = new std::future<void>;
+
+void waitForPending() {
+    std::lock_guard lock(gPendingMutex);
+    if (gPending->valid()) gPending->wait();
+    *gPending = {};
 }
 
 }  // namespace
@@ -50,12 +71,14 @@ QString UserSettings::storeFolder() {
 }
 
 void UserSettings::setStoreFolder(const QString& folder) {
+    waitForPending();
     QMutexLocker lock(&gMutex);
     gFolder = folder;
 }
 
 QString UserSettings::getSetting(const QString& appName, const QString& section, const QString& key,
                                  const QString& defaultValue) {
+    waitForPending();
     auto s = open(appName);
     const QString g = groupOf(*s, section);
     const QString path = g + u'/' + keyOf(*s, g, key);
@@ -64,13 +87,25 @@ QString UserSettings::getSetting(const QString& appName, const QString& section,
 
 void UserSettings::saveSetting(const QString& appName, const QString& section, const QString& key,
                                const QString& value) {
-    auto s = open(appName);
-    const QString g = groupOf(*s, section);
-    s->setValue(g + u'/' + keyOf(*s, g, key), value);
-    s->sync();
+    waitForPending();
+    save(*open(appName), section, key, value);
 }
 
+void UserSettings::saveSettingLater(const QString& appName, const QString& section, const QString& key,
+                                    const QString& value) {
+    if (!QCoreApplication::instance()) return saveSetting(appName, section, key, value);
+    static std::once_flag alFinal;
+    std::call_once(alFinal, [] { qAddPostRoutine(waitForPending); });
+    const QString folder = storeFolder();
+    std::lock_guard lock(gPendingMutex);
+    if (gPending->valid()) gPending->wait();
+    *gPending = std::async(std::launch::async, [=] { save(*open(folder, appName), section, key, value); });
+}
+
+void UserSettings::waitForWrites() { waitForPending(); }
+
 void UserSettings::deleteSetting(const QString& appName, const QString& section, const QString& key) {
+    waitForPending();
     auto s = open(appName);
     if (section.isEmpty()) {
         s->clear();
@@ -83,6 +118,7 @@ void UserSettings::deleteSetting(const QString& appName, const QString& section,
 
 QList<std::pair<QString, QString>> UserSettings::getAllSettings(const QString& appName,
                                                                 const QString& section) {
+    waitForPending();
     auto s = open(appName);
     QList<std::pair<QString, QString>> out;
     const QString g = groupOf(*s, section);

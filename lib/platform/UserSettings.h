@@ -15,6 +15,13 @@ public:
                               const QString& defaultValue = QString());
     static void saveSetting(const QString& appName, const QString& section, const QString& key,
                             const QString& value);
+    // The same write, synced as saveSetting's, made on a thread of its own so that the caller
+    // goes on meanwhile: for a record kept at each step of the user's work. Every other call
+    // here, and the application's end, waits for it first.
+    static void saveSettingLater(const QString& appName, const QString& section, const QString& key,
+                                 const QString& value);
+    // Returns once what saveSettingLater was given is on disk.
+    static void waitForWrites();
     // Empty key removes the whole section; empty section removes the whole application.
     static void deleteSetting(const QString& appName, const QString& section = QString(),
                               const QString& key = QString());

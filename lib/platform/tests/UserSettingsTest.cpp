@@ -1,5 +1,7 @@
 #include "UserSettings.h"
 
+#include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -53,6 +55,26 @@ TEST_F(UserSettingsTest, ValuesComeBackAsTextUnchanged) {
         UserSettings::saveSetting("TelvarSQL", "Prueba", key, v);
         EXPECT_EQ(UserSettings::getSetting("TelvarSQL", "Prueba", key, "absent"), v) << v.toStdString();
     }
+}
+
+// A write left to its thread: in the order given, read back by the next call, in the folder it
+// was given even when the folder changes right after, and on disk once waited for.
+TEST_F(UserSettingsTest, AWriteLeftToItsThreadIsReadBackAndLandsInItsFolder) {
+    UserSettings::saveSettingLater("TelvarSQL", "FrmDocEnt", "clave", "primero");
+    UserSettings::saveSettingLater("TelvarSQL", "FrmDocEnt", "clave", "segundo");
+    EXPECT_EQ(UserSettings::getSetting("TelvarSQL", "FrmDocEnt", "clave"), QStringLiteral("segundo"));
+
+    QTemporaryDir otra;
+    UserSettings::saveSettingLater("TelvarSQL", "FrmDocEnt", "clave", "tercero");
+    UserSettings::setStoreFolder(otra.path());
+    EXPECT_EQ(UserSettings::getSetting("TelvarSQL", "FrmDocEnt", "clave", "ninguno"), QStringLiteral("ninguno"));
+    UserSettings::setStoreFolder(dir_.path());
+    UserSettings::saveSettingLater("TelvarSQL", "FrmDocEnt", "otra", "cuarto");
+    UserSettings::waitForWrites();
+    // What a program started after a crash reads from the file.
+    QSettings archivo(QDir(dir_.path()).filePath("TelvarSQL.ini"), QSettings::IniFormat);
+    EXPECT_EQ(archivo.value("FrmDocEnt/clave").toString(), QStringLiteral("tercero"));
+    EXPECT_EQ(archivo.value("FrmDocEnt/otra").toString(), QStringLiteral("cuarto"));
 }
 
 }  // namespace

@@ -67,8 +67,10 @@ RegistroReanudar RegistroReanudar::Cargar(const QString& clave, const QString& s
     return Leer(UserSettings::getSetting(AplicacionReanudar(), seccion, clave));
 }
 
+// Synced, as it is what brings the document back after a crash, but off the sale's path: the
+// disk's confirmation took longer than the rest of starting a sale.
 void RegistroReanudar::Guardar(const QString& clave, const QString& seccion) const {
-    UserSettings::saveSetting(AplicacionReanudar(), seccion, clave, Texto());
+    UserSettings::saveSettingLater(AplicacionReanudar(), seccion, clave, Texto());
 }
 
 // ---------------------------------------------------------------------------------------------
