@@ -346,6 +346,19 @@ bool GenerarVenta::RevisarEncabezado(ado::Recordset& enc, QString& TDE, QString&
     return true;
 }
 
+// Parsing the two tables' definitions was the largest part of a sale's own work here: they are
+// kept with the window, each row begun anew (Nuevo resets every column) and the table left idle
+// after it. A table left otherwise (a run stopped midway) or a definition changed is parsed again.
+scripts::TablaPtr GenerarVenta::TablaVenta(dbaccess::TsrADO& ed, const QString& nombre) {
+    const std::optional<QString> texto = scripts::LectorDefinicionGuardada(ed)(nombre);
+    if (!texto) return nullptr;
+    scripts::TablaPtr& t = tablas_[nombre];
+    if (t && t->Estado() == scripts::Tabla::Inactiva && t->TableDef() == *texto) return t;
+    scripts::Tablas tablas;
+    t = tablas.Add(nombre, *texto);
+    return t;
+}
+
 // Number, registry row, header, the quotation's marks (exactly one unmarked quotation), lines
 // and the credit authorisation: one transaction of the window's save.
 bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& lineas, int plazo, QString& tipo,
@@ -359,10 +372,8 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
         Ask::msgBox(QStringLiteral("No se ha podido Generar el Nuevo Documento, Consulte a Soporte tecnico"));
         return false;
     }
-    scripts::Tablas tablas;
-    tablas.CnADO = scripts::LectorDefinicionGuardada(ed);
-    scripts::TablaPtr cab = tablas.Add(QStringLiteral("documentossalida"));
-    scripts::TablaPtr det = tablas.Add(QStringLiteral("itemssalidas"));
+    scripts::TablaPtr cab = TablaVenta(ed, QStringLiteral("documentossalida"));
+    scripts::TablaPtr det = TablaVenta(ed, QStringLiteral("itemssalidas"));
     if (!cab || !det) return false;
     auto poner = [](scripts::Tabla& t, const QString& campo, const Variant& v) {
         scripts::CampoBDPtr c;

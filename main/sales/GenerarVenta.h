@@ -3,6 +3,7 @@
 // repairs, the working context, the customer's credit, the warehouse that can serve it, and
 // then, after every question has been answered, the number, the header, the quotation's marks,
 // the lines and the credit authorisation in one transaction of the window's save.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -12,6 +13,10 @@
 #include "TsrFuente.h"
 #include "Variant.h"
 #include "Ventas.h"
+
+namespace telvar::scripts {
+class Tabla;
+}
 
 namespace telvar::sales {
 
@@ -46,10 +51,13 @@ private:
     bool RevisarEncabezado(ado::Recordset& enc, QString& TDE, QString& tipo);
     bool LineasConExistencia(ado::RecordsetPtr& items, int bodega, bool perExNe, std::vector<Linea>& lineas);
     bool fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& lineas, int plazo, QString& tipo, int ptoDestino);
+    // The table `nombre` as its definition reads now, parsed once while that text stays the same.
+    std::shared_ptr<scripts::Tabla> TablaVenta(dbaccess::TsrADO& ed, const QString& nombre);
 
     documents::HostVentas& host_;
     Credito& credito_;
     std::unique_ptr<dbaccess::TsrFuente> fuente_;
+    QHash<QString, std::shared_ptr<scripts::Tabla>> tablas_;
 };
 
 }  // namespace telvar::sales

@@ -122,6 +122,23 @@ TEST_F(GenerarVentaTest, TheSaleItsLinesAndTheMarksAreWrittenTogether) {
     test::answers().answerMessage(vbOK).text("Este Documento ya fué Generado");
     EXPECT_FALSE(Generar("FV"));
     EXPECT_EQ(Ventas(), "1");
+
+    // The next sale of the window carries nothing of this one: no container, its own line.
+    raw.exec("INSERT INTO documentos (IdDocumento, Tabla) VALUES ('Q2', 'documentossalida')");
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago, "
+             "Aprobado, Vendedor) VALUES ('Q2', 'CT', '6', '2026-03-10', '2603', 1, '900000002', 1, -1, '1000000005')");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
+             "('Q2-1', 'Q2', 'PAP001', 3, 500, 0, 0, 1)");
+    host.id = QStringLiteral("Q2");
+    host.campos["numerodoc"] = Variant(QStringLiteral("6"));
+    ASSERT_TRUE(Generar("FV"));
+    const QString otra = generar.IdNuevo;
+    ASSERT_NE(otra, id);
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(DocumentoOrigen, '|', IFNULL(Contenedor, 'NULL')) FROM documentossalida WHERE IdDocSal = '" +
+                         otra + "'"),
+              "Q2|NULL");
+    EXPECT_EQ(Lineas(otra), "PAP001|3|0|0");
+    EXPECT_EQ(Lineas(id), "GEN001|10|0|0;PAP001|2|0|0");
 }
 
 // A quotation whose lines the counter wrote carries the totals of the invoice made from it, VAT
