@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <future>
 #include <mutex>
+#include <system_error>
 
 namespace telvar {
 
@@ -99,7 +100,11 @@ void UserSettings::saveSettingLater(const QString& appName, const QString& secti
     const QString folder = storeFolder();
     std::lock_guard lock(gPendingMutex);
     if (gPending->valid()) gPending->wait();
-    *gPending = std::async(std::launch::async, [=] { save(*open(folder, appName), section, key, value); });
+    try {
+        *gPending = std::async(std::launch::async, [=] { save(*open(folder, appName), section, key, value); });
+    } catch (const std::system_error&) {
+        save(*open(folder, appName), section, key, value);  // no thread to be had: written here
+    }
 }
 
 void UserSettings::waitForWrites() { waitForPending(); }
