@@ -706,13 +706,14 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
         if (recordsAffected) *recordsAffected = -1;
         return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
     }
+    const QString sent = withReadOnlyClause(sql);
     if (link_) {
         noteStatement(sql);
         if (recordsAffected) *recordsAffected = 0;
         std::shared_ptr<RecordStore> store;
         keepingFailure(errors_, lost_, [&] {
             long long n = 0;
-            const bool rows = wantRows ? link_->runQuery(sql.toUtf8(), &n) : link_->run(sql.toUtf8(), &n);
+            const bool rows = wantRows ? link_->runQuery(sent.toUtf8(), &n) : link_->run(sent.toUtf8(), &n);
             if (recordsAffected) *recordsAffected = n;
             if (!rows) return;
             if (!wantRows) {
@@ -727,7 +728,7 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
         return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
     }
     noteStatement(sql);
-    const QByteArray utf8 = sql.toUtf8();
+    const QByteArray utf8 = sent.toUtf8();
     // Only a lone row change leaves its handle as it found it: no result waiting, no column bound.
     const bool reuse = changesRows(utf8) && oneStatement(utf8);
     const auto h = static_cast<SQLHSTMT>(directStatement(wantRows));
@@ -847,11 +848,12 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
             if (readTwin(*t, cs_, connectionTimeout_, sql, store)) return;
         }
     }
+    const QString sent = withReadOnlyClause(sql);
     if (link_) {
         if (!params.isEmpty()) requireDriver();
         noteStatement(sql);
         keepingFailure(errors_, lost_, [&] {
-            if (!link_->runQuery(sql.toUtf8(), nullptr))
+            if (!link_->runQuery(sent.toUtf8(), nullptr))
                 raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
             link_->readRows(store, 0, [] {});
             ++store.generation;
@@ -864,7 +866,7 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
         SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
     prepareForFetch(h);
     if (!noted) noteStatement(sql);
-    QByteArray q = sql.toUtf8();
+    QByteArray q = sent.toUtf8();
     ParamBinder binder;
     SQLRETURN rc;
     if (params.isEmpty()) {
@@ -1055,15 +1057,24 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
         inReadOnlyTransaction([&] { rs = OpenPrepared(*lectura, params); });
         return rs;
     }
+    const QString sent = withReadOnlyClause(sql);
+    if (sent.size() != sql.size()) {
+        // A read in the read-only form is kept under its clause, whose limit a run shortens:
+        // the same read under another is one kept statement less to hold.
+        const QString tail = QStringLiteral(" FOR */ ") + sql;
+        std::erase_if(prepared_, [&](const std::unique_ptr<Prepared>& p) {
+            return p->rows && p->sql.startsWith(QLatin1String("/*! SET STATEMENT ")) && p->sql.endsWith(tail) && p->sql != sent;
+        });
+    }
     forgetSession(sql);
-    if (keptPlain(prepared_, sql, true)) observe(*this, sql);
+    if (keptPlain(prepared_, sent, true)) observe(*this, sql);
     else noteStatement(sql);
     // Another session that alters a table leaves a kept statement as it was prepared: a result
     // of more or fewer columns is refused, one of as many comes under the columns' old names
     // (only their types are told anew). The statement is then prepared again, and a query that
     // may run twice runs again once on the table as it is.
     for (bool first = true;; first = false) {
-        Prepared* kept = preparedFor(sql, true);
+        Prepared* kept = preparedFor(sent, true);
         SQLHSTMT h = kept->stmt->handle();
         if (commandTimeout_ > 0)
             SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
@@ -1242,11 +1253,12 @@ QString Connection::scalar(const QString& sql) {
 namespace {
 
 // What a read might change that would make the next reads of the session's values read wrong:
-// put back first of all. An explicit LIMIT outdoes sql_select_limit.
-// The statement that puts values back is read in the session's mode and character sets.
-const char* const kGuardSettings[] = {"SQL_MODE",         "CHARACTER_SET_CLIENT", "CHARACTER_SET_CONNECTION",
-                                      "CHARACTER_SET_RESULTS", "MAX_STATEMENT_TIME", "SQL_SELECT_LIMIT",
-                                      "MAX_JOIN_SIZE",    "SQL_BIG_SELECTS"};
+// the read's statement sets each to the value it has, so the server puts it back after the read
+// whatever a function the read calls set (an explicit LIMIT outdoes sql_select_limit).
+// character_set_client and _connection, which SET STATEMENT refuses, need none: the server runs a
+// routine in the character set it was created in and gives the caller's back after it.
+const char* const kGuardSettings[] = {"sql_mode", "character_set_results", "sql_select_limit", "max_join_size",
+                                      "sql_big_selects"};
 
 // The workstation's resident size in bytes (0 when it cannot be read).
 qint64 residentBytes() {
@@ -1617,6 +1629,11 @@ const SessionValues& Connection::sessionNow() {
 
 void Connection::forgetSession() { known_.reset(); }
 
+QString Connection::withReadOnlyClause(const QString& sql) {
+    if (readOnlyClause_.isEmpty()) return sql;
+    return std::exchange(readOnlyClause_, QString()) + sql;
+}
+
 SessionNames& Connection::sessionNames() {
     if (!names_) names_ = std::make_unique<SessionNames>();
     return *names_;
@@ -1650,6 +1667,7 @@ std::shared_ptr<Connection> Connection::apart() {
 }
 
 void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
+    readOnlyClause_.clear();
     auto run = [this](const QString& text, bool fail) {
         const QByteArray q = text.toUtf8();
         if (link_) {
@@ -1692,27 +1710,14 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
     const bool keep = !apart_;
     const SessionValues before = keep ? SessionValues(sessionNow()) : SessionValues();
     known_.reset();
-    const auto valueOf = [&](const char* name) -> std::optional<QString> {
-        const auto it = before.settings.constFind(QLatin1String(name));
-        if (it == before.settings.cend()) return std::nullopt;
-        return settingValue(*it);
-    };
-    // The read is its own transaction, read-only by the session's setting, unless the session
+    // The read is its own transaction, read-only by its statement's setting, unless the session
     // does not commit each statement: then it is one begun and committed here. A function the
     // read calls cannot undo either before the server opens the read's tables.
     const bool ownTransaction = keep && !before.autocommit;
-    std::optional<QString> readOnly = valueOf("TX_READ_ONLY");
-    if (!readOnly) readOnly = valueOf("TRANSACTION_READ_ONLY");
     const auto putBack = [&] {
         // The program takes no named lock on a session that reads definitions: any held now is
         // the read's (a session of its own frees it at once, not when the server sees it close).
         if (!keep) return run(QStringLiteral("DO RELEASE_ALL_LOCKS()"), true);
-        // The program never fixes the session's clock: one the read stopped runs again.
-        QStringList guard{QStringLiteral("TIMESTAMP = DEFAULT")};
-        for (const char* n : kGuardSettings)
-            if (const std::optional<QString> v = valueOf(n)) guard << QLatin1String(n) + QStringLiteral(" = ") + *v;
-        if (!ownTransaction) guard << QStringLiteral("tx_read_only = ") + readOnly.value_or(QStringLiteral("0"));
-        run(QStringLiteral("SET SESSION ") + guard.join(QStringLiteral(", ")), true);
         // Read with the locks freed in the same round trip.
         SessionValues after = readSession(*this, sessionNames(), before.userRead, true, &before);
         QStringList back;
@@ -1736,14 +1741,19 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
         // NULL, is read again.
         else if (!after.inTransaction) known_ = std::make_unique<SessionValues>(std::move(after));
     };
-    // The limit holds for the read's statement whatever a function it calls sets.
-    QStringList start;
-    if (limit > 0) start << QStringLiteral("max_statement_time = %1").arg(limit);
-    if (!ownTransaction) start << QStringLiteral("tx_read_only = 1");
+    // The read's settings are its statement's: the server takes them for the read alone, the
+    // limit whatever a function it calls sets, and after it puts back the values it found (the
+    // clock too: the program never fixes it). The driver takes a statement that starts with SET
+    // for one without rows, so the clause goes in a comment every server runs ("/*!" without a
+    // version).
+    QStringList settings{limit > 0 ? QStringLiteral("max_statement_time = %1").arg(limit)
+                                   : QStringLiteral("max_statement_time = @@max_statement_time")};
+    if (!ownTransaction) settings << QStringLiteral("tx_read_only = 1");
+    for (const char* n : kGuardSettings) settings << QLatin1String(n) + QStringLiteral(" = @@") + QLatin1String(n);
+    settings << QStringLiteral("timestamp = DEFAULT");
     if (keep) sessionId_ = before.id;
     GrowthWatch* watch = nullptr;
     try {
-        if (!start.isEmpty()) run(QStringLiteral("SET SESSION ") + start.join(QStringLiteral(", ")), true);
         if (ownTransaction) run(QStringLiteral("START TRANSACTION READ ONLY"), true);
         if (readOnlyGrowth_ > 0 && sessionId_ > 0) {
             if (!growthWatch_) growthWatch_ = std::make_unique<GrowthWatch>();
@@ -1751,6 +1761,8 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
             watch->arm(readOnlyGrowth_, [cs = cs_, user = user_, password = password_, id = sessionId_,
                                          timeout = connectionTimeout_] { stopQuery(cs, user, password, timeout, id); });
         }
+        readOnlyClause_ = QStringLiteral("/*! SET STATEMENT ") + settings.join(QStringLiteral(", ")) + QStringLiteral(" FOR */ ");
+        const auto sent = qScopeGuard([this] { readOnlyClause_.clear(); });
         read();
         if (watch && watch->finish()) bounded(1969, readOnlyGrowthMessage(readOnlyGrowth_, r.origin));
     } catch (const AdoError& e) {

@@ -260,6 +260,10 @@ private:
     std::unique_ptr<SessionNames> names_;
     SessionNames& sessionNames();
     bool userVariablesTable_ = true;   // the server lists the session's user variables
+    // The settings clause of the read in the read-only form under way, sent before its text by
+    // the one statement that takes it; everything else (notes, checks, the observer) sees the read.
+    QString readOnlyClause_;
+    QString withReadOnlyClause(const QString& sql);
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
