@@ -217,6 +217,21 @@ bool sessionFreeQuery(const QString& sql) {
     return end < 0 || code.mid(end).trimmed().remove(u';').trimmed().isEmpty();
 }
 
+// A query that changes none of the values a session check reads (settings, user variables, the
+// transaction, the last id, the random seed): one SELECT that reads what it likes but assigns no
+// variable, sets no last id, takes nothing from a sequence, no lock by name and no random number.
+// No function of the program's sets a session value.
+bool leavesSessionValues(const QString& sql) {
+    if (firstWord(sql).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) return false;
+    const QString code = codeOf(sql);
+    static const QRegularExpression sets(QStringLiteral(
+        ":=|\\b(into|get_lock|release_lock|release_all_locks|nextval|setval|lastval|rand)\\b|"
+        "\\blast_insert_id\\s*\\(\\s*[^\\s)]"));
+    if (sets.match(code).hasMatch()) return false;
+    const qsizetype end = code.indexOf(u';');
+    return end < 0 || code.mid(end).trimmed().remove(u';').trimmed().isEmpty();
+}
+
 // A query that may run a second time unseen: a SELECT that assigns no variable, takes nothing
 // from a sequence or a counter, takes or frees no lock by name and calls none of the program's
 // functions (fn_...), which count refused passwords and raise counters.
@@ -621,6 +636,7 @@ void Connection::freePrepared() { prepared_.clear(); }
 
 void Connection::Close() {
     forgetSession();
+    sessionNotes_.clear();
     // Another server may have other settings.
     names_.reset();
     if (link_) {
@@ -1221,6 +1237,7 @@ void Connection::noteStatement(const QString& sql) {
         }
     }
     const auto lectura = [](const std::unique_ptr<Prepared>& p) { return p->rows; };
+    if (!sessionNotes_.isEmpty() && firstWord(sql).compare(QLatin1String("USE"), Qt::CaseInsensitive) == 0) sessionNotes_.clear();
     if (keys_.isEmpty() && std::none_of(prepared_.cbegin(), prepared_.cend(), lectura)) return;
     if (changesShape(firstWord(sql))) {
         keys_.clear();
@@ -1640,9 +1657,48 @@ SessionNames& Connection::sessionNames() {
 }
 
 void Connection::forgetSession(const QString& sql) {
-    // No function of the program's sets a session value: a query that names none and takes no
-    // lock leaves them as they were, once each statement commits by itself.
-    if (known_ && (!known_->autocommit || !sessionFreeQuery(sql))) known_.reset();
+    if (!known_) return;
+    // Once each statement commits by itself, or inside a transaction of the program's whose end
+    // is followed (CommitTrans, RollbackTrans).
+    if ((known_->autocommit || transactionLevel_ > 0) && leavesSessionValues(sql)) return;
+    // The program's own SET of autocommit and ends of a transaction change what they say alone.
+    static const QRegularExpression autocommit(
+        QStringLiteral("^\\s*set\\s+(?:session\\s+|@@session\\.|@@)?autocommit\\s*:?=\\s*(0|1|on|off)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = autocommit.match(sql); m.hasMatch()) {
+        const QString v = m.captured(1);
+        return knownAutocommit(v == u"1" || v.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0);
+    }
+    static const QRegularExpression ends(QStringLiteral("^\\s*(commit|rollback)(\\s+work)?\\s*;?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    // Unless the session chains a new transaction to each end.
+    const auto chain = known_->settings.constFind(QStringLiteral("COMPLETION_TYPE"));
+    if (ends.match(sql).hasMatch() && chain != known_->settings.cend() &&
+        (chain->text == u"NO_CHAIN" || chain->text == u"0")) {
+        known_->inTransaction = false;
+        return;
+    }
+    known_.reset();
+}
+
+void Connection::knownAutocommit(bool on) {
+    if (!known_) return;
+    SessionValues& k = *known_;
+    const auto it = k.settings.find(QStringLiteral("AUTOCOMMIT"));
+    // Turned on it commits a transaction the session held; one it keeps may still be open.
+    if (it == k.settings.end() || (on && k.autocommit && k.inTransaction)) return known_.reset();
+    if (on && !k.autocommit) k.inTransaction = false;
+    k.autocommit = on;
+    const QString v = on ? QStringLiteral("ON") : QStringLiteral("OFF");
+    if (it->text == v) return;
+    it->text = v;
+    // The values' text in the list's order, as the kept statement writes it.
+    if (k.text.isEmpty()) return;
+    const qsizetype at = names_ ? names_->names.indexOf(QStringLiteral("AUTOCOMMIT")) : -1;
+    QStringList values = k.text.split(kSeparator);
+    if (at < 0 || values.size() != names_->names.size()) return k.text.clear();
+    values[at] = v;
+    k.text = values.join(kSeparator);
 }
 
 std::shared_ptr<Connection> Connection::apart() {
@@ -1794,14 +1850,18 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
 int Connection::BeginTrans() {
     requireOpen();
     if (transactionLevel_ > 0) raise(adErrFeatureNotAvailable, QStringLiteral("transacciones anidadas"));
-    forgetSession();
+    // The session's values change by autocommit alone: those kept follow it, or go with a failure.
+    auto forgotten = qScopeGuard([this] { forgetSession(); });
     if (link_) {
         keepingFailure(errors_, lost_, [&] { link_->setAutocommit(false); });
-        transactionLevel_ = 1;
-        return transactionLevel_;
+    } else {
+        SQLRETURN rc = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("begin"));
     }
-    SQLRETURN rc = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("begin"));
+    if (serverTransactions_) {
+        forgotten.dismiss();
+        knownAutocommit(false);
+    }
     transactionLevel_ = 1;
     return transactionLevel_;
 }
@@ -1810,7 +1870,13 @@ void Connection::CommitTrans() {
     requireOpen();
     if (transactionLevel_ == 0) raise(adErrIllegalOperation, QStringLiteral("no hay transacción"));
     transactionLevel_ = 0;
-    forgetSession();
+    // Autocommit comes back on and the transaction ends: nothing else the session's values hold
+    // changes (those kept go with a failure).
+    auto forgotten = qScopeGuard([this] { forgetSession(); });
+    const auto ended = [&] {
+        forgotten.dismiss();
+        knownAutocommit(true);
+    };
     if (link_) {
         keepingFailure(errors_, lost_, [&] {
             try {
@@ -1826,6 +1892,7 @@ void Connection::CommitTrans() {
             }
             link_->setAutocommit(true);
         });
+        ended();
         return;
     }
     // The server commits the open transaction when autocommit comes back on: one round trip
@@ -1846,7 +1913,7 @@ void Connection::CommitTrans() {
             throw;
         }
     }
-    if (serverTransactions_) return;
+    if (serverTransactions_) return ended();
     SQLRETURN rc2 = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!SQL_SUCCEEDED(rc2)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("autocommit"));
 }
@@ -1855,18 +1922,22 @@ void Connection::RollbackTrans() {
     requireOpen();
     if (transactionLevel_ == 0) raise(adErrIllegalOperation, QStringLiteral("no hay transacción"));
     transactionLevel_ = 0;
-    forgetSession();
+    // As at a commit: autocommit back on and no transaction.
+    auto forgotten = qScopeGuard([this] { forgetSession(); });
     if (link_) {
         keepingFailure(errors_, lost_, [&] {
             link_->rollback();
             link_->setAutocommit(true);
         });
-        return;
+    } else {
+        SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbcOf(dbc_), SQL_ROLLBACK);
+        SQLRETURN rc2 = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("rollback"));
+        if (!SQL_SUCCEEDED(rc2)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("autocommit"));
     }
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbcOf(dbc_), SQL_ROLLBACK);
-    SQLRETURN rc2 = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("rollback"));
-    if (!SQL_SUCCEEDED(rc2)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("autocommit"));
+    if (!serverTransactions_) return;
+    forgotten.dismiss();
+    knownAutocommit(true);
 }
 
 }  // namespace telvar::ado

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -142,6 +143,12 @@ public:
     // here (empty: none again). The check of the statement's text only names the refusal first.
     void allowLocalFile(const QString& path);
 
+    // Answers a caller keeps for this session alone (the statements of a company's definitions
+    // found not accepted): forgotten when it closes or may change its database.
+    bool sessionNoted(const QString& key) const { return sessionNotes_.contains(key); }
+    void noteForSession(const QString& key) { sessionNotes_.insert(key); }
+    void forgetForSession(const QString& key) { sessionNotes_.remove(key); }
+
     // The diagnostics of the last failed operation (native number, SQLSTATE, text).
     const QList<ErrorItem>& Errors() const { return errors_; }
     void clearErrors() { errors_.clear(); }
@@ -264,6 +271,9 @@ private:
     // the one statement that takes it; everything else (notes, checks, the observer) sees the read.
     QString readOnlyClause_;
     QString withReadOnlyClause(const QString& sql);
+    QSet<QString> sessionNotes_;
+    // The session's autocommit as the program's own statement just set it, in the values kept.
+    void knownAutocommit(bool on);
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

@@ -506,6 +506,69 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormPutsBackTheUserVariablesItAloneChan
     raw.exec(QStringLiteral("DROP TABLE ro_nota"));
 }
 
+// What a read's own statement cannot set is put back all the same: a function that changes the
+// character sets leaves the session's (text still reads alike). The session's values a read keeps
+// follow the program's own transactions, ends and autocommit, so the read after one puts back
+// nothing they changed: autocommit stays as the program left it and a write then commits by itself.
+TEST_F(ConnectionTest, AReadInTheReadOnlyFormFollowsTheCharacterSetsAndTheProgramsTransactions) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("DROP FUNCTION IF EXISTS ro_nombres"));
+    raw.exec(QStringLiteral("CREATE FUNCTION ro_nombres() RETURNS INT NO SQL BEGIN SET NAMES latin1; SET @MesACT = '2612'; "
+                            "RETURN 1; END"));
+    raw.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ro_cuenta (v INT) ENGINE=InnoDB"));
+    const QString nada = sqlReadOnlyRead(QStringLiteral("SELECT COUNT(*) AS n FROM ro_cuenta"));
+    const QString nombres = sqlReadOnlyRead(QStringLiteral("SELECT ro_nombres() AS n"));
+    const QString estado = QStringLiteral("SELECT CONCAT_WS('|', @@character_set_client, @@character_set_connection, "
+                                          "@@collation_connection, @@character_set_results, @@autocommit, @@tx_read_only, "
+                                          "@MesACT, 'año')");
+    struct Caso {
+        const char* que;
+        std::function<void(Connection&)> programa;
+        bool sinAutocommit;
+    };
+    const auto contar = [](Connection& cn) { cn.scalar(QStringLiteral("SELECT COUNT(*) FROM ro_cuenta")); };
+    const Caso casos[] = {
+        {"commit", [&](Connection& cn) { cn.BeginTrans(); contar(cn); cn.CommitTrans(); }, false},
+        {"rollback", [&](Connection& cn) { cn.BeginTrans(); contar(cn); cn.RollbackTrans(); }, false},
+        {"COMMIT", [](Connection& cn) { cn.Execute(QStringLiteral("COMMIT")); }, false},
+        {"SET autocommit", [](Connection& cn) { cn.Execute(QStringLiteral("SET autocommit = 0")); }, true},
+    };
+    for (bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "stream" : "driver");
+        auto cn = openConnection(db().connectionString(), streaming);
+        cn->Execute(QStringLiteral("SET @MesACT = '2603'"));
+        const QString antes = cn->scalar(estado);
+        ASSERT_TRUE(antes.endsWith(QStringLiteral("|2603|año"))) << qPrintable(antes);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.que);
+            raw.exec(QStringLiteral("DELETE FROM ro_cuenta"));
+            EXPECT_EQ(openRs(cn, nada)->Fields()[0].Value().cLng(), 0);
+            c.programa(*cn);
+            EXPECT_EQ(openRs(cn, nombres)->Fields()[0].Value().cLng(), 1);
+            if (c.sinAutocommit) {
+                EXPECT_EQ(cn->scalar(QStringLiteral("SELECT @@autocommit")), QStringLiteral("0"));
+                cn->Execute(QStringLiteral("SET autocommit = 1"));
+            }
+            cn->Execute(QStringLiteral("INSERT INTO ro_cuenta VALUES (1)"));
+            EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM ro_cuenta")), QStringLiteral("1"));
+            EXPECT_EQ(cn->scalar(estado), antes);
+        }
+        // A query that sets a value the session's check reads is no read that leaves them.
+        const char* const fijan[][3] = {{"SELECT LAST_INSERT_ID(9)", "SELECT LAST_INSERT_ID()", "9"},
+                                        {"SELECT @v := 3", "SELECT @v", "3"},
+                                        {"SELECT 4 INTO @w", "SELECT @w", "4"}};
+        for (const auto& f : fijan) {
+            SCOPED_TRACE(f[0]);
+            openRs(cn, nada);
+            cn->Execute(QString::fromLatin1(f[0]));
+            openRs(cn, nada);
+            EXPECT_EQ(cn->scalar(QString::fromLatin1(f[1])), QLatin1String(f[2]));
+        }
+    }
+    raw.exec(QStringLiteral("DROP FUNCTION ro_nombres"));
+    raw.exec(QStringLiteral("DROP TABLE ro_cuenta"));
+}
+
 // A stream keeps the session the driver's connections keep; what only the driver does is
 // refused with a number, and a text with a setting the stream cannot carry stays with the driver.
 TEST_F(ConnectionTest, AStreamKeepsTheSessionAndRefusesWhatOnlyTheDriverDoes) {
