@@ -53,8 +53,11 @@ bool EsAdministradorSesion() {
     return u == QLatin1String("root") || u == QLatin1String("Admin");
 }
 
+// The session's note of a statement found not accepted whose read ran in the read-only form.
+QString NoAceptada(const QString& huella) { return QStringLiteral("sentencias_aceptadas:no:") + huella; }
+
 bool Aceptada(TsrADO& ed, const QString& huella) {
-    // Asked each time, kept prepared on the session: one round trip.
+    // Kept prepared on the session: one round trip.
     auto rs = ed.AbrirPreparada(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(SentenciasDefinicion::kTabla) +
                                     QStringLiteral(" WHERE Huella = ?"),
                                 {ado::ParamValue::of(Variant(huella))}, false);
@@ -91,6 +94,7 @@ bool SentenciasDefinicion::Aceptar(TsrADO& ed, const QString& plantilla, const Q
     } catch (const std::exception&) {
         return false;
     }
+    ed.CN()->forgetForSession(NoAceptada(Huella(plantilla)));
     return true;
 }
 
@@ -113,10 +117,20 @@ QString SentenciasDefinicion::Admitir(TsrADO& ed, const QString& origen, const Q
     // Nothing to run (a definition without its statement fails on its own).
     if (QString(sentencia).remove(u';').trimmed().isEmpty()) return sentencia;
     const QString& plantilla = plantilla0.trimmed().isEmpty() ? sentencia : plantilla0;
-    if (DelPrograma(plantilla) || Aceptada(ed, Huella(plantilla))) return sentencia;
+    if (DelPrograma(plantilla)) return sentencia;
+    const QString huella = Huella(plantilla);
+    const bool lectura = ado::sqlPlainRead(sentencia);
+    // A read found not accepted runs in the read-only form for the rest of the session without
+    // asking again: an acceptance made meanwhile counts from the next sign-in.
+    const ado::ConnectionPtr cn = ed.CN();
+    if (lectura && cn && cn->sessionNoted(NoAceptada(huella))) return EnLectura(sentencia);
+    if (Aceptada(ed, huella)) return sentencia;
     // A read runs in the server's read-only mode, which refuses what a function it calls would
     // write (in a transaction, where that mode does not hold, what it wrote is taken back).
-    if (ado::sqlPlainRead(sentencia)) return EnLectura(sentencia);
+    if (lectura) {
+        if (cn) cn->noteForSession(NoAceptada(huella));
+        return EnLectura(sentencia);
+    }
     const bool transaccion = ed.CN() && ed.CN()->inTransaction();
     const QString que = QStringLiteral("La ") + origen + QStringLiteral(" trae una sentencia que el programa no incluye y que un "
                                                                          "administrador no ha aceptado en esta empresa:\r\n\r\n") +
