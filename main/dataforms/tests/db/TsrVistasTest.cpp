@@ -338,6 +338,37 @@ TEST_F(TsrVistasTest, RefressRereadsAndCerrarDropsTheDataSet) {
 
 namespace {
 
+// A plain read found not accepted runs in the read-only form for the rest of that session, though
+// an administrator accepts it meanwhile from another; a session that had not found it so runs it
+// as accepted.
+TEST_F(TsrVistasTest, AReadFoundNotAcceptedStaysReadOnlyUntilTheNextSignIn) {
+    auto& r = db().raw();
+    r.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vista_nota (v INT) ENGINE=InnoDB"));
+    r.exec(QStringLiteral("DROP FUNCTION IF EXISTS vista_anota"));
+    r.exec(QStringLiteral("CREATE FUNCTION vista_anota() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO vista_nota VALUES (1); "
+                          "RETURN 1; END"));
+    const QString consulta = QStringLiteral("SELECT vista_anota() AS n");
+    enTabla(QStringLiteral("99Anota"), QString(), QString(), consulta);
+    const auto abrir = [&](dbaccess::TsrADO& ed) {
+        TsrVistas cat;
+        cat.setEntornoDatos(&ed);
+        auto v = cat.IdSql(QStringLiteral("99Anota"));
+        return v && cat.ABRIR(v);
+    };
+    const auto notas = [&] { return r.scalar(QStringLiteral("SELECT COUNT(*) FROM vista_nota")); };
+    EXPECT_FALSE(abrir(*ed_));
+    auto otra = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(otra);
+    ASSERT_TRUE(SentenciasDefinicion::Aceptar(*otra, consulta, QStringLiteral("root")));
+    EXPECT_FALSE(abrir(*ed_));
+    EXPECT_EQ(notas(), QStringLiteral("0"));
+    EXPECT_TRUE(abrir(*otra));
+    EXPECT_EQ(notas(), QStringLiteral("1"));
+    r.exec(QStringLiteral("DELETE FROM sentencias_aceptadas"));
+    r.exec(QStringLiteral("DROP FUNCTION vista_anota"));
+    r.exec(QStringLiteral("DROP TABLE vista_nota"));
+}
+
 // A company's view as a hostile backup brings it, opened by the company's Admin (whose account
 // reaches every company of the server) and by the server's administrator: its statements change
 // nothing outside the company, checked at the server. The program's own statements, held in the
