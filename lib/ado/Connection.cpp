@@ -218,12 +218,15 @@ bool sessionFreeQuery(const QString& sql) {
 }
 
 // A query that changes none of the values a session check reads (settings, user variables, the
-// transaction, the last id, the random seed): one SELECT that reads what it likes but assigns no
-// variable, sets no last id, takes nothing from a sequence, no lock by name and no random number.
-// No function of the program's sets a session value.
+// transaction, the last id, the random seed): one SHOW, or one SELECT that reads what it likes but
+// assigns no variable, sets no last id, takes nothing from a sequence, no lock by name and no random
+// number. No function of the program's sets a session value.
 bool leavesSessionValues(const QString& sql) {
-    if (firstWord(sql).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) return false;
+    const QStringView word = firstWord(sql);
+    const bool show = word.compare(QLatin1String("SHOW"), Qt::CaseInsensitive) == 0;
+    if (!show && word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) return false;
     const QString code = codeOf(sql);
+    if (show) return !code.contains(u';');
     static const QRegularExpression sets(QStringLiteral(
         ":=|\\b(into|get_lock|release_lock|release_all_locks|nextval|setval|lastval|rand)\\b|"
         "\\blast_insert_id\\s*\\(\\s*[^\\s)]"));
