@@ -706,6 +706,19 @@ RecordsetPtr Recordset::copy(bool filteredOnly, int lockType) {
     return openOver(dst, nullptr, lockType);
 }
 
+RecordsetPtr Recordset::emptyLike(const QString& source) {
+    requireOpen();
+    auto dst = std::make_shared<RecordStore>();
+    const RecordStore& src = *store_;
+    for (const auto& f : src.fields) dst->addField(f);
+    dst->baseTable = src.baseTable;
+    dst->baseCatalog = src.baseCatalog;
+    dst->keyFields = src.keyFields;
+    RecordsetPtr rs = openOver(dst, conn_, lockType_);
+    rs->source_ = source;
+    return rs;
+}
+
 long long Recordset::viewCount() const {
     if (!open_) return 0;
     requireOpen();

@@ -143,6 +143,9 @@ public:
     // An independent copy: all rows, or only the rows the current filter lets through.
     // It keeps no link to the source or to its connection.
     RecordsetPtr copy(bool filteredOnly = false, int lockType = adLockUnspecified);
+    // A recordset of this one's fields, base table and connection without rows, as a read of
+    // `source` that finds none gives it (for a caller that knows there is nothing to read).
+    RecordsetPtr emptyLike(const QString& source);
 
     // --- editing ---
     int EditMode() const { return editMode_; }

@@ -177,6 +177,26 @@ public:
     QString SentenciaNuevoDoc(const QString& IdDoc, const QString& Tabla, qint64 Orden,
                               const QString& Tercero = QString()) const;
     QString NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int IdCaja = -1, QString* MsgError = nullptr);
+    // One of the numbers TomarNumeros takes together: `cuantos` of the named counter `tabla`, or,
+    // with `documento` (its ConfigConsec done), the next number of that document type in branch
+    // `sucursal`.
+    struct PedidoNumero {
+        QString tabla;
+        int cuantos = 1;
+        TsrFuente* documento = nullptr;
+        int sucursal = 0;
+    };
+    // A number taken: its counter's new value (the last of `cuantos`) and its text (a document
+    // type's formatted as NuevoComprobante gives it).
+    struct NumeroTomado {
+        qint64 valor = 0;
+        QString texto;
+    };
+    // The numbers asked, in their order, in one round trip where the database has the counters'
+    // functions (else one after the other). Empty when one was not taken (the reason in the error
+    // members and in MsgError): outside a transaction the others stay taken, as one by one; inside
+    // it the caller's rollback gives every one back. Callers name their counters in one order.
+    std::vector<NumeroTomado> TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError = nullptr);
 
     // --- Excel export (through the workbook layer; defined in TsrAdoDB356_excel) ---
     // One sheet per recordset of RsGrp (or `rst` alone on a sheet named NombreTabla, "Datos"

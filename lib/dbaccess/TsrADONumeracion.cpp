@@ -5,6 +5,7 @@
 // lock lasts that one statement (the shortest hold, which is what many workstations on one
 // counter wait for) and a value reaches the caller only once committed.
 #include <algorithm>
+#include <optional>
 
 #include "AdoError.h"
 #include "Ask.h"
@@ -42,12 +43,14 @@ QString SinConsecutivo(const QString& tabla) {
 
 // The counters' functions of the database (19_counters.sql), each one kept statement of the
 // connection: the raise and its new value in one round trip.
+const QString kLlamadaConsecutivo = QStringLiteral("fn_tomar_consecutivo(?, ?)");
+const QString kLlamadaComprobante = QStringLiteral("fn_tomar_comprobante(?, ?, ?, ?, ?)");
 const QString& FuncionConsecutivo() {
-    static const QString sql = QStringLiteral("SELECT fn_tomar_consecutivo(?, ?)");
+    static const QString sql = QStringLiteral("SELECT ") + kLlamadaConsecutivo;
     return sql;
 }
 const QString& FuncionComprobante() {
-    static const QString sql = QStringLiteral("SELECT fn_tomar_comprobante(?, ?, ?, ?, ?)");
+    static const QString sql = QStringLiteral("SELECT ") + kLlamadaComprobante;
     return sql;
 }
 
@@ -101,16 +104,24 @@ qint64 TsrADO::TomarContador(const Contador& c, const std::function<QString()>& 
     return n;
 }
 
-int TsrADO::TablaConsec(const QString& NombreTabla, int cuantos) {
-    // The table goes as a value: every line of every document runs this one kept statement,
-    // whose text is built once.
+namespace {
+
+// The raise of `cuantos` numbers of a named counter. The table goes as a value: every line of
+// every document runs this one kept statement, whose text is built once.
+TsrADO::Contador ContadorConsecutivo(const QString& NombreTabla, int cuantos) {
     static const QString deUno = SentenciaConsecutivo(1);
     cuantos = std::max(cuantos, 1);
-    const QString sql = cuantos > 1 ? SentenciaConsecutivo(cuantos) : deUno;
     const Variant tabla(NombreTabla);
-    const qint64 n = TomarContador(
-        {FuncionConsecutivo(), {ado::ParamValue::of(tabla), ado::ParamValue::of(Variant(cuantos))}, sql, {ado::ParamValue::of(tabla)}},
-        [&] { return SinConsecutivo(NombreTabla); });
+    return {FuncionConsecutivo(),
+            {ado::ParamValue::of(tabla), ado::ParamValue::of(Variant(cuantos))},
+            cuantos > 1 ? SentenciaConsecutivo(cuantos) : deUno,
+            {ado::ParamValue::of(tabla)}};
+}
+
+}  // namespace
+
+int TsrADO::TablaConsec(const QString& NombreTabla, int cuantos) {
+    const qint64 n = TomarContador(ContadorConsecutivo(NombreTabla, cuantos), [&] { return SinConsecutivo(NombreTabla); });
     if (n < 1) return 0;
     if (!transaccion_) emit ConsecutivoConfirmado(NombreTabla, int(n));
     return int(n);
@@ -200,14 +211,12 @@ QString SentenciaNumeros(TsrFuente& CMPBT, int IdSuc, int cuantos, QString* MsgE
 
 const char* const kIncrementando = "Ocurrio un Error incrementando el Consecutivo";
 
-}  // namespace
-
-QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgError) {
-    const QString error = QStringLiteral("Error");
+// The raise of a document type's next number (its ConfigConsec done); nullopt when the type
+// cannot number (the reason in MsgError). The statement's values go as parameters, so the
+// connection keeps it prepared and the server parses it once, not on every number.
+std::optional<TsrADO::Contador> ContadorDocumento(TsrFuente& CMPBT, int IdSuc, QString* MsgError) {
     const int resolucion = ResolucionNumeros(CMPBT, MsgError);
-    if (resolucion < 0) return error;
-    // One number a document: the statement's values go as parameters, so the connection keeps it
-    // prepared and the server parses it once, not on every number; its text is built once.
+    if (resolucion < 0) return std::nullopt;
     static const QString porResolucion =
         SentenciaContador(QStringLiteral("resoluciones"), QStringLiteral("Consecutivo"), QStringLiteral("x.ID = ?"));
     static const QString porSucursal = SentenciaContador(QStringLiteral("comprobantes_consec"), QStringLiteral("ValorActual"),
@@ -217,15 +226,103 @@ QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgE
     if (resolucion > 0) valores << ado::ParamValue::of(Variant(resolucion));
     else valores << ado::ParamValue::of(Variant(CMPBT.ID())) << ado::ParamValue::of(Variant(IdSuc));
     if (TsrGeneral::ModoDepuracion()) telvar::Ask::msgBox(sql);
+    return ContadorComprobantes(CMPBT.ID(), IdSuc, resolucion, 1, sql, valores);
+}
+
+QString SinContadorDocumento(const QString& tipo) { return QStringLiteral("No existe el contador del comprobante [") + tipo + u']'; }
+
+}  // namespace
+
+QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgError) {
+    const QString error = QStringLiteral("Error");
+    const std::optional<Contador> c = ContadorDocumento(CMPBT, IdSuc, MsgError);
+    if (!c) return error;
     // No counter row for this type and branch (or resolution): never a stale number.
-    const qint64 valor = TomarContador(
-        ContadorComprobantes(CMPBT.ID(), IdSuc, resolucion, 1, sql, valores),
-        [&] { return QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + QStringLiteral("]"); });
+    const qint64 valor = TomarContador(*c, [&] { return SinContadorDocumento(CMPBT.ID()); });
     if (valor < 1) {
         if (MsgError) *MsgError = QString::fromLatin1(kIncrementando);
         return error;
     }
     return FormatoNumeracion::NumeroDocumento(CMPBT.Prefijo(), valor, CMPBT.Formato());
+}
+
+std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError) {
+    std::vector<Contador> contadores;
+    contadores.reserve(pedidos.size());
+    for (const PedidoNumero& p : pedidos) {
+        if (!p.documento) {
+            contadores.push_back(ContadorConsecutivo(p.tabla, p.cuantos));
+            continue;
+        }
+        std::optional<Contador> c = ContadorDocumento(*p.documento, p.sucursal, MsgError);
+        if (!c) return {};
+        contadores.push_back(std::move(*c));
+    }
+    const auto sinFila = [&](size_t i) {
+        const PedidoNumero& p = pedidos[i];
+        return p.documento ? SinContadorDocumento(p.documento->ID()) : SinConsecutivo(p.tabla);
+    };
+    // A number not taken: the error members name its counter; a document's number says so as
+    // NuevoComprobante does.
+    const auto fallo = [&](size_t i) -> std::vector<NumeroTomado> {
+        if (MsgError) *MsgError = pedidos[i].documento ? QString::fromLatin1(kIncrementando) : LastErrorDesc();
+        return {};
+    };
+    std::vector<qint64> valores(pedidos.size(), -1);
+    bool porSeparado = pedidos.size() < 2 || sinFuncionesContador_.lock() == cn_;
+    if (!porSeparado) {
+        // One SELECT of every function, evaluated in the order given: one round trip. Outside a
+        // transaction it commits as one statement (a statement that fails raises none of them).
+        QString sql = QStringLiteral("SELECT ");
+        QList<ado::ParamValue> todos;
+        for (size_t i = 0; i < contadores.size(); ++i) {
+            const bool documento = contadores[i].funcion == FuncionComprobante();
+            sql += (i ? QStringLiteral(", ") : QString()) + (documento ? kLlamadaComprobante : kLlamadaConsecutivo);
+            todos << contadores[i].valoresFuncion;
+        }
+        ado::RecordsetPtr rs;
+        const bool hecho = Intentar(sql, false, [&] {
+            try {
+                rs = cn_->OpenPrepared(sql, todos);
+            } catch (const ado::AdoError& e) {
+                if (!SinFuncion(e)) throw;
+                sinFuncionesContador_ = cn_;
+                porSeparado = true;
+            }
+        });
+        if (!hecho) return fallo(0);
+        if (!porSeparado) {
+            if (!rs || rs->RecordCount() < 1 || rs->Fields().Count() != int(contadores.size())) {
+                lastNativeError_ = 0;
+                FijarError(CodigoError::NoTraducido, QString::fromLatin1(kIncrementando), sql);
+                return fallo(0);
+            }
+            for (size_t i = 0; i < contadores.size(); ++i) {
+                const Variant v = (*rs)[int(i)].Value();
+                bool ok = false;
+                if (!v.isNull()) valores[i] = v.toText().trimmed().toLongLong(&ok);
+                if (ok) continue;
+                // No counter row (or one that cannot give a number): that one raised nothing.
+                lastNativeError_ = 0;
+                FijarError(CodigoError::NoTraducido, sinFila(i), sql);
+                return fallo(i);
+            }
+        }
+    }
+    if (porSeparado)
+        for (size_t i = 0; i < contadores.size(); ++i)
+            if ((valores[i] = TomarContador(contadores[i], [&] { return sinFila(i); })) < 1) return fallo(i);
+    std::vector<NumeroTomado> tomados;
+    tomados.reserve(pedidos.size());
+    for (size_t i = 0; i < pedidos.size(); ++i) {
+        const PedidoNumero& p = pedidos[i];
+        if (valores[i] < 1) return fallo(i);
+        tomados.push_back({valores[i], p.documento ? FormatoNumeracion::NumeroDocumento(p.documento->Prefijo(), valores[i],
+                                                                                        p.documento->Formato())
+                                                   : QString::number(valores[i])});
+        if (!p.documento && !transaccion_) emit ConsecutivoConfirmado(p.tabla, int(valores[i]));
+    }
+    return tomados;
 }
 
 QStringList NuevosComprobantes(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, int cuantos, QString& MsgError) {

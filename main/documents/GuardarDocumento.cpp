@@ -35,11 +35,11 @@ GuardarDocumento::GuardarDocumento(dbaccess::TsrADO& ed) : ed_(ed) {
 
 // The id is drawn (and committed) before the save, so two windows never get the same one; its
 // registry row waits for the save's transaction.
-bool GuardarDocumento::AntesDeInsertar(const QString& tablaPri, QString& id, const QString& tercero) {
+bool GuardarDocumento::AntesDeInsertar(const QString& tablaPri, QString& id, const QString& tercero, int registro) {
     id.clear();
     idPendiente_.clear();
     registroPendiente_.clear();
-    const int orden = ed_.TablaConsec(QStringLiteral("documentos"));
+    const int orden = registro > 0 ? registro : ed_.TablaConsec(QStringLiteral("documentos"));
     if (orden == 0) return false;
     id = dbaccess::FormatoNumeracion::IdRegistro(prefijoId, orden);
     idPendiente_ = id;

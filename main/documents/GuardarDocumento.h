@@ -37,9 +37,10 @@ public:
     // The statement being run, its placeholders replaced: what a failed save shows on the logo.
     QString SentenciaActual;
 
-    // Handler of AntesDeInsertar: draws the id of a new header and keeps its registry row for
-    // the save that follows. False when no id could be drawn.
-    bool AntesDeInsertar(const QString& tablaPri, QString& id, const QString& tercero = QString());
+    // Handler of AntesDeInsertar: draws the id of a new header (`registro`, when > 0, is its
+    // number already drawn and committed) and keeps its registry row for the save that follows.
+    // False when no id could be drawn.
+    bool AntesDeInsertar(const QString& tablaPri, QString& id, const QString& tercero = QString(), int registro = 0);
 
     // Handler of Guardando. `fuenteDoc` is the window's document type (used when not generating
     // from a quotation). `Cancel` is false only when everything was written and committed.

@@ -61,8 +61,9 @@ public:
     virtual bool GenerarEnBodegaActiva() = 0;
     // Reads the shown records again.
     virtual void Refrescar() = 0;
-    // Draws the key of a new header; its registry row goes with the next generated save.
-    virtual bool NuevaLlave(const QString& tabla, const QString& tercero, QString& id) = 0;
+    // The key of a new header, of the registry number `registro` already drawn and committed;
+    // its registry row goes with the next generated save.
+    virtual bool NuevaLlave(const QString& tabla, const QString& tercero, int registro, QString& id) = 0;
     // The window's save of a generated document: its number, the registry row of the key last
     // drawn and every statement of `vSQL` in one transaction. True when it committed.
     virtual bool GuardarGenerado(scripts::cScriptSQL& vSQL, dbaccess::TsrFuente* fuente, int puesto) = 0;

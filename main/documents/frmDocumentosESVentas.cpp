@@ -72,8 +72,8 @@ public:
     QStringList BodegasFacturacion() override { return w_.BodegasFacturacion; }
     bool GenerarEnBodegaActiva() override { return w_.GenerarEnBodegaActiva; }
     void Refrescar() override { w_.Botones()->Refrescar(); }
-    bool NuevaLlave(const QString& tabla, const QString& tercero, QString& id) override {
-        return w_.Guardado() && w_.Guardado()->AntesDeInsertar(tabla, id, tercero);
+    bool NuevaLlave(const QString& tabla, const QString& tercero, int registro, QString& id) override {
+        return registro > 0 && w_.Guardado() && w_.Guardado()->AntesDeInsertar(tabla, id, tercero, registro);
     }
     bool GuardarGenerado(scripts::cScriptSQL& vSQL, dbaccess::TsrFuente* fuente, int puesto) override {
         if (!w_.Guardado()) return false;

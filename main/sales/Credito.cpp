@@ -1,6 +1,8 @@
 #include "Credito.h"
 
+#include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 
 #include "Ask.h"
 #include "DlgPersonal.h"
@@ -56,17 +58,23 @@ bool Credito::CargarPlanCartera() {
     if (host_.ExisteCampo(QStringLiteral("NumeroDoc"))) e.NumeroDoc = host_.ValorCampo(QStringLiteral("NumeroDoc")).toText().trimmed();
     dbaccess::TsrADO* ed = host_.ED();
     const QString tipo = host_.Fuente() ? host_.Fuente()->ID().trimmed().toUpper() : QString();
+    const std::optional<std::pair<int, QString>> conocida = std::exchange(formaConocida_, std::nullopt);
     if (ed && host_.TablaPri().trimmed().toLower() == QStringLiteral("documentossalida") &&
         host_.ExisteCampo(QStringLiteral("formapago"))) {
         const Variant fp = host_.ValorCampo(QStringLiteral("formapago"));
         e.IdFormaPago = fp.isNull() || fp.toText().trimmed().isEmpty() ? 0 : fp.cLng();
-        // Kept prepared on the session: one round trip.
-        const ado::RecordsetPtr formas = ed->AbrirPreparada(
-            QStringLiteral("SELECT VariableFP FROM formaspago WHERE IDFormaPago = ?"), {ado::ParamValue::of(Variant(e.IdFormaPago))});
-        // A payment form whose kind cannot be read is not taken for cash.
-        if (!formas) return false;
-        const Variant leido = formas->isEOF() ? Variant() : formas->Fields()[0].Value();
-        const QString kind = leido.isNull() || leido.isEmpty() ? QString() : leido.toText();
+        QString kind;
+        if (conocida && conocida->first == e.IdFormaPago) {
+            kind = conocida->second;
+        } else {
+            // Kept prepared on the session: one round trip.
+            const ado::RecordsetPtr formas = ed->AbrirPreparada(QStringLiteral("SELECT VariableFP FROM formaspago WHERE IDFormaPago = ?"),
+                                                                {ado::ParamValue::of(Variant(e.IdFormaPago))});
+            // A payment form whose kind cannot be read is not taken for cash.
+            if (!formas) return false;
+            const Variant leido = formas->isEOF() ? Variant() : formas->Fields()[0].Value();
+            kind = leido.isNull() || leido.isEmpty() ? QString() : leido.toText();
+        }
         e.TipoFormaPago = kind.trimmed().toUpper();
         formaPagoLeida_ = true;
         if (e.TipoFormaPago == kCredito) {
@@ -213,6 +221,8 @@ std::optional<QString> Credito::TipoFormaPagoLeido(int forma) const {
 }
 
 bool Credito::ValidarCredito(const QString& IdCotizacion, QString& Mensaje, int& Plazo, bool Forzar, QStringList* Escrituras) {
+    // A kind given for this check serves it alone.
+    const auto olvidar = qScopeGuard([this] { formaConocida_.reset(); });
     pendiente_ = Pendiente{};
     formaPagoLeida_ = false;
     EstadoCredito& e = Estado;

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <utility>
 // Credit of a sales document: the customer's credit state (plan, quota, balance, amount
 // authorised for the document), the check of a credit sale against the plan's rules with the
 // supervisor's permissions, and the stored authorisation. Works on the document window through
@@ -46,6 +47,9 @@ public:
     // The kind of payment form `forma` as the last ValidarCredito read it (upper case); nothing
     // when that check did not read it.
     std::optional<QString> TipoFormaPagoLeido(int forma) const;
+    // The kind of payment form `forma` as a caller just read it with its document: the next
+    // ValidarCredito takes it instead of reading it, when the window's form is that one.
+    void FormaPagoConocida(int forma, const QString& tipo) { formaConocida_ = {forma, tipo}; }
 
     // Loads the state; false when the customer's plan, the document total or the balance
     // could not be read (the state then must not be trusted).
@@ -72,6 +76,7 @@ private:
 
     documents::HostVentas& host_;
     bool formaPagoLeida_ = false;  // Estado's payment form kind read by the last check
+    std::optional<std::pair<int, QString>> formaConocida_;
     // What the last granted check leaves to write.
     struct Pendiente {
         bool plazo = false;

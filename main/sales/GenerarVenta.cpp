@@ -59,8 +59,10 @@ double Leer(const QString& texto) { return GeneralPRG::LecturaPlana(texto); }
 
 GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada, ado::RecordsetPtr& enc) {
     dbaccess::TsrADO& ed = *host_.ED();
-    // The quotation's reads are kept prepared on the window's session: one round trip each.
-    auto rs = ed.AbrirPreparada(QStringLiteral("SELECT * FROM documentossalida WHERE IdDocSal = ?"),
+    // The quotation's reads are kept prepared on the window's session: one round trip each. The
+    // kind of its payment form comes with the header, for the credit check.
+    auto rs = ed.AbrirPreparada(QStringLiteral("SELECT d.*, (SELECT f.VariableFP FROM formaspago f WHERE f.IDFormaPago = "
+                                               "d.FormaPago) AS telvar_tipo_forma FROM documentossalida d WHERE d.IdDocSal = ?"),
                                 {ado::ParamValue::of(Variant(id))});
     if (!rs) {
         Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Principal"));
@@ -192,6 +194,8 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
     QString mensaje;
     int plazo = 0;
     QStringList escriturasCredito;
+    if (enc->Fields().contains(QStringLiteral("telvar_tipo_forma")))
+        credito_.FormaPagoConocida(int(Numero(fp)), Texto(*enc, "telvar_tipo_forma"));
     if (!credito_.ValidarCredito(id, mensaje, plazo, false, &escriturasCredito)) {
         if (!mensaje.trimmed().isEmpty()) Ask::msgBox(mensaje);
         return false;
@@ -322,6 +326,8 @@ bool GenerarVenta::RevisarEncabezado(ado::Recordset& enc, QString& TDE, QString&
     bool credito = forma == 2;
     const std::optional<QString> leido = credito_.TipoFormaPagoLeido(forma);
     if (!credito && leido) credito = *leido == QStringLiteral("CREDITO");
+    else if (!credito && enc.Fields().contains(QStringLiteral("telvar_tipo_forma")))
+        credito = Texto(enc, "telvar_tipo_forma").trimmed().toUpper() == QStringLiteral("CREDITO");
     else if (!credito && host_.ED())
         credito = host_.ED()
                       ->ObtenerDato(QStringLiteral("formaspago"), QStringLiteral("IDFormaPago"), QString::number(forma),
@@ -367,8 +373,13 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     if (ptoDestino == -1) ptoDestino = Sesion().puesto;
     const QString idCT = Texto(enc, "IdDocSal");
     const QString tercero = Texto(enc, "CodTercero");
+    // The key's registry number, the header's order and the lines' order numbers in one round
+    // trip, committed before the save as each was alone: a failed save leaves gaps in them only.
+    const int n = int(lineas.size());
+    const std::vector<dbaccess::TsrADO::NumeroTomado> numeros = ed.TomarNumeros(
+        {{QStringLiteral("documentos")}, {QStringLiteral("documentossalida")}, {QStringLiteral("itemssalidas"), n}});
     QString id;
-    if (!host_.NuevaLlave(QStringLiteral("documentossalida"), tercero, id)) {
+    if (numeros.size() != 3 || !host_.NuevaLlave(QStringLiteral("documentossalida"), tercero, int(numeros[0].valor), id)) {
         Ask::msgBox(QStringLiteral("No se ha podido Generar el Nuevo Documento, Consulte a Soporte tecnico"));
         return false;
     }
@@ -394,7 +405,7 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     poner(*cab, QStringLiteral("Puesto"), Variant(ptoDestino));
     poner(*cab, QStringLiteral("IdDocSal"), Variant(id));
     poner(*cab, QStringLiteral("Sincronizado"), Variant(0));
-    poner(*cab, QStringLiteral("Orden"), Variant(ed.TablaConsec(QStringLiteral("documentossalida"))));
+    poner(*cab, QStringLiteral("Orden"), Variant(int(numeros[1].valor)));
     poner(*cab, QStringLiteral("Plazo"), Variant(plazo));
     poner(*cab, QStringLiteral("Vendedor"), de("Vendedor"));
     poner(*cab, QStringLiteral("Contenedor"), de("Contenedor"));
@@ -424,9 +435,8 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
               QStringLiteral("  WHERE IdDocSal = ") + ado::sqlLiteral(idCT) +
               QStringLiteral(" AND IFNULL(Sincronizado, 0) = 0 AND (IdDocOS IS NULL OR IdDocOS = '')"))
         ->setParametros(QStringLiteral("UNAFILA|1"));
-    // The lines' order numbers are taken together: one statement whatever the lines.
-    const int n = int(lineas.size());
-    const int ultimo = ed.TablaConsec(QStringLiteral("itemssalidas"), n);
+    // The lines' order numbers were taken together: one counter raise whatever the lines.
+    const int ultimo = int(numeros[2].valor);
     if (ultimo < n) return false;
     int orden = ultimo - n;
     // Lines that write the same columns go in one INSERT of several rows.

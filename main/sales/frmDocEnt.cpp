@@ -1001,7 +1001,7 @@ void frmDocEnt::Nuevo() {
     // A document just made has no lines: nothing to add up.
     MostrarTotales({});
     for (int i = 1; i <= 3; ++i) lblItems_[size_t(i)]->clear();
-    doc_->AbrirItems();
+    doc_->AbrirItemsNuevo();
     AsignarItems();
     if (doc_->RsItems && doc_->RsItems->RecordCount() > 0)
         GeneralPRG::MensajeEstado(QStringLiteral("Este documento es nuevo y no deberia tener Items"));

@@ -4,7 +4,6 @@
 #include "ConsultaDetalle.h"
 #include "Currency.h"
 #include "GeneralPRG.h"
-#include "NumerosComprobante.h"
 #include "ParamValue.h"
 #include "RowMerge.h"
 #include "TsrADO.h"
@@ -195,6 +194,15 @@ bool DocumentoMostrador::AbrirItems() {
     return RsItems != nullptr;
 }
 
+bool DocumentoMostrador::AbrirItemsNuevo() {
+    if (!RsItems || RsItems->State() != ado::adStateOpen || !RsItems->ActiveConnection() ||
+        !RsItems->Source().contains(NomDoc(Tablas.tablaItems)))
+        return AbrirItems();
+    lineaNueva_ = nullptr;
+    RsItems = RsItems->emptyLike(SqlItems(IdDocumento));
+    return true;
+}
+
 bool DocumentoMostrador::AbrirItems(const QString& llave, std::optional<Totales>* totales) {
     if (totales) totales->reset();
     // The line just added was read with its document's keys and totals right after its INSERT.
@@ -286,27 +294,31 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
 
     const QString id = dbaccess::FormatoNumeracion::IdRegistro(d.prefijo, registro);
     if (!ed.ExecuteSQL(ed.SentenciaNuevoDoc(id, Tablas.tablaDoc, registro, d.cliente))) return fallo(ResultadoNuevoDoc::SinId);
+    // The document's number and the header's order, taken inside the transaction in one round trip.
     QString numero;
-    if (fuente.ConsecutivoManual()) {
+    std::vector<dbaccess::TsrADO::PedidoNumero> pedidos;
+    const bool manual = fuente.ConsecutivoManual();
+    if (manual) {
         numero = d.numeroManual.trimmed();
         if (numero.isEmpty()) return fallo(ResultadoNuevoDoc::SinNumero, QStringLiteral("Falta el número del documento"));
     } else {
         QString msg;
         fuente.ConfigConsec(d.caja, d.sucursal, &msg);
-        numero = ed.NuevoComprobante(fuente, d.sucursal, d.caja, &msg);
-        if (numero == u"Error") return fallo(ResultadoNuevoDoc::SinNumero, msg);
+        pedidos.push_back({QString(), 1, &fuente, d.sucursal});
     }
-    // The header's order is its counter's new value, which the INSERT takes from the connection.
+    pedidos.push_back({Tablas.tablaDoc});
     QString error;
-    if (!dbaccess::SubirConsecutivo(ed, Tablas.tablaDoc, error)) return fallo(ResultadoNuevoDoc::SinNumero, error);
+    const std::vector<dbaccess::TsrADO::NumeroTomado> tomados = ed.TomarNumeros(pedidos, &error);
+    if (tomados.size() != pedidos.size()) return fallo(ResultadoNuevoDoc::SinNumero, error);
+    if (!manual) numero = tomados.front().texto;
 
     const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" (") + NomDoc(Tablas.llaveDoc) +
                         QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, "
-                                       "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, LAST_INSERT_ID(), ?)");
+                                       "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     try {
         ed.CN()->executePrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)), ParDoc(IdVendedor),
                                        ParDoc(d.formaPago), ParDoc(d.mes), ParDoc(d.bodega), ParDoc(d.cliente),
-                                       ParDoc(QStringLiteral("PROCESO"))});
+                                       ParDoc(Variant(int(tomados.back().valor))), ParDoc(QStringLiteral("PROCESO"))});
     } catch (const std::exception& e) {
         return fallo(ResultadoNuevoDoc::SinInsertar, QString::fromUtf8(e.what()));
     }

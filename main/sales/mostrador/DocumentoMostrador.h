@@ -111,6 +111,9 @@ public:
     // Takes the document of a header row as the open one.
     void Tomar(const ado::RecordsetPtr& rsDoc, const QString& id);
     bool AbrirItems();
+    // The lines of the header Crear just wrote: none, for no one else knew its key; the lines
+    // held give the columns, read only when none are held yet.
+    bool AbrirItemsNuevo();
     // After the line `llave` was added or changed: that line read again into RsItems, unless the
     // lines held are no longer the document's but for it; then every line is read again. Right
     // after AgregarLinea added it, the line comes from the add's own read, and so do the

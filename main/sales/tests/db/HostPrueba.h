@@ -61,8 +61,8 @@ public:
     QStringList BodegasFacturacion() override { return bodegas; }
     bool GenerarEnBodegaActiva() override { return enBodegaActiva; }
     void Refrescar() override { ++refrescos; }
-    bool NuevaLlave(const QString& tabla, const QString& tercero, QString& llave) override {
-        return Guardar().AntesDeInsertar(tabla, llave, tercero);
+    bool NuevaLlave(const QString& tabla, const QString& tercero, int registro, QString& llave) override {
+        return Guardar().AntesDeInsertar(tabla, llave, tercero, registro);
     }
     bool GuardarGenerado(scripts::cScriptSQL& vSQL, dbaccess::TsrFuente* f, int puesto) override {
         if (antesDeGuardar) antesDeGuardar();
