@@ -871,14 +871,23 @@ bool TsrADO::DependenciaMes(const QString& Tabla, const QString& MES, QString& C
 
 QString TsrADO::MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo,
                            const QList<ado::ParamValue>& valores) {
-    const QString sql = QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre, IFNULL(Estado, '') AS Estado FROM meses WHERE IdMes = (") +
-                        expresionMes + QStringLiteral(") AND (Estado IS NULL OR Estado <> 'A')");
+    const QString sql = QStringLiteral("SELECT IdMes, IFNULL(Mes, IdMes) AS Nombre, IFNULL(Estado, '') AS Estado FROM meses m WHERE IdMes = (") +
+                        expresionMes + QStringLiteral(") AND ") + MesSinCambios(QStringLiteral("m"));
     auto rs = valores.isEmpty() ? OpenRS(sql) : AbrirPreparada(sql, valores);
     if (!rs || rs->RecordCount() <= 0) return QString();
     rs->MoveFirst();
-    const bool cerrando = (*rs)[QStringLiteral("Estado")].Value().toText() == QLatin1String("K");
-    return QStringLiteral("No es posible ") + accion + QStringLiteral(": el Mes ") + (*rs)[QStringLiteral("Nombre")].Value().toText() +
-           QStringLiteral(" (") + (*rs)[QStringLiteral("IdMes")].Value().toText() +
+    return TextoMesCerrado((*rs)[QStringLiteral("IdMes")].Value().toText(), (*rs)[QStringLiteral("Nombre")].Value().toText(),
+                           (*rs)[QStringLiteral("Estado")].Value().toText(), accion, motivo);
+}
+
+QString TsrADO::MesSinCambios(const QString& m) {
+    return u'(' + m + QStringLiteral(".Estado IS NULL OR ") + m + QStringLiteral(".Estado <> 'A')");
+}
+
+QString TsrADO::TextoMesCerrado(const QString& idMes, const QString& nombre, const QString& estado, const QString& accion,
+                                const QString& motivo) {
+    const bool cerrando = estado == QLatin1String("K");
+    return QStringLiteral("No es posible ") + accion + QStringLiteral(": el Mes ") + nombre + QStringLiteral(" (") + idMes +
            (cerrando ? QStringLiteral(") lo está cerrando \"Cerrar Año\" (espere a que termine) ") : QStringLiteral(") ya esta cerrado ")) +
            motivo + u'.';
 }

@@ -123,6 +123,11 @@ public:
     // the expression's markers take them, the statement kept prepared.
     QString MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo,
                        const QList<ado::ParamValue>& valores = {});
+    // What a row of meses (alias `m`) meets when its month takes no changes, for a statement that
+    // reads or guards a month with others; TextoMesCerrado words such a row as MesCerrado does.
+    static QString MesSinCambios(const QString& m);
+    static QString TextoMesCerrado(const QString& idMes, const QString& nombre, const QString& estado, const QString& accion,
+                                   const QString& motivo);
     // True when that month is closed, after a box "Mes cerrado" with MesCerrado's text and a
     // line with `queHacer`: a process that would change its rows stops before anything runs.
     bool DetieneMesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo, const QString& queHacer,

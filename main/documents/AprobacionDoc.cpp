@@ -58,11 +58,20 @@ int AprobacionDoc::NumeroTipoEmpresa(const QString& tipo) {
 
 QString AprobacionDoc::Llave() const { return ado::sqlLiteral(VrCampoLlave); }
 
-bool AprobacionDoc::MesCerrado(const QString& accion) {
+bool AprobacionDoc::MesCerrado(const QString& accion, bool leido) {
     // A closed month's documents keep their approval and annulment (the server refuses the
     // change): refused before a supervisor is asked, naming the month. A container's month is
     // its date's.
     const QString tabla = TablaPrincipal.toLower();
+    const QString que = accion + QStringLiteral(" el documento ") + VrCampoLlave;
+    const QString motivo = QStringLiteral("y sus documentos conservan su estado");
+    const QString queHacer = QStringLiteral("Pida al administrador que reabra el mes; no se hizo ningún cambio");
+    if (leido && mesLeido_.leido) {
+        if (mesLeido_.id.isEmpty()) return false;
+        Ask::msgBox(dbaccess::TsrADO::TextoMesCerrado(mesLeido_.id, mesLeido_.nombre, mesLeido_.estado, que, motivo) + kCRLF + queHacer,
+                    vbExclamation, QStringLiteral("Mes cerrado"));
+        return true;
+    }
     QString mes;
     if (tabla == QStringLiteral("contenedores"))
         mes = QStringLiteral("SELECT MesContenedor(Fecha) FROM contenedores WHERE Salida = ?");
@@ -70,10 +79,7 @@ bool AprobacionDoc::MesCerrado(const QString& accion) {
              tabla == QStringLiteral("documentossalida"))
         mes = QStringLiteral("SELECT Mes FROM ") + dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" WHERE ") +
               dbaccess::TsrADO::Nombre(CampoLlave) + QStringLiteral(" = ?");
-    return !mes.isEmpty() && ED->DetieneMesCerrado(mes, accion + QStringLiteral(" el documento ") + VrCampoLlave,
-                                                   QStringLiteral("y sus documentos conservan su estado"),
-                                                   QStringLiteral("Pida al administrador que reabra el mes; no se hizo ningún cambio"),
-                                                   {ado::ParamValue::of(Variant(VrCampoLlave))});
+    return !mes.isEmpty() && ED->DetieneMesCerrado(mes, que, motivo, queHacer, {ado::ParamValue::of(Variant(VrCampoLlave))});
 }
 
 bool AprobacionDoc::Autorizar(const QString& codigo, const QString& caption, TsrParametros* parametros,
@@ -97,13 +103,23 @@ void AprobacionDoc::Cargar(int tipoEmpresa) {
               QStringLiteral(", IF(ISNULL(PreAprobado), 0, PreAprobado) PreAprobado, IF(ISNULL(Aprobado), 0, Aprobado) "
                              "Aprobado, 0 Anulado, '' AnuladoPor, '' Motivo ");
     }
+    mesLeido_ = {};
     if (!sql.isEmpty() && ED) {
-        sql += kCRLF + QStringLiteral("FROM ") + dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" WHERE ") +
-               nombre + QStringLiteral(" = ");
+        // The row's month comes with it when it takes no changes: a quotation's approval is
+        // refused on it before a supervisor is asked, without a read of its own.
+        const QString t = dbaccess::TsrADO::Nombre(TablaPrincipal);
+        sql += QStringLiteral(", telvar_m.IdMes telvar_mes, IFNULL(telvar_m.Mes, telvar_m.IdMes) telvar_mes_nombre, "
+                              "IFNULL(telvar_m.Estado, '') telvar_mes_estado") +
+               kCRLF + QStringLiteral("FROM ") + t + QStringLiteral(" LEFT JOIN meses telvar_m ON telvar_m.IdMes = ") + t +
+               QStringLiteral(".Mes AND ") + dbaccess::TsrADO::MesSinCambios(QStringLiteral("telvar_m")) + QStringLiteral(" WHERE ") +
+               t + u'.' + nombre + QStringLiteral(" = ");
         UltimoSQL = sql + Llave();
         // Kept prepared on the session: one round trip each time the dialog opens.
         auto rs = ED->AbrirPreparada(sql + u'?', {ado::ParamValue::of(Variant(VrCampoLlave))});
         if (rs && !rs->isEOF()) {
+            const Variant mes = rs->Fields()[QStringLiteral("telvar_mes")].Value();
+            mesLeido_ = {true, mes.isNull() ? QString() : mes.toText(), rs->Fields()[QStringLiteral("telvar_mes_nombre")].Value().toText(),
+                         rs->Fields()[QStringLiteral("telvar_mes_estado")].Value().toText()};
             const bool aprobado = Verdad(rs->Fields()[QStringLiteral("Aprobado")].Value());
             PuedeDesaprobar = aprobado;
             PuedeAprobar = !aprobado;
@@ -132,15 +148,23 @@ bool AprobacionDoc::CorrerScript(const QString& id, const QStringList& parametro
 
 void AprobacionDoc::Aprobar() {
     if (!ED) return;
-    if (MesCerrado(QStringLiteral("Aprobar"))) return;
+    const bool cotizacion = TipoDoc.toUpper() == QStringLiteral("CT");
+    if (MesCerrado(QStringLiteral("Aprobar"), cotizacion)) return;
     const QString tabla = TablaPrincipal.toUpper();
-    if (TipoDoc.toUpper() == QStringLiteral("CT")) {
+    if (cotizacion) {
         if (!Autorizar(QStringLiteral("12_102"), QStringLiteral("Aprobar Cotizaciones"))) return;
-        UltimoSQL = QStringLiteral("UPDATE ") + dbaccess::TsrADO::Nombre(TablaPrincipal) +
-                    QStringLiteral(" SET Aprobado = -1 WHERE ") + dbaccess::TsrADO::Nombre(CampoLlave) +
-                    QStringLiteral(" = ") + Llave();
-        Ask::msgBox(ED->ExecuteSQL(UltimoSQL) ? QStringLiteral("El documento se ha Aprobado correctamente")
-                                              : QStringLiteral("No se pudo Aprobar el documento"));
+        // The month read with the dialog's row is held by the UPDATE itself: one closed since
+        // then changes no row, and is named by a read of its own.
+        const QString t = dbaccess::TsrADO::Nombre(TablaPrincipal);
+        UltimoSQL = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET Aprobado = -1 WHERE ") + dbaccess::TsrADO::Nombre(CampoLlave) +
+                    QStringLiteral(" = ") + Llave() +
+                    (mesLeido_.leido ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM meses m WHERE m.IdMes = ") + t +
+                                           QStringLiteral(".Mes AND ") + dbaccess::TsrADO::MesSinCambios(QStringLiteral("m")) + u')'
+                                     : QString());
+        int filas = 0;
+        const bool hecho = ED->ExecuteSQL(UltimoSQL, filas);
+        if (hecho && filas == 0 && mesLeido_.leido && MesCerrado(QStringLiteral("Aprobar"))) return;
+        Ask::msgBox(hecho ? QStringLiteral("El documento se ha Aprobado correctamente") : QStringLiteral("No se pudo Aprobar el documento"));
         return;
     }
     if (!Autorizar(QStringLiteral("12_100"), QStringLiteral("Opciones"))) return;

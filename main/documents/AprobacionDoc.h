@@ -58,8 +58,14 @@ private:
     bool CorrerScript(const QString& id, const QStringList& parametros);
     QString Llave() const;
     // True after the box that says the row's month is closed and what to do; `accion` as the box
-    // names it ("Aprobar").
-    bool MesCerrado(const QString& accion);
+    // names it ("Aprobar"). `leido`: as Cargar read it, when it did.
+    bool MesCerrado(const QString& accion, bool leido = false);
+    // The row's month as Cargar read it: its id empty when it takes changes.
+    struct MesLeido {
+        bool leido = false;
+        QString id, nombre, estado;
+    };
+    MesLeido mesLeido_;
     bool AnularConComprobante(bool anular, const QString& entrada);
     // The condition that picks, in `docs` as d, the documents the row annuls with it.
     QString DocumentosDe(const QString& docs, const QString& llave) const;

@@ -190,3 +190,37 @@ TEST_F(AprobacionDocTest, AClosedMonthsDocumentIsNeitherApprovedNorAnnulled) {
     EXPECT_TRUE(pedidos.isEmpty()) << pedidos.join(',').toStdString();
     EXPECT_EQ(raw.scalar(estado), antes);
 }
+
+// A quotation's month is read with the dialog's row: closed then, the approval is refused before a
+// supervisor is asked; closed between the dialog's read and the click, the approval changes
+// nothing and names the month all the same.
+TEST_F(AprobacionDocTest, AQuotationsApprovalHoldsToTheMonthAtItsWrite) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto) VALUES "
+             "('C1', 'CT', '9', '2026-03-10', '2603', 1)");
+    const auto reabrir = qScopeGuard([&] { raw.exec("UPDATE meses SET Estado = 'A'"); });
+    const QString aprobado = "SELECT IFNULL(Aprobado, 0) FROM documentossalida WHERE IdDocSal = 'C1'";
+    const QString cerrado = "No es posible Aprobar el documento C1: el Mes Marzo (2603) ya esta cerrado";
+    for (const bool antes : {true, false}) {
+        SCOPED_TRACE(antes ? "closed before the dialog" : "closed after the dialog's read");
+        pedidos.clear();
+        if (antes) raw.exec("UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'");
+        auto a = Sobre("documentossalida", "IdDocSal", "C1");
+        a.Cargar(0);
+        ASSERT_EQ(a.TipoDoc, "CT");
+        if (!antes) raw.exec("UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'");
+        test::answers().answerMessage(vbOK).title("Mes cerrado").textContains(cerrado);
+        a.Aprobar();
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(pedidos.isEmpty(), antes) << pedidos.join(',').toStdString();
+        EXPECT_EQ(raw.scalar(aprobado), "0");
+        raw.exec("UPDATE meses SET Estado = 'A'");
+    }
+    // Open, it is approved.
+    auto a = Sobre("documentossalida", "IdDocSal", "C1");
+    a.Cargar(0);
+    test::answers().answerMessage(vbOK).text("El documento se ha Aprobado correctamente");
+    a.Aprobar();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.scalar(aprobado), "-1");
+}
