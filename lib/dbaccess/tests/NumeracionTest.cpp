@@ -207,13 +207,17 @@ TEST_F(NumeracionTest, ACompanyWithoutTheCountersFunctionsNumbersAlike) {
     EXPECT_EQ(ed->TablaConsec("sin_funcion"), 5) << ed->LastErrorDesc().toStdString();
     EXPECT_EQ(ed->TablaConsec("sin_funcion", 3), 8);
     EXPECT_EQ(ed->NuevoComprobante(f, 2, -1, &msg), "31") << msg.toStdString();
+    const auto juntos = ed->TomarNumeros({{"sin_funcion", 2}, {QString(), 1, &f, 2}}, &msg);
+    ASSERT_EQ(juntos.size(), 2u) << msg.toStdString();
+    EXPECT_EQ(juntos[0].valor, 10);
+    EXPECT_EQ(juntos[1].texto, "32");
     EXPECT_EQ(ed->TablaConsec("no_hay_contador"), 0);
     EXPECT_EQ(ed->LastErrorDesc(), "No existe el consecutivo [no_hay_contador] en la tabla consecutivos");
     prueba::CrearFuncionesContador(raw);
     auto otra = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(otra);
-    EXPECT_EQ(otra->TablaConsec("sin_funcion"), 9);
-    EXPECT_EQ(otra->NuevoComprobante(f, 2), "32");
+    EXPECT_EQ(otra->TablaConsec("sin_funcion"), 11);
+    EXPECT_EQ(otra->NuevoComprobante(f, 2), "33");
 }
 
 TEST_F(NumeracionTest, CacheIsKeyedByTypeToo) {
@@ -305,6 +309,68 @@ TEST_F(NumeracionTest, ACommittedNumberIsHandedOutWhenTheConnectionDiesRightAfte
     EXPECT_EQ(confirmados, 1);
     EXPECT_EQ(db().raw().scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'tras_commit'"), "8");
     EXPECT_FALSE(ed->TransaccionIniciada());
+}
+
+// Several counters in one statement, a document type's among them: two workstations taking them
+// at once never share a number and leave no gap, each counter its own run; one counter that
+// cannot number refuses the whole take, and inside a transaction its rollback gives back the rest.
+TEST_F(NumeracionTest, NumbersTakenTogether) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('lote_registro', 10), ('lote_lineas', 0)");
+    raw.exec("INSERT INTO comprobantes (IdComprobante, Descripcion) VALUES ('LT', 'Lote')");
+    TsrFuente f;
+    f.ED = ed.get();
+    f.setID("LT");
+    QString msg;
+    ASSERT_TRUE(f.ConfigConsec(-1, 2, &msg)) << msg.toStdString();  // its counter row, before the workstations
+    constexpr int kPuestos = 2, kTomas = 40;
+    std::vector<std::vector<std::vector<TsrADO::NumeroTomado>>> tomados(kPuestos);
+    std::vector<std::thread> puestos;
+    const QString base = db().name();
+    for (int h = 0; h < kPuestos; ++h)
+        puestos.emplace_back([&, h] {
+            auto cn = telvar::test::openTsrADO(base);
+            if (!cn) return;
+            TsrFuente propia;
+            propia.ED = cn.get();
+            propia.setID("LT");
+            QString m;
+            if (!propia.ConfigConsec(-1, 2, &m)) return;
+            for (int k = 0; k < kTomas; ++k)
+                tomados[h].push_back(cn->TomarNumeros({{"lote_registro"}, {QString(), 1, &propia, 2}, {"lote_lineas", 3}}, &m));
+        });
+    for (auto& p : puestos) p.join();
+    QSet<qint64> registros, documentos, lineas;
+    for (const auto& puesto : tomados) {
+        ASSERT_EQ(puesto.size(), size_t(kTomas));
+        for (const auto& t : puesto) {
+            ASSERT_EQ(t.size(), 3u);
+            registros.insert(t[0].valor);
+            EXPECT_EQ(t[1].texto, QString::number(t[1].valor));
+            documentos.insert(t[1].valor);
+            EXPECT_EQ(t[2].valor % 3, 0) << t[2].valor;  // the last of three of its own
+            lineas.insert(t[2].valor / 3);
+        }
+    }
+    for (qint64 v = 1; v <= kPuestos * kTomas; ++v) {
+        EXPECT_TRUE(registros.contains(10 + v)) << "registry " << v;
+        EXPECT_TRUE(documentos.contains(v)) << "document " << v;
+        EXPECT_TRUE(lineas.contains(v)) << "lines " << v;
+    }
+    EXPECT_EQ(registros.size() + documentos.size() + lineas.size(), size_t(3 * kPuestos * kTomas));
+
+    const QString contadores = "SELECT CONCAT((SELECT GROUP_CONCAT(Consecutivo ORDER BY Tabla) FROM consecutivos WHERE Tabla "
+                               "LIKE 'lote%'), '|', (SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'LT'))";
+    const QString antes = raw.scalar(contadores);
+    ASSERT_TRUE(ed->BEGIN());
+    EXPECT_TRUE(ed->TomarNumeros({{"lote_registro"}, {QString(), 1, &f, 2}, {"no_hay_lote"}}, &msg).empty());
+    EXPECT_EQ(msg, "No existe el consecutivo [no_hay_lote] en la tabla consecutivos");
+    ASSERT_TRUE(ed->ROLLBACK());
+    EXPECT_EQ(raw.scalar(contadores), antes);
+    raw.exec("UPDATE comprobantes_consec SET ValorActual = -1 WHERE Comprobante = 'LT'");
+    EXPECT_TRUE(ed->TomarNumeros({{"lote_registro"}, {QString(), 1, &f, 2}}, &msg).empty());
+    EXPECT_EQ(msg, "Ocurrio un Error incrementando el Consecutivo");
+    EXPECT_EQ(ed->LastErrorDesc(), "No existe el contador del comprobante [LT]");
 }
 
 TEST_F(NumeracionTest, ConcurrentConnectionsNeverRepeatANumber) {

@@ -117,6 +117,14 @@ TEST_F(GenerarVentaTest, TheSaleItsLinesAndTheMarksAreWrittenTogether) {
               "0.19,0.00");
     EXPECT_EQ(raw.scalar("SELECT FORMAT(DtoDir, 2) FROM itemssalidas WHERE DocRelacionado = '" + id + "' AND CodProducto = 'PAP001'"),
               "0.10");
+    // The key, the header's order and the lines' orders are their counters' last numbers.
+    const auto contador = [&](const char* tabla) {
+        return raw.scalar(QStringLiteral("SELECT Consecutivo FROM consecutivos WHERE Tabla = '%1'").arg(QLatin1String(tabla))).toInt();
+    };
+    EXPECT_EQ(raw.scalar("SELECT Orden FROM documentos WHERE IdDocumento = '" + id + "'").toInt(), contador("documentos"));
+    EXPECT_EQ(raw.scalar("SELECT Orden FROM documentossalida WHERE IdDocSal = '" + id + "'").toInt(), contador("documentossalida"));
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(Orden ORDER BY Orden) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"),
+              QStringLiteral("%1,%2").arg(contador("itemssalidas") - 1).arg(contador("itemssalidas")));
 
     // A second run finds it generated.
     test::answers().answerMessage(vbOK).text("Este Documento ya fué Generado");
@@ -254,6 +262,10 @@ TEST_F(GenerarVentaTest, ALineWithoutARateIsNamedAndNothingIsWritten) {
 
 TEST_F(GenerarVentaTest, AFailureMidwayOrARivalRunLeavesNothing) {
     auto& raw = db().raw();
+    // The sale's own number is taken inside its save: a refused save leaves it untaken.
+    const QString numeros = "SELECT CONCAT((SELECT GROUP_CONCAT(ValorActual ORDER BY Comprobante, Sucursal) FROM "
+                            "comprobantes_consec), '|', (SELECT GROUP_CONCAT(Consecutivo ORDER BY ID) FROM resoluciones))";
+    const QString antes = raw.scalar(numeros);
     // The second line cannot be written (a lost connection looks the same to the save).
     raw.exec("CREATE TRIGGER t_falla BEFORE INSERT ON itemssalidas FOR EACH ROW BEGIN IF NEW.CodProducto = 'PAP001' AND "
              "NEW.DocRelacionado <> 'Q1' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'caida'; END IF; END");
@@ -280,6 +292,7 @@ TEST_F(GenerarVentaTest, AFailureMidwayOrARivalRunLeavesNothing) {
     EXPECT_TRUE(marcado);
     EXPECT_EQ(Ventas(), "0");
     EXPECT_EQ(Marcas(), "-1|RIVAL");
+    EXPECT_EQ(raw.scalar(numeros), antes);
 }
 
 TEST_F(GenerarVentaTest, TheWarehouseThatCanServeTheWholeQuotation) {
