@@ -237,6 +237,15 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
          false},
         // Lines read again by another part of the window, read-only.
         {"lines read whole meanwhile", [&](DocumentoMostrador& d) { d.RsItems = ed->OpenRS(d.SqlItems(d.IdDocumento)); }, false},
+        // A new document: its lines held empty without a read, the last document's columns.
+        {"a new document's lines",
+         [&](DocumentoMostrador& d) {
+             ASSERT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::Creado);
+             ASSERT_TRUE(d.AbrirItemsNuevo());
+             EXPECT_EQ(d.RsItems->RecordCount(), 0);
+             EXPECT_EQ(d.RsItems->Source(), d.SqlItems(d.IdDocumento));
+         },
+         true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
