@@ -57,13 +57,25 @@ QString Desmarcar(const QString& id) {
 double Leer(const QString& texto) { return GeneralPRG::LecturaPlana(texto); }
 }  // namespace
 
-GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada, ado::RecordsetPtr& enc) {
+GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada, ado::RecordsetPtr& enc,
+                                               ado::RecordsetPtr& lineas) {
     dbaccess::TsrADO& ed = *host_.ED();
-    // The quotation's reads are kept prepared on the window's session: one round trip each. The
-    // kind of its payment form comes with the header, for the credit check.
-    auto rs = ed.AbrirPreparada(QStringLiteral("SELECT d.*, (SELECT f.VariableFP FROM formaspago f WHERE f.IDFormaPago = "
-                                               "d.FormaPago) AS telvar_tipo_forma FROM documentossalida d WHERE d.IdDocSal = ?"),
-                                {ado::ParamValue::of(Variant(id))});
+    // The quotation's header and its lines in one read kept prepared on the window's session: a
+    // row a line, the header's columns in each (one row of them alone without lines). The lines
+    // come with their product's current rate; a line whose product or rate is missing is named
+    // rather than left out of the sale. Only the columns the sale takes: with a FLOAT column
+    // among them (Faltante) the read would go twice to be exact. The kind of the payment form
+    // comes too, for the credit check.
+    auto rs = ed.AbrirPreparada(QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, "
+                                               "IF(ISNULL(t.PorIVA), 0, t.PorIVA) PorIVA, p.IdProd AS ProductoLeido, "
+                                               "t.IdTar AS TarifaLeida, (SELECT IFNULL(w.PerExNe, 0) FROM puestos w WHERE "
+                                               "w.IdPuesto = ?) AS PerExNeActivo, i.IdSalida AS telvar_linea, (SELECT "
+                                               "f.VariableFP FROM formaspago f WHERE f.IDFormaPago = d.FormaPago) AS "
+                                               "telvar_tipo_forma, d.* FROM documentossalida d LEFT JOIN ((itemssalidas i "
+                                               "LEFT JOIN productos p ON i.CodProducto = p.IdProd) LEFT JOIN tarifas t ON "
+                                               "p.IVA = t.IdTar) ON i.DocRelacionado = d.IdDocSal WHERE d.IdDocSal = ? "
+                                               "ORDER BY i.Orden"),
+                                {ado::ParamValue::of(Variant(Sesion().puesto)), ado::ParamValue::of(Variant(id))});
     if (!rs) {
         Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Principal"));
         return Paso::Parar;
@@ -119,7 +131,9 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
             }
         }
     }
-    enc = rs;
+    // The header on a cursor of its own: the lines' walk leaves theirs at the end.
+    enc = rs->Clone();
+    lineas = rs->Fields()[QStringLiteral("telvar_linea")].Value().isNull() ? nullptr : rs;
     return Paso::Seguir;
 }
 
@@ -129,11 +143,12 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
     if (!ed) return false;
     QString id;
     bool aprobada = false;
-    // The header the marks were checked on is the one the sale is made from.
-    ado::RecordsetPtr enc;
+    // The header the marks were checked on is the one the sale is made from, and its lines
+    // were read with it.
+    ado::RecordsetPtr enc, items;
     for (;;) {
         id = host_.IdRS();
-        const Paso p = RevisarMarcas(id, aprobada, enc);
+        const Paso p = RevisarMarcas(id, aprobada, enc, items);
         if (p == Paso::Parar) return false;
         if (p == Paso::Seguir) break;
     }
@@ -141,22 +156,7 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
         Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Principal"));
         return false;
     }
-
-    // The lines with their product's current rate; a line whose product or rate is missing is
-    // named rather than left out of the sale. Only the columns the sale takes: with a FLOAT
-    // column among them (Faltante) the read would go twice to be exact.
-    auto items = ed->AbrirPreparada(QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, "
-                                                   "IF(ISNULL(t.PorIVA), 0, t.PorIVA) PorIVA, p.IdProd AS ProductoLeido, "
-                                                   "t.IdTar AS TarifaLeida, (SELECT IFNULL(w.PerExNe, 0) FROM puestos w WHERE "
-                                                   "w.IdPuesto = ?) AS PerExNeActivo FROM (itemssalidas i LEFT JOIN productos p "
-                                                   "ON i.CodProducto = p.IdProd) LEFT JOIN tarifas t ON p.IVA = t.IdTar WHERE "
-                                                   "DocRelacionado = ? ORDER BY Orden"),
-                                    {ado::ParamValue::of(Variant(Sesion().puesto)), ado::ParamValue::of(Variant(id))});
     if (!items) {
-        Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Secundario"));
-        return false;
-    }
-    if (items->isEOF()) {
         Ask::msgBox(QStringLiteral("Este documento no tiene Items"));
         return false;
     }

@@ -45,8 +45,9 @@ public:
 
 private:
     enum class Paso { Seguir, Parar, Reiniciar };
-    // `enc` gets the quotation's header as read, when the run may go on.
-    Paso RevisarMarcas(const QString& id, bool& aprobada, ado::RecordsetPtr& enc);
+    // `enc` gets the quotation's header as read, when the run may go on, and `lineas` its lines,
+    // read with it (nullptr when it has none).
+    Paso RevisarMarcas(const QString& id, bool& aprobada, ado::RecordsetPtr& enc, ado::RecordsetPtr& lineas);
     // The header's refusals and its type, before any question is asked.
     bool RevisarEncabezado(ado::Recordset& enc, QString& TDE, QString& tipo);
     bool LineasConExistencia(ado::RecordsetPtr& items, int bodega, bool perExNe, std::vector<Linea>& lineas);

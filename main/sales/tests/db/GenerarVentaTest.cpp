@@ -258,6 +258,13 @@ TEST_F(GenerarVentaTest, ALineWithoutARateIsNamedAndNothingIsWritten) {
     db().raw().exec("UPDATE productos SET IVA = 0 WHERE IdProd = 'PAP001'");
     EXPECT_EQ(Ventas(), "0");
     EXPECT_EQ(Marcas(), "0|NULL");
+    // A quotation without lines is told so, after its marks, and nothing is written either.
+    db().raw().exec("DELETE FROM itemssalidas WHERE DocRelacionado = 'Q1'");
+    test::answers().answerMessage(vbOK).text("Este documento no tiene Items");
+    EXPECT_FALSE(Generar("OS"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Ventas(), "0");
+    EXPECT_EQ(Marcas(), "0|NULL");
 }
 
 TEST_F(GenerarVentaTest, AFailureMidwayOrARivalRunLeavesNothing) {
