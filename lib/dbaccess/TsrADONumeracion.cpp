@@ -62,6 +62,14 @@ bool SinFuncion(const ado::AdoError& e) {
     return false;
 }
 
+// A deadlock (1213): the server undid the victim's transaction whole, so a statement that
+// committed by itself raised nothing.
+bool Interbloqueo(const ado::AdoError& e) {
+    for (const ado::ErrorItem& x : e.errors())
+        if (x.nativeError == 1213) return true;
+    return false;
+}
+
 }  // namespace
 
 // The counter's new value, -1 when none was taken (the reason in the error members). A lost
@@ -285,8 +293,10 @@ std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoN
             try {
                 rs = cn_->OpenPrepared(sql, todos);
             } catch (const ado::AdoError& e) {
-                if (!SinFuncion(e)) throw;
-                sinFuncionesContador_ = cn_;
+                if (SinFuncion(e)) sinFuncionesContador_ = cn_;
+                // Holding several counters' rows at once, the take can meet a transaction that
+                // holds them in another order; undone whole, it takes them one at a time.
+                else if (transaccion_ || !Interbloqueo(e)) throw;
                 porSeparado = true;
             }
         });

@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -371,6 +372,37 @@ TEST_F(NumeracionTest, NumbersTakenTogether) {
     EXPECT_TRUE(ed->TomarNumeros({{"lote_registro"}, {QString(), 1, &f, 2}}, &msg).empty());
     EXPECT_EQ(msg, "Ocurrio un Error incrementando el Consecutivo");
     EXPECT_EQ(ed->LastErrorDesc(), "No existe el contador del comprobante [LT]");
+}
+
+// A take of several counters meets a transaction holding them in the other order: the server
+// undoes the take whole as the deadlock's victim, and it takes them one at a time instead.
+TEST_F(NumeracionTest, NumbersTakenTogetherOutlastADeadlock) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO consecutivos (Tabla, Consecutivo) SELECT CONCAT('cruce_', seq), 0 FROM seq_0_to_4");
+    auto otra = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(otra);
+    // The other transaction holds the second counter and many rows more: the lighter take is
+    // the one undone.
+    ASSERT_TRUE(otra->BEGIN());
+    for (int k = 1; k <= 4; ++k)  // each by its key: no other row locked
+        ASSERT_TRUE(otra->ExecuteSQL(QStringLiteral("UPDATE consecutivos SET Consecutivo = Consecutivo + 100 WHERE Tabla = 'cruce_%1'").arg(k)));
+    std::vector<TsrADO::NumeroTomado> tomados;
+    QString msg;
+    std::thread toma([&] {
+        auto cn = telvar::test::openTsrADO(db().name());
+        if (cn) tomados = cn->TomarNumeros({{"cruce_0"}, {"cruce_1"}}, &msg);
+    });
+    // The take holds the first counter and waits for the second; the other asks for the first.
+    for (int i = 0; i < 500 && raw.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND INFO "
+                                          "LIKE 'UPDATE consecutivos x%'") == "0";
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(otra->ExecuteSQL("UPDATE consecutivos SET Consecutivo = Consecutivo + 100 WHERE Tabla = 'cruce_0'"));
+    ASSERT_TRUE(otra->COMMIT());
+    toma.join();
+    ASSERT_EQ(tomados.size(), 2u) << msg.toStdString();
+    EXPECT_EQ(tomados[0].valor, 101);
+    EXPECT_EQ(tomados[1].valor, 101);
 }
 
 TEST_F(NumeracionTest, ConcurrentConnectionsNeverRepeatANumber) {
