@@ -1,5 +1,5 @@
 // Numbering: 8 connections (one thread each) taking document numbers of one type and branch with
-// TsrADO::NuevoComprobante (the company's counter function), against 8 plain ODBC connections
+// TsrADO::NuevoComprobante (the company's counter procedure), against 8 plain ODBC connections
 // running the bare counter loop (UPDATE ... LAST_INSERT_ID(ValorActual + 1), then SELECT
 // LAST_INSERT_ID(), autocommit). Both must hand out every number once. Run it with scripts/bench numeracion_bench [numbers per thread]
 // [pairs].
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     Ejecutar(*db, "INSERT INTO comprobantes (IdComprobante, Descripcion) VALUES ('FV', 'Factura')");
     Ejecutar(*db, "INSERT INTO sucursales VALUES (1, '', '0')");
     Ejecutar(*db, "INSERT INTO comprobantes_consec VALUES ('FV', 1, 0, 0)");
-    // The counters' functions, as a company has them.
+    // The counters' routines, as a company has them.
     Ejecutar(*db, "CREATE TABLE consecutivos (Tabla VARCHAR(40) NOT NULL PRIMARY KEY, Consecutivo INT NOT NULL DEFAULT 0, "
                   "UsuarioPC VARCHAR(100) DEFAULT '') ENGINE=InnoDB");
     Ejecutar(*db, "CREATE TABLE resoluciones (ID INT PRIMARY KEY, Consecutivo INT) ENGINE=InnoDB");

@@ -172,6 +172,16 @@ QString codeOf(QStringView sql) {
 
 bool anyWord(const QString& code, const QRegularExpression& words) { return words.match(code).hasMatch(); }
 
+// A call of a company's counter procedure (19_counters.sql) with its values bound: it raises a
+// row, committed by itself, and puts the session's last id back, so the session's settings and
+// variables stay as they were.
+bool counterCall(const QString& sql) {
+    if (firstWord(sql).compare(QLatin1String("CALL"), Qt::CaseInsensitive) != 0) return false;
+    static const QRegularExpression call(
+        QStringLiteral("^\\s*call\\s+sp_tomar_(consecutivo|comprobante)\\s*\\(\\s*\\?(\\s*,\\s*\\?)*\\s*\\)\\s*;?\\s*$"));
+    return call.match(codeOf(sql)).hasMatch();
+}
+
 // What a statement leaves in its session that a second session of the account lacks: a
 // transaction, a temporary table, a lock, another database, a procedure's doings. A SET of the
 // session's settings is repeated on the second session; user variables need not be, as no
@@ -195,6 +205,8 @@ SessionMark sessionMark(const QString& sql) {
     }
     static const QRegularExpression held(QStringLiteral("\\b(temporary|get_lock)\\b"));
     if (anyWord(code, held)) return SessionMark::Own;
+    // A counter's procedure leaves what its UPDATE leaves.
+    if (counterCall(sql)) return SessionMark::None;
     for (const char* k : {"SELECT", "SHOW", "DESCRIBE", "DESC", "EXPLAIN", "ALTER", "CREATE", "DROP", "RENAME",
                           "TRUNCATE", "GRANT", "REVOKE", "ANALYZE", "OPTIMIZE", "CHECK", "CHECKSUM", "COMMIT", "ROLLBACK"})
         if (is(k)) return SessionMark::None;
@@ -1663,7 +1675,7 @@ void Connection::forgetSession(const QString& sql) {
     if (!known_) return;
     // Once each statement commits by itself, or inside a transaction of the program's whose end
     // is followed (CommitTrans, RollbackTrans).
-    if ((known_->autocommit || transactionLevel_ > 0) && leavesSessionValues(sql)) return;
+    if ((known_->autocommit || transactionLevel_ > 0) && (leavesSessionValues(sql) || counterCall(sql))) return;
     // The program's own SET of autocommit and ends of a transaction change what they say alone.
     static const QRegularExpression autocommit(
         QStringLiteral("^\\s*set\\s+(?:session\\s+|@@session\\.|@@)?autocommit\\s*:?=\\s*(0|1|on|off)\\s*;?\\s*$"),

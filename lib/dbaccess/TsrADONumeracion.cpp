@@ -1,5 +1,5 @@
 // Numbering members of TsrADO: named counters, the document registry and document numbers.
-// A number is raised and read in one round trip by the database's counter functions (one UPDATE
+// A number is raised and read in one round trip by the database's counter procedures (one UPDATE
 // and its new value); a database without them raises it by that UPDATE into the connection's
 // LAST_INSERT_ID and reads it back. Outside a transaction the raise commits by itself, so the row
 // lock lasts that one statement (the shortest hold, which is what many workstations on one
@@ -41,20 +41,22 @@ QString SinConsecutivo(const QString& tabla) {
     return QStringLiteral("No existe el consecutivo [") + tabla + QStringLiteral("] en la tabla consecutivos");
 }
 
-// The counters' functions of the database (19_counters.sql), each one kept statement of the
-// connection: the raise and its new value in one round trip.
+// The counters' procedures of the database (19_counters.sql), each one kept statement of the
+// connection: the raise and its new value in one round trip. Not the functions: a function's
+// UPDATE holds the row until the SELECT that called it ends, and workstations on one counter
+// queue on that. Several numbers at once are one SELECT of the functions.
 const QString kLlamadaConsecutivo = QStringLiteral("fn_tomar_consecutivo(?, ?)");
 const QString kLlamadaComprobante = QStringLiteral("fn_tomar_comprobante(?, ?, ?, ?, ?)");
 const QString& FuncionConsecutivo() {
-    static const QString sql = QStringLiteral("SELECT ") + kLlamadaConsecutivo;
+    static const QString sql = QStringLiteral("CALL sp_tomar_consecutivo(?, ?)");
     return sql;
 }
 const QString& FuncionComprobante() {
-    static const QString sql = QStringLiteral("SELECT ") + kLlamadaComprobante;
+    static const QString sql = QStringLiteral("CALL sp_tomar_comprobante(?, ?, ?, ?, ?)");
     return sql;
 }
 
-// The server's refusal of a function it does not have (1305) or the account may not run (1370):
+// The server's refusal of a routine it does not have (1305) or the account may not run (1370):
 // given before the function runs, so nothing was raised.
 bool SinFuncion(const ado::AdoError& e) {
     for (const ado::ErrorItem& x : e.errors())

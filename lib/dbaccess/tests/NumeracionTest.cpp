@@ -191,13 +191,13 @@ TEST_F(NumeracionTest, MissingCounterRowIsAnErrorNeverAStaleNumber) {
     EXPECT_EQ(ed->TablaConsec("no_hay_contador"), 0);
 }
 
-// A company the upgrade has not reached lacks the counters' functions: its numbers come from the
-// statements, in the same sequence, and the functions serve again once they are there.
-TEST_F(NumeracionTest, ACompanyWithoutTheCountersFunctionsNumbersAlike) {
+// A company the upgrade has not reached lacks the counters' procedures: its numbers come from the
+// statements, in the same sequence, and the procedures serve again once they are there.
+TEST_F(NumeracionTest, ACompanyWithoutTheCountersProceduresNumbersAlike) {
     auto& raw = db().raw();
     raw.exec("INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('sin_funcion', 4)");
-    raw.exec("DROP FUNCTION fn_tomar_consecutivo");
-    raw.exec("DROP FUNCTION fn_tomar_comprobante");
+    raw.exec("DROP PROCEDURE sp_tomar_consecutivo");
+    raw.exec("DROP PROCEDURE sp_tomar_comprobante");
     const auto volver = qScopeGuard([&] { prueba::CrearFuncionesContador(raw); });
     TsrFuente f;
     f.ED = ed.get();
@@ -219,6 +219,30 @@ TEST_F(NumeracionTest, ACompanyWithoutTheCountersFunctionsNumbersAlike) {
     ASSERT_TRUE(otra);
     EXPECT_EQ(otra->TablaConsec("sin_funcion"), 11);
     EXPECT_EQ(otra->NuevoComprobante(f, 2), "33");
+}
+
+// The counter's procedure answers its number without leaving it as the session's last id: the
+// connection takes the session for unchanged by it, and its reads keep streaming on the second
+// session of the account.
+TEST_F(NumeracionTest, ANumberLeavesTheSessionAsTheCallerHadIt) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('ultimo_id', 70)");
+    const auto sesiones = [&] {
+        return raw.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" + db().name() + "'");
+    };
+    TsrFuente f;
+    f.ED = ed.get();
+    f.setID("FC");
+    QString msg;
+    ASSERT_TRUE(f.ConfigConsec(-1, 2, &msg));
+    ASSERT_TRUE(ed->OpenRS("SELECT COUNT(*) FROM consecutivos"));
+    const QString antes = sesiones();
+    ed->CN()->OpenPrepared("SELECT LAST_INSERT_ID(41)", {});
+    EXPECT_EQ(ed->TablaConsec("ultimo_id"), 71);
+    EXPECT_NE(ed->NuevoComprobante(f, 2), "Error");
+    ASSERT_TRUE(ed->OpenRS("SELECT COUNT(*) FROM consecutivos"));
+    EXPECT_EQ(sesiones(), antes);
+    EXPECT_EQ(ed->CN()->OpenPrepared("SELECT LAST_INSERT_ID()", {})->Fields()[0].Value().toText(), "41");
 }
 
 TEST_F(NumeracionTest, CacheIsKeyedByTypeToo) {

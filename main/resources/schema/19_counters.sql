@@ -1,10 +1,14 @@
--- The counters raised and read in one statement: across the office's network a number costs a
--- workstation one round trip, not the UPDATE and then the read of LAST_INSERT_ID() apart. Each
--- is one UPDATE of one row by its key, so the row is locked for that statement only (outside a
--- transaction it commits by itself), as the UPDATE alone was. A counter below 0 or NULL is not
--- raised; NULL answers when no row gave a number. They run with the caller's rights: an account
--- that may not write the counter gets no number. The schema upgrade runs this file again on
--- older databases.
+-- The counters raised and read in one round trip: across the office's network a number costs a
+-- workstation one call, not the UPDATE and then the read of LAST_INSERT_ID() apart. The program
+-- calls the procedures: their UPDATE is a statement of its own, which outside a transaction
+-- commits as soon as the row is raised, so the row lock lasts no longer than the UPDATE alone
+-- (many workstations on one counter wait for nothing else); the number comes back as a one-row
+-- result, and the session's LAST_INSERT_ID() is put back as the caller had it. A function's
+-- UPDATE is committed only with the statement that called it, which keeps the row locked through
+-- the function's return and that statement's end: the functions give the same number inside
+-- another statement. A counter below 0 or NULL is not raised; NULL answers when no row gave a
+-- number. They run with the caller's rights: an account that may not write the counter gets no
+-- number. The schema upgrade runs this file again on older databases.
 
 -- A named counter of `consecutivos` raised by pCuantos; the workstation's connection is noted.
 DROP FUNCTION IF EXISTS `fn_tomar_consecutivo`;
@@ -50,5 +54,46 @@ BEGIN
     RETURN NULL;
   END IF;
   RETURN LAST_INSERT_ID();
+END $$
+DELIMITER ;
+
+-- fn_tomar_consecutivo as a procedure: the new value in column Numero.
+DROP PROCEDURE IF EXISTS `sp_tomar_consecutivo`;
+DELIMITER $$
+CREATE PROCEDURE `sp_tomar_consecutivo`(pTabla VARCHAR(40), pCuantos INT)
+    MODIFIES SQL DATA
+    SQL SECURITY INVOKER
+BEGIN
+  DECLARE vAnterior BIGINT UNSIGNED DEFAULT LAST_INSERT_ID();
+  DECLARE vNumero BIGINT DEFAULT NULL;
+  UPDATE consecutivos x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + pCuantos), x.UsuarioPC = CONNECTION_ID()
+   WHERE x.Tabla = pTabla AND x.Consecutivo >= 0;
+  SET vNumero = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
+  DO LAST_INSERT_ID(vAnterior);
+  SELECT vNumero AS Numero;
+END $$
+DELIMITER ;
+
+-- fn_tomar_comprobante as a procedure: the new value in column Numero.
+DROP PROCEDURE IF EXISTS `sp_tomar_comprobante`;
+DELIMITER $$
+CREATE PROCEDURE `sp_tomar_comprobante`(pTipo VARCHAR(2), pSucursal INT, pResolucion INT, pCuantos INT, pValor BIGINT)
+    MODIFIES SQL DATA
+    SQL SECURITY INVOKER
+BEGIN
+  DECLARE vAnterior BIGINT UNSIGNED DEFAULT LAST_INSERT_ID();
+  DECLARE vNumero BIGINT DEFAULT NULL;
+  IF pResolucion > 0 THEN
+    UPDATE resoluciones x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + pCuantos)
+     WHERE x.ID = pResolucion AND x.Consecutivo >= GREATEST(0, -pCuantos)
+       AND (pValor IS NULL OR x.Consecutivo = pValor);
+  ELSE
+    UPDATE comprobantes_consec x SET x.ValorActual = LAST_INSERT_ID(x.ValorActual + pCuantos)
+     WHERE x.Comprobante = pTipo AND x.Sucursal = pSucursal AND x.ValorActual >= GREATEST(0, -pCuantos)
+       AND (pValor IS NULL OR x.ValorActual = pValor);
+  END IF;
+  SET vNumero = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
+  DO LAST_INSERT_ID(vAnterior);
+  SELECT vNumero AS Numero;
 END $$
 DELIMITER ;

@@ -852,13 +852,13 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
                   0) == QLatin1String("16")) {
             AdoRunner runner(cn);
             CompanyDatabase::runFile(runner, QString::fromLatin1(kClosedMonthsFile));
-            // So are the counters' functions, which run with the caller's rights: made again above
+            // So are the counters' routines, which run with the caller's rights: made again above
             // with the objects' account's, they would raise a number for an account that may not
             // write the counter. Their definer stays the objects' account, as every object's here.
             try {
                 for (const SqlStatement& f : splitSqlScript(schemaFileText(QString::fromLatin1(kCountersFile)))) {
                     QString texto = f.text;
-                    static const QRegularExpression crear(QStringLiteral("\\bCREATE\\s+(?=FUNCTION\\b)"),
+                    static const QRegularExpression crear(QStringLiteral("\\bCREATE\\s+(?=(FUNCTION|PROCEDURE)\\b)"),
                                                           QRegularExpression::CaseInsensitiveOption);
                     texto.replace(crear, QStringLiteral("CREATE ") + definidor + u' ');
                     runner.execute(texto);

@@ -271,10 +271,15 @@ TEST_F(Restaurar, ARestoredCompanyHoldsItsClosedMonthsWhateverTheBackupCarried) 
     EXPECT_THROW(raw.exec("UPDATE `" + nueva() + "`.transacciones SET Concepto = 'x' WHERE IdTransaccion = 'RC1'"),
                  telvar::test::OdbcError);
     EXPECT_EQ(raw.scalar("SELECT Concepto FROM `" + nueva() + "`.transacciones WHERE IdTransaccion = 'RC1'"), "");
-    // The counters' functions are the program's too: they raise a number with the caller's rights only.
+    // The counters' routines are the program's too: they raise a number with the caller's rights only.
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(SECURITY_TYPE ORDER BY ROUTINE_NAME) FROM information_schema.ROUTINES WHERE "
-                         "ROUTINE_SCHEMA = '" + nueva() + "' AND ROUTINE_NAME IN ('fn_tomar_comprobante', 'fn_tomar_consecutivo')"),
-              "INVOKER,INVOKER");
+                         "ROUTINE_SCHEMA = '" + nueva() + "' AND ROUTINE_NAME IN ('fn_tomar_comprobante', 'fn_tomar_consecutivo', "
+                         "'sp_tomar_comprobante', 'sp_tomar_consecutivo')"),
+              "INVOKER,INVOKER,INVOKER,INVOKER");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(DISTINCT DEFINER) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" + nueva() +
+                         "' AND ROUTINE_NAME IN ('fn_tomar_comprobante', 'fn_tomar_consecutivo', 'sp_tomar_comprobante', "
+                         "'sp_tomar_consecutivo')"),
+              "1");
 }
 
 TEST_F(Restaurar, TablesGoInTheOrderOfTheirKeysAndCyclesLast) {

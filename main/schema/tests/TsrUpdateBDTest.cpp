@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "CompanyDbSuite.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
@@ -606,15 +608,17 @@ TEST_F(UpdateBD, AnOlderCompanyGetsTheEntryTransfersWindowAndKeepsItsOwn) {
 }
 
 // An older database gets the routine that gives a mail profile's password to its user (step
-// 53), the one counter every password check asks (step 64) and the counters' raise (step 66).
+// 53), the one counter every password check asks (step 64), the counters' raise (step 66) and
+// its procedures (step 67).
 TEST_F(UpdateBD, AnOlderDatabaseGetsTheRoutinesOfItsSteps) {
     auto& raw = db().raw();
-    for (const auto& [paso, nombre] :
-         {std::pair{53, "fn_clave_correo"}, std::pair{64, "fn_intento_clave"}, std::pair{66, "fn_tomar_consecutivo"}}) {
+    for (const auto& [paso, tipo, nombre] :
+         {std::tuple{53, "FUNCTION", "fn_clave_correo"}, std::tuple{64, "FUNCTION", "fn_intento_clave"},
+          std::tuple{66, "FUNCTION", "fn_tomar_consecutivo"}, std::tuple{67, "PROCEDURE", "sp_tomar_comprobante"}}) {
         SCOPED_TRACE(nombre);
         const QString rutina = QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
                                               "AND ROUTINE_NAME = '%1'").arg(QLatin1String(nombre));
-        raw.exec(QStringLiteral("DROP FUNCTION %1").arg(QLatin1String(nombre)));
+        raw.exec(QStringLiteral("DROP %1 %2").arg(QLatin1String(tipo), QLatin1String(nombre)));
         raw.exec(QStringLiteral("DELETE FROM check_update WHERE ID = %1").arg(paso));
         sesion.nivel = 5;
         EXPECT_TRUE(nuevo().CheckUpdate(false));

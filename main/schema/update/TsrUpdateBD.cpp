@@ -465,6 +465,10 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(66))
             EjecutarArchivo(66, QStringLiteral("Consecutivos tomados en una sola ida al servidor"), kCountersFile,
                             QStringLiteral("No fué posible crear las funciones de los consecutivos.\nConsulte a soporte."));
+        // The same file again: the counters' procedures, whose raise holds the row no longer than its UPDATE.
+        if (menu && !hechos.contains(67))
+            EjecutarArchivo(67, QStringLiteral("Consecutivos tomados sin retener el contador"), kCountersFile,
+                            QStringLiteral("No fué posible crear los procedimientos de los consecutivos.\nConsulte a soporte."));
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
