@@ -57,7 +57,7 @@ const QString& FuncionComprobante() {
 }
 
 // The server's refusal of a routine it does not have (1305) or the account may not run (1370):
-// given before the function runs, so nothing was raised.
+// given before the routine runs, so nothing was raised.
 bool SinFuncion(const ado::AdoError& e) {
     for (const ado::ErrorItem& x : e.errors())
         if (x.nativeError == 1305 || x.nativeError == 1370) return true;
