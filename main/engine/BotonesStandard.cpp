@@ -974,7 +974,7 @@ void BotonesStandard::EnlazarDetalle() {
             return;
         }
         if (q.sql.isEmpty()) return;
-        if (!q.vista) q.sql = SentenciaAdmitida(def.sql, q.sql);
+        if (!q.vista) q.sql = SentenciaAdmitida(def.sql.trimmed().isEmpty() ? q.plantilla : def.sql, q.sql);
         if (q.sql.isNull()) return;
         sqlAux_ = q.sql;
         if (Depurando()) DlgPersonal::MostrarTexto(q.sql);

@@ -88,8 +88,13 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
         c.sql = QStringLiteral("SELECT * FROM (") + d.sql.toLower() + QStringLiteral(")z WHERE ") + d.campoSec
                 + QStringLiteral(" = ") + conSep + OrdenYFin(d);
     } else {
-        c.sql = QStringLiteral("SELECT * FROM ") + d.sqlSubForm.toLower() + QStringLiteral(" WHERE ") + d.campoSec
-                + QStringLiteral(" = ") + conSep + OrdenYFin(d);
+        const auto armar = [&](const QString& valor) {
+            return QStringLiteral("SELECT * FROM ") + d.sqlSubForm.toLower() + QStringLiteral(" WHERE ") + d.campoSec +
+                   QStringLiteral(" = ") + valor + OrdenYFin(d);
+        };
+        c.sql = armar(conSep);
+        // One statement whatever the record: admitted once, not once a key.
+        c.plantilla = armar(QStringLiteral("?"));
     }
     return c;
 }

@@ -24,6 +24,7 @@ struct ConsultaDetalle {
     QString sql;
     QString setIdRS;       // "SET @IDRS = ..." to run first, or empty
     bool vista = false;    // the query is built from the view's SQL (vistaSQL)
+    QString plantilla;     // a table's query with "?" where the key goes: what an admission is of
     QString error;         // why no query was built (no query and no error: nothing to open)
 };
 

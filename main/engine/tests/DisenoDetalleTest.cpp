@@ -125,6 +125,8 @@ TEST(ConsultaDetalleTest, ExistingMasterRecordFiltersByItsKeyAsOneLiteral) {
     d.tipSQLSub = QStringLiteral("T");
     d.sepLlave.clear();
     EXPECT_EQ(ConsultaDetalleExistente(d, QStringLiteral("17")).sql, "SELECT * FROM items WHERE IdDoc = 17;");
+    // Every record's query is admitted as one statement.
+    EXPECT_EQ(ConsultaDetalleExistente(d, QStringLiteral("18")).plantilla, "SELECT * FROM items WHERE IdDoc = ?;");
     const auto mala = ConsultaDetalleExistente(d, QStringLiteral("17 OR 1=1"));
     EXPECT_TRUE(mala.sql.isEmpty());
     EXPECT_FALSE(mala.error.isEmpty());
