@@ -111,6 +111,13 @@ AdoError serverError(unsigned number, const char* state, const char* text) {
     return AdoError(adErrProviderFailed, e.description, {e});
 }
 
+// A statement's failure; a row that did not arrive leaves it on the connection only.
+AdoError statementError(MYSQL_STMT* s) {
+    if (mysql_stmt_errno(s) != 0 || !s->mysql) return serverError(mysql_stmt_errno(s), mysql_stmt_sqlstate(s), mysql_stmt_error(s));
+    MYSQL* m = s->mysql;
+    return serverError(mysql_errno(m), mysql_sqlstate(m), mysql_error(m));
+}
+
 // Appends one value of a row to its column.
 void appendValue(RecordStore& store, int c, const char* p, unsigned long n) {
     Column& col = store.cols[std::size_t(c)];
@@ -293,23 +300,29 @@ bool StreamLink::runQuery(const QByteArray& sql, long long* affected) {
     dropRows();
     MYSQL_STMT* s = mysql_stmt_init(st_->m);
     if (!s) return run(sql, affected);
-    bool exact = false;
-    if (mysql_stmt_prepare(s, sql.constData(), (unsigned long)sql.size()) == 0) {
-        if (MYSQL_RES* meta = mysql_stmt_result_metadata(s)) {
-            const MYSQL_FIELD* f = mysql_fetch_fields(meta);
-            for (unsigned c = 0; c < mysql_num_fields(meta); ++c) exact = exact || f[c].type == MYSQL_TYPE_FLOAT;
-            if (exact) st_->meta = meta;
-            else mysql_free_result(meta);
+    // Prepared and run in one send: the rows come in binary form, FLOAT and DOUBLE exact.
+    if (mariadb_stmt_execute_direct(s, sql.constData(), std::size_t(sql.size())) != 0) {
+        // A statement the server would not prepare did not run: the text form gives its rows or its
+        // error. One that failed once prepared may have started, and is never sent again.
+        enum_mysqlnd_stmt_state state = MYSQL_STMT_INITTED;
+        mysql_stmt_attr_get(s, STMT_ATTR_STATE, &state);
+        if (state == MYSQL_STMT_INITTED && mysql_stmt_errno(s) < 2000) {
+            mysql_stmt_close(s);
+            return run(sql, affected);
         }
-    }
-    if (!exact) {
-        // Not preparable, or its text is exact: the ordinary way gives its rows or its error.
+        const AdoError e = statementError(s);
         mysql_stmt_close(s);
-        return run(sql, affected);
+        throw e;
+    }
+    if (mysql_stmt_field_count(s) == 0) {
+        if (affected) *affected = (long long)mysql_stmt_affected_rows(s);
+        mysql_stmt_close(s);
+        return false;
     }
     st_->stmt = s;
-    if (mysql_stmt_execute(s) != 0) {
-        const AdoError e = serverError(mysql_stmt_errno(s), mysql_stmt_sqlstate(s), mysql_stmt_error(s));
+    st_->meta = mysql_stmt_result_metadata(s);
+    if (!st_->meta) {
+        const AdoError e = statementError(s);
         dropRows();
         throw e;
     }
@@ -392,7 +405,7 @@ void readBinary(MYSQL_STMT* s, MYSQL_RES* meta, RecordStore& store, std::size_t 
     for (;;) {
         const int rc = mysql_stmt_fetch(s);
         if (rc == MYSQL_NO_DATA) break;
-        if (rc == 1) throw serverError(mysql_stmt_errno(s), mysql_stmt_sqlstate(s), mysql_stmt_error(s));
+        if (rc == 1) throw statementError(s);
         for (int c = 0; c < ncols; ++c) {
             Cell& x = cells[std::size_t(c)];
             const MYSQL_BIND& b = binds[std::size_t(c)];

@@ -35,11 +35,11 @@ public:
     // Runs one statement. True when it returns rows: they must be read (readRows) or dropped
     // (dropRows) before the next statement. `affected` gets the rows changed (-1 for rows).
     bool run(const QByteArray& sql, long long* affected);
-    // The same for a statement whose rows are wanted: a result with FLOAT columns is read in
-    // the server's binary form, as their text has six digits only (it costs a preparation).
+    // The same for a statement whose rows are wanted, prepared and run in one send: its rows come
+    // in the server's binary form (a FLOAT's text has six digits only). One the server cannot
+    // prepare goes as text; one that failed once prepared is never sent again.
     bool runQuery(const QByteArray& sql, long long* affected);
-    // Whether the rows of the statement just run read exactly as text (no FLOAT column): what
-    // run gives without the preparation runQuery pays for.
+    // Whether the rows of the statement just run read exactly as text (no FLOAT column).
     bool readsExactly() const;
     // Reads the rows of the statement just run into `store` (its fields described when it has
     // none), calling `each` after every `blockRows` rows and after the last; `each` may empty

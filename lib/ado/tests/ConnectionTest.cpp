@@ -596,6 +596,48 @@ TEST_F(ConnectionTest, AStreamKeepsTheSessionAndRefusesWhatOnlyTheDriverDoes) {
     EXPECT_EQ(driver->scalar(QStringLiteral("SELECT 1")), QStringLiteral("1"));
 }
 
+// A stream sends a statement once: one the server cannot prepare still runs, and one that fails
+// after it started, before its first row or among its rows, is not sent again (its counter went
+// up as often as on the driver).
+TEST_F(ConnectionTest, AStreamSendsEachStatementOnce) {
+    const QString failing[] = {
+        QStringLiteral("UPDATE unavez SET n = (@veces := @veces + 1) + (SELECT 1 FROM seq_1_to_3 s WHERE s.seq <= unavez.n)"),
+        QStringLiteral("SELECT @veces := @veces + 1 AS v, (SELECT 1 FROM seq_1_to_3 s WHERE s.seq <= t.seq) AS w "
+                       "FROM seq_1_to_3 t"),
+    };
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("CREATE TABLE unavez (n INT)"));
+    QString runs[2];
+    for (const bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "stream" : "driver");
+        raw.exec(QStringLiteral("DELETE FROM unavez"));
+        raw.exec(QStringLiteral("INSERT INTO unavez VALUES (1), (2)"));
+        auto cn = openConnection(db().connectionString(), streaming);
+        ASSERT_EQ(cn->streaming(), streaming);
+        for (const QString& sql : failing) {
+            cn->Execute(QStringLiteral("SET @veces = 0"));
+            EXPECT_EQ(errorNumber([&] { cn->Execute(sql); }), adErrProviderFailed) << sql.toStdString();
+            EXPECT_EQ(cn->Errors().value(0).nativeError, 1242);
+            runs[streaming] += cn->scalar(QStringLiteral("SELECT @veces")) + u' ';
+        }
+        EXPECT_EQ(errorNumber([&] { cn->Execute(QStringLiteral("SELEC 1")); }), adErrProviderFailed);
+        EXPECT_EQ(cn->Errors().value(0).nativeError, 1064);
+        long long n = 0;
+        cn->Execute(QStringLiteral("INSERT INTO unavez VALUES (3), (4)"), &n);
+        EXPECT_EQ(n, 2);
+        cn->Execute(QStringLiteral("UPDATE unavez SET n = n + 1 WHERE n > 2"), &n);
+        EXPECT_EQ(n, 2);
+        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT GROUP_CONCAT(n ORDER BY n) FROM unavez")), QStringLiteral("1,2,4,5"));
+        if (!streaming) continue;
+        // The driver prepares this one and fails; the stream sends it as text.
+        auto rs = cn->Execute(QStringLiteral("EXECUTE IMMEDIATE 'SELECT 42 AS n'"));
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->Fields()[0].Value().cLng(), 42);
+    }
+    EXPECT_EQ(runs[1], runs[0]);
+    raw.exec(QStringLiteral("DROP TABLE unavez"));
+}
+
 // The client library keeps the workstation's files to itself on every connection kind, however
 // the statement is written, whatever the connection's own check of the text allows and whatever
 // an option file of the user says; a loader's connection sends its own named file only.

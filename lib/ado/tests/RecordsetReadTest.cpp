@@ -140,7 +140,16 @@ TEST_F(RecordsetReadTest, AStreamReadsWhatTheDriverReads) {
         "NULL, '', '', '', '', '', NULL, ''), "
         "(NULL, -2.5e-310, 3.4028234663852886e38, NULL, NULL, NULL, NULL, NULL, NULL, '2024-00-10', '2024-05-00 10:00:00', NULL, NULL, NULL, NULL, NULL, NULL, "
         "NULL, NULL, NULL, NULL, 'y')"));
+    // Values longer than the binary form's buffers, zero fill, years, fractions of times.
+    raw.exec(QStringLiteral(
+        "CREATE TABLE ambos2 (id INT PRIMARY KEY, z INT(6) UNSIGNED ZEROFILL, dz DECIMAL(7,2) ZEROFILL, yr YEAR, "
+        "t3 TIME(3), b64 BIT(64), lt MEDIUMTEXT, lb MEDIUMBLOB, vc VARCHAR(6000))"));
+    raw.exec(QStringLiteral(
+        "INSERT INTO ambos2 VALUES (1, 42, 3.5, 1901, '-838:59:58.999', b'1000000000000000000000000000000000000000000000000000000000000001', "
+        "REPEAT('ñ', 9000), REPEAT(x'00FF', 5000), REPEAT('v', 6000)), "
+        "(2, NULL, NULL, 2155, '00:00:00.001', 0, '', '', ''), (3, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL)"));
     const QString queries[] = {
+        QStringLiteral("SELECT * FROM ambos2 ORDER BY id"),
         QStringLiteral("SELECT * FROM ambos ORDER BY id"),
         QStringLiteral("SELECT id AS clave, 1 + 1 AS e, NULL AS nada, CONCAT(la, '!') AS c, SUM(du) AS s, COUNT(*) AS n, "
                        "1/3 AS q, 1e0/3 AS qd, NOW() - NOW() AS cero, CAST(dw AS CHAR) AS tx FROM ambos GROUP BY id ORDER BY id"),
