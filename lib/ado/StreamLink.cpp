@@ -360,105 +360,156 @@ void StreamLink::dropRows() {
 
 namespace {
 
-// One column of a result read in binary form: FLOAT and DOUBLE as they are, anything else as the
-// text the library makes of it (what the text form sends).
-struct Cell {
-    float f = 0;
-    double d = 0;
-    std::vector<char> text;
-    unsigned long length = 0;
-    my_bool isNull = 0;
-    my_bool error = 0;
-};
-
-void readBinary(MYSQL_STMT* s, MYSQL_RES* meta, RecordStore& store, std::size_t blockRows, const std::function<void()>& each) {
-    const int ncols = int(mysql_num_fields(meta));
-    const MYSQL_FIELD* mf = mysql_fetch_fields(meta);
-    if (store.fields.empty())
-        for (int c = 0; c < ncols; ++c) store.addField(describe(mf[c]));
-    if (int(store.fields.size()) != ncols) raise(adErrInvalidArgument, QStringLiteral("el resultado no tiene los campos esperados"));
-    std::vector<Cell> cells(static_cast<std::size_t>(ncols));
-    std::vector<MYSQL_BIND> binds(static_cast<std::size_t>(ncols));
-    for (int c = 0; c < ncols; ++c) {
-        Cell& x = cells[std::size_t(c)];
-        MYSQL_BIND& b = binds[std::size_t(c)];
-        std::memset(&b, 0, sizeof b);
-        b.length = &x.length;
-        b.is_null = &x.isNull;
-        b.error = &x.error;
-        if (mf[c].type == MYSQL_TYPE_FLOAT) {
-            b.buffer_type = MYSQL_TYPE_FLOAT;
-            b.buffer = &x.f;
-        } else if (mf[c].type == MYSQL_TYPE_DOUBLE) {
-            b.buffer_type = MYSQL_TYPE_DOUBLE;
-            b.buffer = &x.d;
-        } else {
-            x.text.resize(std::clamp<std::size_t>(mf[c].length + 1, 64, 4096));
-            b.buffer_type = MYSQL_TYPE_STRING;
-            b.buffer = x.text.data();
-            b.buffer_length = (unsigned long)x.text.size();
-        }
-    }
-    if (mysql_stmt_bind_result(s, binds.data()) != 0) raise(adErrProviderFailed, QString::fromUtf8(mysql_stmt_error(s)));
-    std::string whole;
-    std::size_t inBlock = 0;
-    for (;;) {
-        const int rc = mysql_stmt_fetch(s);
-        if (rc == MYSQL_NO_DATA) break;
-        if (rc == 1) throw statementError(s);
-        for (int c = 0; c < ncols; ++c) {
-            Cell& x = cells[std::size_t(c)];
-            const MYSQL_BIND& b = binds[std::size_t(c)];
-            if (x.isNull) {
-                appendValue(store, c, nullptr, 0);
-            } else if (b.buffer_type == MYSQL_TYPE_FLOAT || b.buffer_type == MYSQL_TYPE_DOUBLE) {
-                Column& col = store.cols[std::size_t(c)];
-                col.nulls.push_back(0);
-                col.f64.push_back(b.buffer_type == MYSQL_TYPE_FLOAT ? double(x.f) : x.d);
-            } else if (x.length > b.buffer_length) {
-                // Longer than its buffer: read whole.
-                whole.resize(x.length);
-                MYSQL_BIND w;
-                std::memset(&w, 0, sizeof w);
-                w.buffer_type = MYSQL_TYPE_STRING;
-                w.buffer = whole.data();
-                w.buffer_length = x.length;
-                unsigned long got = 0;
-                w.length = &got;
-                if (mysql_stmt_fetch_column(s, &w, unsigned(c), 0) != 0) raise(adErrProviderFailed, QString::fromUtf8(mysql_stmt_error(s)));
-                appendValue(store, c, whole.data(), x.length);
+// The rows of a result in binary form: FLOAT and DOUBLE as they are, anything else as the text
+// the library makes of it (what the text form sends).
+class BinaryRows {
+public:
+    BinaryRows(MYSQL_STMT* s, MYSQL_RES* meta, RecordStore& store) : s_(s), n_(int(mysql_num_fields(meta))) {
+        const MYSQL_FIELD* mf = mysql_fetch_fields(meta);
+        if (store.fields.empty())
+            for (int c = 0; c < n_; ++c) store.addField(describe(mf[c]));
+        if (int(store.fields.size()) != n_) raise(adErrInvalidArgument, QStringLiteral("el resultado no tiene los campos esperados"));
+        cells_.resize(std::size_t(n_));
+        binds_.resize(std::size_t(n_));
+        for (int c = 0; c < n_; ++c) {
+            Cell& x = cells_[std::size_t(c)];
+            MYSQL_BIND& b = binds_[std::size_t(c)];
+            std::memset(&b, 0, sizeof b);
+            b.length = &x.length;
+            b.is_null = &x.isNull;
+            b.error = &x.error;
+            if (mf[c].type == MYSQL_TYPE_FLOAT) {
+                b.buffer_type = MYSQL_TYPE_FLOAT;
+                b.buffer = &x.f;
+            } else if (mf[c].type == MYSQL_TYPE_DOUBLE) {
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &x.d;
             } else {
-                appendValue(store, c, x.text.data(), x.length);
+                x.text.resize(std::clamp<std::size_t>(mf[c].length + 1, 64, 4096));
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = x.text.data();
+                b.buffer_length = (unsigned long)x.text.size();
             }
+            allText_ = allText_ && b.buffer_type == MYSQL_TYPE_STRING;
         }
-        endRow(store, inBlock, blockRows, each);
+        if (mysql_stmt_bind_result(s, binds_.data()) != 0) raise(adErrProviderFailed, QString::fromUtf8(mysql_stmt_error(s)));
     }
-    if (inBlock > 0 || blockRows == 0) each();
-}
+
+    int columns() const { return n_; }
+    bool allText() const { return allText_; }
+
+    // The next row; false after the last.
+    bool next() {
+        const int rc = mysql_stmt_fetch(s_);
+        if (rc == MYSQL_NO_DATA) return false;
+        if (rc == 1) throw statementError(s_);
+        for (int c = 0; c < n_; ++c) cells_[std::size_t(c)].whole.clear();
+        return true;
+    }
+
+    bool isNull(int c) const { return cells_[std::size_t(c)].isNull; }
+    // A FLOAT or DOUBLE column's value.
+    bool number(int c, double& x) const {
+        const Cell& v = cells_[std::size_t(c)];
+        const enum_field_types t = binds_[std::size_t(c)].buffer_type;
+        if (t != MYSQL_TYPE_FLOAT && t != MYSQL_TYPE_DOUBLE) return false;
+        x = t == MYSQL_TYPE_FLOAT ? double(v.f) : v.d;
+        return true;
+    }
+    // Any other column's text, read whole when longer than its buffer.
+    const char* text(int c) {
+        Cell& x = cells_[std::size_t(c)];
+        if (x.length <= binds_[std::size_t(c)].buffer_length) return x.text.data();
+        if (x.whole.size() != x.length) {
+            x.whole.resize(x.length);
+            MYSQL_BIND w;
+            std::memset(&w, 0, sizeof w);
+            w.buffer_type = MYSQL_TYPE_STRING;
+            w.buffer = x.whole.data();
+            w.buffer_length = x.length;
+            unsigned long got = 0;
+            w.length = &got;
+            if (mysql_stmt_fetch_column(s_, &w, unsigned(c), 0) != 0) raise(adErrProviderFailed, QString::fromUtf8(mysql_stmt_error(s_)));
+        }
+        return x.whole.data();
+    }
+    unsigned long length(int c) const { return cells_[std::size_t(c)].length; }
+
+private:
+    struct Cell {
+        float f = 0;
+        double d = 0;
+        std::vector<char> text;
+        std::string whole;
+        unsigned long length = 0;
+        my_bool isNull = 0;
+        my_bool error = 0;
+    };
+    MYSQL_STMT* s_;
+    int n_;
+    bool allText_ = true;
+    std::vector<Cell> cells_;
+    std::vector<MYSQL_BIND> binds_;
+};
 
 }  // namespace
 
 void StreamLink::readRows(RecordStore& store, std::size_t blockRows, const std::function<void()>& each) {
+    std::size_t inBlock = 0;
     if (st_->stmt) {
         try {
-            readBinary(st_->stmt, st_->meta, store, blockRows, each);
+            BinaryRows rows(st_->stmt, st_->meta, store);
+            while (rows.next()) {
+                for (int c = 0; c < rows.columns(); ++c) {
+                    double x = 0;
+                    if (rows.isNull(c)) {
+                        appendValue(store, c, nullptr, 0);
+                    } else if (rows.number(c, x)) {
+                        Column& col = store.cols[std::size_t(c)];
+                        col.nulls.push_back(0);
+                        col.f64.push_back(x);
+                    } else {
+                        appendValue(store, c, rows.text(c), rows.length(c));
+                    }
+                }
+                endRow(store, inBlock, blockRows, each);
+            }
         } catch (...) {
             dropRows();
             throw;
         }
         dropRows();
-        return;
+    } else {
+        readText(store, [&](const char* const* values, const unsigned long* lengths) {
+            for (int c = 0; c < store.fieldCount(); ++c) appendValue(store, c, values[c], lengths[c]);
+            endRow(store, inBlock, blockRows, each);
+        });
     }
-    std::size_t inBlock = 0;
-    readText(store, [&](const char* const* values, const unsigned long* lengths) {
-        for (int c = 0; c < store.fieldCount(); ++c) appendValue(store, c, values[c], lengths[c]);
-        endRow(store, inBlock, blockRows, each);
-    });
     if (inBlock > 0 || blockRows == 0) each();
 }
 
 bool StreamLink::readText(RecordStore& store, const std::function<void(const char* const*, const unsigned long*)>& row) {
-    if (st_->stmt) return false;
+    if (st_->stmt) {
+        try {
+            BinaryRows rows(st_->stmt, st_->meta, store);
+            // FLOAT and DOUBLE have no text here: readRows reads them.
+            if (!rows.allText()) return false;
+            std::vector<const char*> values(std::size_t(rows.columns()));
+            std::vector<unsigned long> lengths(std::size_t(rows.columns()));
+            while (rows.next()) {
+                for (int c = 0; c < rows.columns(); ++c) {
+                    values[std::size_t(c)] = rows.isNull(c) ? nullptr : rows.text(c);
+                    lengths[std::size_t(c)] = rows.isNull(c) ? 0 : rows.length(c);
+                }
+                row(values.data(), lengths.data());
+            }
+        } catch (...) {
+            dropRows();
+            throw;
+        }
+        dropRows();
+        return true;
+    }
     MYSQL_RES* res = st_->res;
     if (!res) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
     try {

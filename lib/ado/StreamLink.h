@@ -47,7 +47,7 @@ public:
     void readRows(RecordStore& store, std::size_t blockRows, const std::function<void()>& each);
     // The same without a store: each row's values as the server's text (a Null's pointer is
     // null) with their lengths, valid during the call; `store` only gets the fields described.
-    // False, reading nothing, for rows that come in binary form (readRows reads them).
+    // False, reading nothing, for a result with FLOAT or DOUBLE columns (readRows reads them).
     bool readText(RecordStore& store, const std::function<void(const char* const*, const unsigned long*)>& row);
     void dropRows();
 
