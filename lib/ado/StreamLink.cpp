@@ -226,6 +226,13 @@ struct StreamLink::St {
     MYSQL_RES* res = nullptr;     // the result being read as text
     MYSQL_STMT* stmt = nullptr;   // or in binary form, with its fields
     MYSQL_RES* meta = nullptr;
+    // A statement done with: its close has no answer, so it goes out just before the next
+    // command instead of costing a send of its own.
+    MYSQL_STMT* spent = nullptr;
+
+    void settle() {
+        if (spent) mysql_stmt_close(std::exchange(spent, nullptr));
+    }
     LocalFiles files;
 };
 
@@ -285,6 +292,7 @@ void StreamLink::allowFile(const QString& path) { st_->files.allowed = QFile::en
 
 StreamLink::~StreamLink() {
     dropRows();
+    st_->settle();
     mysql_close(st_->m);
     delete st_;
 }
@@ -298,6 +306,7 @@ void StreamLink::fail(const QString& context) {
 
 bool StreamLink::runQuery(const QByteArray& sql, long long* affected) {
     dropRows();
+    st_->settle();
     MYSQL_STMT* s = mysql_stmt_init(st_->m);
     if (!s) return run(sql, affected);
     // Prepared and run in one send: the rows come in binary form, FLOAT and DOUBLE exact.
@@ -332,6 +341,7 @@ bool StreamLink::runQuery(const QByteArray& sql, long long* affected) {
 
 bool StreamLink::run(const QByteArray& sql, long long* affected) {
     dropRows();
+    st_->settle();
     if (mysql_real_query(st_->m, sql.constData(), sql.size()) != 0) fail(QStringLiteral("query"));
     if (mysql_field_count(st_->m) == 0) {
         if (affected) *affected = (long long)mysql_affected_rows(st_->m);
@@ -355,7 +365,10 @@ void StreamLink::dropRows() {
     // Freeing an unread result reads its rows off the socket first.
     if (st_->res) mysql_free_result(std::exchange(st_->res, nullptr));
     if (st_->meta) mysql_free_result(std::exchange(st_->meta, nullptr));
-    if (st_->stmt) mysql_stmt_close(std::exchange(st_->stmt, nullptr));
+    if (st_->stmt) {
+        st_->settle();
+        st_->spent = std::exchange(st_->stmt, nullptr);
+    }
 }
 
 namespace {
@@ -531,14 +544,20 @@ bool StreamLink::readText(RecordStore& store, const std::function<void(const cha
 }
 
 void StreamLink::setAutocommit(bool on) {
+    dropRows();
+    st_->settle();
     if (mysql_autocommit(st_->m, on ? 1 : 0) != 0) fail(QStringLiteral("autocommit"));
 }
 
 void StreamLink::commit() {
+    dropRows();
+    st_->settle();
     if (mysql_commit(st_->m) != 0) fail(QStringLiteral("commit"));
 }
 
 void StreamLink::rollback() {
+    dropRows();
+    st_->settle();
     if (mysql_rollback(st_->m) != 0) fail(QStringLiteral("rollback"));
 }
 

@@ -9,6 +9,7 @@
 #include "ConnectionString.h"
 #include "ExecuteUtf8.h"
 #include "SqlStatementCheck.h"
+#include "SourceRelay.h"
 #include "SqlText.h"
 #include "StreamLink.h"
 
@@ -636,6 +637,21 @@ TEST_F(ConnectionTest, AStreamSendsEachStatementOnce) {
     }
     EXPECT_EQ(runs[1], runs[0]);
     raw.exec(QStringLiteral("DROP TABLE unavez"));
+
+    // A read with its rows, FLOAT or not, is one round trip to the server.
+    auto server = telvar::test::serverInfo();
+    telvar::test::SourceRelay relay(QStringLiteral("127.0.0.1"), server.host, server.port);
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = relay.port();
+    auto cn = openConnection(telvar::test::connectionString(server, db().name()), true);
+    ASSERT_TRUE(cn->streaming());
+    for (const char* sql : {"SELECT seq, seq / 3 FROM seq_1_to_50", "SELECT CAST(seq AS FLOAT) FROM seq_1_to_50"}) {
+        const long long before = relay.roundTrips();
+        auto rs = cn->Execute(QString::fromLatin1(sql));
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->RecordCount(), 50);
+        EXPECT_EQ(relay.roundTrips() - before, 1) << sql;
+    }
 }
 
 // The client library keeps the workstation's files to itself on every connection kind, however
