@@ -1,7 +1,7 @@
 -- The counters raised and read in one round trip: across the office's network a number costs a
 -- workstation one call, not the UPDATE and then the read of LAST_INSERT_ID() apart. The program
--- calls the procedures: their UPDATE is a statement of its own, which outside a transaction
--- commits as soon as the row is raised, so the row lock lasts no longer than the UPDATE alone
+-- calls the procedures: the raise is a statement of its own, which outside a transaction
+-- commits as soon as the row is raised, so the row lock lasts no longer than the raise alone
 -- (many workstations on one counter wait for nothing else); the number comes back as a one-row
 -- result, and the session's LAST_INSERT_ID() is put back as the caller had it. A function's
 -- UPDATE is committed only with the statement that called it, which keeps the row locked through
@@ -57,43 +57,29 @@ BEGIN
 END $$
 DELIMITER ;
 
--- fn_tomar_consecutivo as a procedure: the new value in column Numero.
+-- The functions' raise as a procedure: the function runs in a statement of its own, committed
+-- (outside a transaction) as it returns, before the answer goes out; the function has put the
+-- caller's LAST_INSERT_ID() back. The new value in column Numero.
 DROP PROCEDURE IF EXISTS `sp_tomar_consecutivo`;
 DELIMITER $$
 CREATE PROCEDURE `sp_tomar_consecutivo`(pTabla VARCHAR(40), pCuantos INT)
     MODIFIES SQL DATA
     SQL SECURITY INVOKER
 BEGIN
-  DECLARE vAnterior BIGINT UNSIGNED DEFAULT LAST_INSERT_ID();
   DECLARE vNumero BIGINT DEFAULT NULL;
-  UPDATE consecutivos x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + pCuantos), x.UsuarioPC = CONNECTION_ID()
-   WHERE x.Tabla = pTabla AND x.Consecutivo >= 0;
-  SET vNumero = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
-  DO LAST_INSERT_ID(vAnterior);
+  SET vNumero = fn_tomar_consecutivo(pTabla, pCuantos);
   SELECT vNumero AS Numero;
 END $$
 DELIMITER ;
 
--- fn_tomar_comprobante as a procedure: the new value in column Numero.
 DROP PROCEDURE IF EXISTS `sp_tomar_comprobante`;
 DELIMITER $$
 CREATE PROCEDURE `sp_tomar_comprobante`(pTipo VARCHAR(2), pSucursal INT, pResolucion INT, pCuantos INT, pValor BIGINT)
     MODIFIES SQL DATA
     SQL SECURITY INVOKER
 BEGIN
-  DECLARE vAnterior BIGINT UNSIGNED DEFAULT LAST_INSERT_ID();
   DECLARE vNumero BIGINT DEFAULT NULL;
-  IF pResolucion > 0 THEN
-    UPDATE resoluciones x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + pCuantos)
-     WHERE x.ID = pResolucion AND x.Consecutivo >= GREATEST(0, -pCuantos)
-       AND (pValor IS NULL OR x.Consecutivo = pValor);
-  ELSE
-    UPDATE comprobantes_consec x SET x.ValorActual = LAST_INSERT_ID(x.ValorActual + pCuantos)
-     WHERE x.Comprobante = pTipo AND x.Sucursal = pSucursal AND x.ValorActual >= GREATEST(0, -pCuantos)
-       AND (pValor IS NULL OR x.ValorActual = pValor);
-  END IF;
-  SET vNumero = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
-  DO LAST_INSERT_ID(vAnterior);
+  SET vNumero = fn_tomar_comprobante(pTipo, pSucursal, pResolucion, pCuantos, pValor);
   SELECT vNumero AS Numero;
 END $$
 DELIMITER ;
