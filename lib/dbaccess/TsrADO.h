@@ -237,6 +237,8 @@ public:
         QList<ado::ParamValue> valoresFuncion;
         QString sentencia;
         QList<ado::ParamValue> valores;
+        // Its function's call, for a SELECT that takes several numbers at once.
+        QString llamada;
     };
 
 signals:

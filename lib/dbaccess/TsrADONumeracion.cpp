@@ -125,7 +125,8 @@ TsrADO::Contador ContadorConsecutivo(const QString& NombreTabla, int cuantos) {
     return {FuncionConsecutivo(),
             {ado::ParamValue::of(tabla), ado::ParamValue::of(Variant(cuantos))},
             cuantos > 1 ? SentenciaConsecutivo(cuantos) : deUno,
-            {ado::ParamValue::of(tabla)}};
+            {ado::ParamValue::of(tabla)},
+            kLlamadaConsecutivo};
 }
 
 }  // namespace
@@ -193,7 +194,8 @@ TsrADO::Contador ContadorComprobantes(const QString& tipo, int IdSuc, int resolu
             {ado::ParamValue::of(Variant(tipo)), ado::ParamValue::of(Variant(IdSuc)), ado::ParamValue::of(Variant(resolucion)),
              ado::ParamValue::of(Variant(cuantos)), ado::ParamValue::of(valor)},
             sentencia,
-            valores};
+            valores,
+            kLlamadaComprobante};
 }
 
 // The resolution whose counter numbers the type (0: the type's own counter in the branch); -1
@@ -286,8 +288,7 @@ std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoN
         QString sql = QStringLiteral("SELECT ");
         QList<ado::ParamValue> todos;
         for (size_t i = 0; i < contadores.size(); ++i) {
-            const bool documento = contadores[i].funcion == FuncionComprobante();
-            sql += (i ? QStringLiteral(", ") : QString()) + (documento ? kLlamadaComprobante : kLlamadaConsecutivo);
+            sql += (i ? QStringLiteral(", ") : QString()) + contadores[i].llamada;
             todos << contadores[i].valoresFuncion;
         }
         ado::RecordsetPtr rs;
