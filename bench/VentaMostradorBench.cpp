@@ -179,8 +179,10 @@ int Mostrador(int puesto, int ventas, int ronda, bool pausa) {
         QTest::keyClick(codigo, Qt::Key_F5, Qt::ControlModifier);
         if (!aprobada) Fallo("the approval");
         paso();
-        // The invoice: the quotation's number, Enter, F11.
-        const QString numero = Valor(*db, "SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = " + ado::sqlLiteral(id));
+        // The invoice: the quotation's number as the counter's screen shows it ("CT # 0000012"), Enter, F11.
+        const QString shown = mostrador.LblEnc(0)->text();
+        const QString numero = shown.section(QStringLiteral(" # "), 1).trimmed();
+        if (numero.isEmpty()) Fallo("the quotation's number on the screen", shown);
         QLineEdit* caja = generar.TxtNumeroCT();
         caja->setFocus();
         caja->selectAll();
