@@ -229,16 +229,23 @@ bool sessionFreeQuery(const QString& sql) {
     return end < 0 || code.mid(end).trimmed().remove(u';').trimmed().isEmpty();
 }
 
-// A query that changes none of the values a session check reads (settings, user variables, the
-// transaction, the last id, the random seed): one SHOW, or one SELECT that reads what it likes but
-// assigns no variable, sets no last id, takes nothing from a sequence, no lock by name and no random
-// number. No function of the program's sets a session value.
+// A statement that changes none of the values a session check reads (settings, user variables,
+// the transaction, the last id, the random seed): one SHOW, or one SELECT, INSERT, UPDATE, DELETE
+// or REPLACE that assigns no variable, sets no last id, takes nothing from a sequence, no lock by
+// name and no random number. No function of the program's sets a session value, and neither does
+// a trigger of the schema (only the administrator's account may make one).
 bool leavesSessionValues(const QString& sql) {
     const QStringView word = firstWord(sql);
-    const bool show = word.compare(QLatin1String("SHOW"), Qt::CaseInsensitive) == 0;
-    if (!show && word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) return false;
-    const QString code = codeOf(sql);
+    const auto is = [&](const char* k) { return word.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
+    const bool show = is("SHOW");
+    const bool rows = is("INSERT") || is("UPDATE") || is("DELETE") || is("REPLACE");
+    if (!show && !rows && !is("SELECT")) return false;
+    QString code = codeOf(sql);
     if (show) return !code.contains(u';');
+    // The INTO of an INSERT or REPLACE names its table; any other assigns.
+    static const QRegularExpression own(
+        QStringLiteral("^\\s*(insert|replace)(\\s+(low_priority|delayed|high_priority))?(\\s+ignore)?\\s+into\\b"));
+    if (rows) code.replace(own, QStringLiteral("\\1"));
     static const QRegularExpression sets(QStringLiteral(
         ":=|\\b(into|get_lock|release_lock|release_all_locks|nextval|setval|lastval|rand)\\b|"
         "\\blast_insert_id\\s*\\(\\s*[^\\s)]"));
@@ -803,7 +810,7 @@ long long executeUtf8(Connection& cn, const QByteArray& sql) {
     }
     cn.requireOpen();
     cn.clearErrors();
-    cn.forgetSession();
+    if (cn.known_) cn.forgetSession(QString::fromUtf8(sql));
     const auto h = static_cast<SQLHSTMT>(cn.directStatement(false));
     bool keep = false;
     const auto done = qScopeGuard([&] { cn.endDirect(keep); });
@@ -1162,7 +1169,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
 long long Connection::executePrepared(const QString& sql, const QList<ParamValue>& params) {
     requireDriver();
     errors_.clear();
-    forgetSession();
+    forgetSession(sql);
     if (keptPlain(prepared_, sql, false)) observe(*this, sql);
     else noteStatement(sql);
     for (bool first = true;; first = false) {

@@ -11,6 +11,7 @@
 #include "SqlStatementCheck.h"
 #include "SourceRelay.h"
 #include "SqlText.h"
+#include "StatementObserver.h"
 #include "StreamLink.h"
 
 using namespace telvar;
@@ -568,6 +569,77 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormFollowsTheCharacterSetsAndTheProgra
     }
     raw.exec(QStringLiteral("DROP FUNCTION ro_nombres"));
     raw.exec(QStringLiteral("DROP TABLE ro_cuenta"));
+}
+
+// The program's own row changes leave the session's values as they were: the read after one
+// takes them from the snapshot kept, and is checked after only. A change that assigns a value
+// the check reads is followed by a check before. A trigger of someone else's that sets a value
+// cannot outlive the next read either: its put-back leaves the values the program last knew.
+TEST_F(ConnectionTest, AReadInTheReadOnlyFormKeepsItsSnapshotAcrossTheProgramsRowChanges) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("DROP FUNCTION IF EXISTS ro_mes"));
+    raw.exec(QStringLiteral("CREATE FUNCTION ro_mes() RETURNS INT NO SQL BEGIN SET @MesACT = '2612'; RETURN 1; END"));
+    raw.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ro_filas (v INT) ENGINE=InnoDB"));
+    raw.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ro_ajena (v INT) ENGINE=InnoDB"));
+    raw.exec(QStringLiteral("CREATE TRIGGER ro_ajena_ai AFTER INSERT ON ro_ajena FOR EACH ROW SET @ajena = NEW.v"));
+    int checks = 0;
+    setStatementObserver([&](const Connection&, const QString& sql) {
+        if (sql.contains(QLatin1String("'IN_TRANSACTION'"))) ++checks;
+    });
+    const auto quitar = qScopeGuard([] { setStatementObserver({}); });
+    const QString lectura = sqlReadOnlyRead(QStringLiteral("SELECT COUNT(*) > 0 AS m FROM ro_filas"));
+    const QString mes = sqlReadOnlyRead(QStringLiteral("SELECT ro_mes() AS m"));
+    const QString estado = QStringLiteral(
+        "SELECT CONVERT(CONCAT_WS('|', @MesACT, IFNULL(@n, '-'), IFNULL(@ajena, '-')) USING utf8mb4)");
+    struct Caso {
+        const char* sql;
+        bool guardada;  // the snapshot is kept across it
+    };
+    const Caso casos[] = {
+        {"INSERT INTO ro_filas VALUES (1)", true},
+        {"insert low_priority ignore into ro_filas (v) values (2)", true},
+        {"UPDATE ro_filas SET v = v + 1 WHERE v < 10", true},
+        {"REPLACE ro_filas VALUES (3)", true},
+        {"DELETE FROM ro_filas WHERE v > 100", true},
+        {"INSERT INTO ro_filas SELECT (@n := 4)", false},
+        {"UPDATE ro_filas SET v = LAST_INSERT_ID(v) WHERE v = 1", false},
+    };
+    for (bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "stream" : "driver");
+        auto cn = openConnection(db().connectionString(), streaming);
+        cn->Execute(QStringLiteral("SET @MesACT = '2603', @n = NULL, @ajena = NULL"));
+        openRs(cn, lectura);
+        QString esperado = cn->scalar(estado);
+        ASSERT_EQ(esperado, QStringLiteral("2603|-|-"));
+        // The driver's short way for a row change, its kept statements and the text run as it is.
+        const std::vector<std::function<void(const QString&)>> vias = {
+            [&](const QString& sql) { cn->Execute(sql, nullptr, adExecuteNoRecords); },
+            [&](const QString& sql) { executeUtf8(*cn, sql.toUtf8()); },
+            [&](const QString& sql) { cn->executePrepared(sql, {}); },
+        };
+        for (std::size_t via = 0; via < (streaming ? 1 : vias.size()); ++via) {
+            for (const Caso& c : casos) {
+                const QString sql = QString::fromLatin1(c.sql);
+                SCOPED_TRACE(std::to_string(via) + " " + c.sql);
+                openRs(cn, lectura);
+                vias[via](sql);
+                esperado = cn->scalar(estado);
+                checks = 0;
+                EXPECT_EQ(openRs(cn, lectura)->Fields()[0].Value().cLng(), 1);
+                EXPECT_EQ(checks, c.guardada ? 1 : 2);
+                EXPECT_EQ(cn->scalar(estado), esperado);
+            }
+        }
+        cn->Execute(QStringLiteral("SET @n = NULL"));
+        openRs(cn, lectura);
+        cn->Execute(QStringLiteral("INSERT INTO ro_ajena VALUES (7)"));
+        ASSERT_EQ(cn->scalar(estado), QStringLiteral("2603|-|7"));
+        EXPECT_EQ(openRs(cn, mes)->Fields()[0].Value().cLng(), 1);
+        EXPECT_EQ(cn->scalar(estado), QStringLiteral("2603|-|-"));
+    }
+    raw.exec(QStringLiteral("DROP FUNCTION ro_mes"));
+    raw.exec(QStringLiteral("DROP TABLE ro_filas"));
+    raw.exec(QStringLiteral("DROP TABLE ro_ajena"));
 }
 
 // A stream keeps the session the driver's connections keep; what only the driver does is
