@@ -896,6 +896,21 @@ void BotonesStandard::MostrarRegistro() {
     }
 }
 
+DetalleDef BotonesStandard::DefinicionDetalle(appdef::cFormulario& f) {
+    appdef::cSeccion& m = f.SeccionM();
+    appdef::cSeccion& d = f.SeccionD();
+    DetalleDef def{d.TipoSQL, d.ObjetoSQL, d.SQL, d.SepPar, m.ClaveHija, m.SepLlave, {}};
+    // Lines with a stored place are listed in it whatever their keys (text keys put "10" before
+    // "9"); the key settles equal places.
+    bool conOrden = false, conLlave = false;
+    for (const auto& c : d.Campos()) {
+        conOrden = conOrden || c->Nombre.compare(u"Orden", Qt::CaseInsensitive) == 0;
+        conLlave = conLlave || (!d.LlaveUnica.isEmpty() && c->Nombre.compare(d.LlaveUnica, Qt::CaseInsensitive) == 0);
+    }
+    if (conOrden && conLlave) def.orden = QStringList{QStringLiteral("Orden"), d.LlaveUnica};
+    return def;
+}
+
 void BotonesStandard::EnlazarDetalle() {
     if (!TieneSub) return;
     const ado::Connection::ReadOnlyRun corrida(ed_ ? ed_->CN().get() : nullptr, QStringLiteral("el formulario ") + Formulario);
@@ -904,17 +919,8 @@ void BotonesStandard::EnlazarDetalle() {
     appdef::cSeccion& d = FrmCfg->SeccionD();
     sepLlavePri_ = m.SepLlave;
     if (!rs1_ || rs1_->State() != ado::adStateOpen || rs1_->isBOF() || rs1_->isEOF()) return;
-    DetalleDef def{tipSQLSub_, SqlSubForm, d.SQL, d.SepPar, CampoSec, sepLlavePri_, {}};
-    // Lines with a stored place are listed in it whatever their keys (text keys put "10" before
-    // "9"); the key settles equal places.
-    {
-        bool conOrden = false, conLlave = false;
-        for (const auto& c : d.Campos()) {
-            conOrden = conOrden || c->Nombre.compare(u"Orden", Qt::CaseInsensitive) == 0;
-            conLlave = conLlave || (!d.LlaveUnica.isEmpty() && c->Nombre.compare(d.LlaveUnica, Qt::CaseInsensitive) == 0);
-        }
-        if (conOrden && conLlave && !detalleSinOrden_) def.orden = QStringList{QStringLiteral("Orden"), d.LlaveUnica};
-    }
+    DetalleDef def = DefinicionDetalle(*FrmCfg);
+    if (detalleSinOrden_) def.orden.clear();
     auto vistaSQL = [&](const QString& llave, bool& conParametro) -> std::optional<QString> {
         dataforms::TsrVistas& vistas = dataforms::VistasAPP();
         vistas.setEntornoDatos(ed_);
@@ -974,7 +980,8 @@ void BotonesStandard::EnlazarDetalle() {
             return;
         }
         if (q.sql.isEmpty()) return;
-        if (!q.vista) q.sql = SentenciaAdmitida(def.sql.trimmed().isEmpty() ? q.plantilla : def.sql, q.sql);
+        if (!q.vista && !DetalleDelPrograma(q.plantilla))
+            q.sql = SentenciaAdmitida(def.sql.trimmed().isEmpty() ? q.plantilla : def.sql, q.sql);
         if (q.sql.isNull()) return;
         sqlAux_ = q.sql;
         if (Depurando()) DlgPersonal::MostrarTexto(q.sql);

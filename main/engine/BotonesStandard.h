@@ -23,6 +23,7 @@
 #include "Variant.h"
 #include "cFormulario.h"
 #include "cScriptSQL.h"
+#include "ConsultaDetalle.h"
 #include "ControlCampo.h"
 #include "DisenoCampos.h"
 
@@ -114,6 +115,8 @@ public:
     QString ConvertSQL(const QString& TxtSQ);
     std::optional<SqlConMarcas> ConvertSQLPreparada(const QString& TxtSQ);
     bool SubTotBD();
+    // The detail of form `f` as the bar reads it for an existing record.
+    static DetalleDef DefinicionDetalle(appdef::cFormulario& f);
     void Enlazar();
     // After a save or delete of the detail line whose `campo` is `llave`: that line alone is read
     // again into the detail rows and the grid (see Recordset::MergeRows); the whole detail is read

@@ -28,7 +28,40 @@ QString OrdenYFin(const DetalleDef& d) {
     return QStringLiteral(" ORDER BY ") + columnas.join(QStringLiteral(", ")) + u';';
 }
 
+// An existing record's rows of a table's detail, `valor` where its key goes.
+QString ConsultaDeTabla(const DetalleDef& d, const QString& valor) {
+    return QStringLiteral("SELECT * FROM ") + d.sqlSubForm.toLower() + QStringLiteral(" WHERE ") + d.campoSec +
+           QStringLiteral(" = ") + valor + OrdenYFin(d);
+}
+
 }  // namespace
+
+bool DetalleDelPrograma(const QString& plantilla) { return DetallesDelPrograma().contains(plantilla); }
+
+const QStringList& DetallesDelPrograma() {
+    static const QStringList todas = [] {
+        struct Detalle {
+            const char* tabla;
+            const char* campo;
+            const char* llave;  // with Orden, the lines' order; none: unordered
+        };
+        const Detalle detalles[] = {
+            {"itemssalidas", "DocRelacionado", "IdSalida"},
+            {"itemssalidas", "DocRelacionado", ""},
+            {"itemsentradas", "DocRelacionado", "IdEntrada"},
+        };
+        QStringList out;
+        for (const Detalle& x : detalles) {
+            DetalleDef d;
+            d.sqlSubForm = QString::fromLatin1(x.tabla);
+            d.campoSec = QString::fromLatin1(x.campo);
+            if (*x.llave) d.orden = QStringList{QStringLiteral("Orden"), QString::fromLatin1(x.llave)};
+            out << ConsultaDeTabla(d, QStringLiteral("?"));
+        }
+        return out;
+    }();
+    return todas;
+}
 
 ConsultaDetalle ConsultaDetalleNuevo(const DetalleDef& d, const QString& vistaSQL) {
     ConsultaDetalle c;
@@ -88,13 +121,9 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
         c.sql = QStringLiteral("SELECT * FROM (") + d.sql.toLower() + QStringLiteral(")z WHERE ") + d.campoSec
                 + QStringLiteral(" = ") + conSep + OrdenYFin(d);
     } else {
-        const auto armar = [&](const QString& valor) {
-            return QStringLiteral("SELECT * FROM ") + d.sqlSubForm.toLower() + QStringLiteral(" WHERE ") + d.campoSec +
-                   QStringLiteral(" = ") + valor + OrdenYFin(d);
-        };
-        c.sql = armar(conSep);
+        c.sql = ConsultaDeTabla(d, conSep);
         // One statement whatever the record: admitted once, not once a key.
-        c.plantilla = armar(QStringLiteral("?"));
+        c.plantilla = ConsultaDeTabla(d, QStringLiteral("?"));
     }
     return c;
 }

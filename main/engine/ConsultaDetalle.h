@@ -36,6 +36,13 @@ ConsultaDetalle ConsultaDetalleNuevo(const DetalleDef& d, const QString& vistaSQ
 ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& llave, const QString& vistaSQL = QString(),
                                          bool vistaConParametro = false);
 
+// A table's detail query as one of the program's own forms composes it (`plantilla`, the key a
+// "?"): the starter company's document forms, each over a base table of the schema. It reads
+// those rows and nothing else, so it runs as the program's other statements do, outside the
+// definitions' gate; a definition changed in its table, key column or order composes another text.
+bool DetalleDelPrograma(const QString& plantilla);
+const QStringList& DetallesDelPrograma();
+
 // The statement that reads one line of a detail again, in one round trip: first the detail's
 // rows whose column `campo` is the statement's one marker ("?", the line's key), then one row
 // whose last column (one more than the detail's, Null in the line's rows) holds `campo` of every

@@ -166,6 +166,46 @@ TEST(ConsultaDetalleTest, AnExistingRecordsLinesComeInTheOrderGiven) {
     }
 }
 
+// A detail the program ships is known by the text its definition composes: a definition changed
+// in its table, key column or order composes another, which goes through the definitions' gate.
+TEST(ConsultaDetalleTest, OnlyTheDetailsTheProgramShipsAreTakenForItsOwn) {
+    const struct {
+        const char* tabla;
+        const char* campo;
+        bool ordenado;
+        bool propia;
+    } casos[] = {
+        {"itemssalidas", "DocRelacionado", true, true},
+        {"ItemsSalidas", "DocRelacionado", false, true},
+        {"itemsentradas", "DocRelacionado", true, true},
+        {"itemsentradas", "DocRelacionado", false, false},
+        {"itemssalidas2", "DocRelacionado", true, false},
+        {"otra.itemssalidas", "DocRelacionado", true, false},
+        {"itemssalidas", "docrelacionado", true, false},
+        {"itemssalidas", "DocRelacionado OR fn_x() = 1 OR DocRelacionado", true, false},
+        {"itemssalidas, usuarios", "DocRelacionado", true, false},
+    };
+    for (const auto& c : casos) {
+        DetalleDef d;
+        d.tipSQLSub = QStringLiteral("TABLA");
+        d.sqlSubForm = QString::fromLatin1(c.tabla);
+        d.campoSec = QString::fromLatin1(c.campo);
+        d.sepLlave = QStringLiteral("'");
+        if (c.ordenado)
+            d.orden = QStringList{QStringLiteral("Orden"),
+                                  d.sqlSubForm.startsWith(u"itemsentradas") ? QStringLiteral("IdEntrada") : QStringLiteral("IdSalida")};
+        const ConsultaDetalle q = ConsultaDetalleExistente(d, QStringLiteral("D'1"));
+        EXPECT_EQ(DetalleDelPrograma(q.plantilla), c.propia) << c.tabla << " " << c.campo;
+    }
+    // The key column's order alone differs.
+    DetalleDef d;
+    d.sqlSubForm = QStringLiteral("itemssalidas");
+    d.campoSec = QStringLiteral("DocRelacionado");
+    d.orden = QStringList{QStringLiteral("IdSalida"), QStringLiteral("Orden")};
+    EXPECT_FALSE(DetalleDelPrograma(ConsultaDetalleExistente(d, QStringLiteral("1")).plantilla));
+    EXPECT_FALSE(DetalleDelPrograma(QString()));
+}
+
 TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther) {
     const QString detalle = QStringLiteral("SELECT * FROM (select i.*, p.nomprod from itemsentradas i left join productos p on "
                                            "p.idprod = i.codproducto order by i.orden)z WHERE DocRelacionado = 'E-1';");

@@ -11,12 +11,17 @@
 #include "Campo.h"
 #include "CellTyping.h"
 #include "CompanyDbSuite.h"
+#include "EntornoTsrADO.h"
+#include "ConsultaDetalle.h"
+#include "FormsList.h"
 #include "GeneralPRG.h"
 #include "OpenTsrADO.h"
 #include "Recordset.h"
 #include "RecordingGrid.h"
 #include "ScriptedAnswers.h"
 #include "ServerGrants.h"
+#include "SqlText.h"
+#include "SesionApp.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "cCampo.h"
@@ -487,6 +492,44 @@ TEST_F(BotonesStandardTest, ASaveMapNamingAnotherDatabaseWritesNothingThere) {
 // A form's statements as a hostile backup brings them in `formularios`, opened by the company's
 // Admin (whose account reaches every company of the server) and on the server administrator's
 // session: nothing outside the company changes, checked at the server.
+// The detail queries the program takes for its own are those the starter company's forms compose
+// over the schema's base tables, every one of them.
+TEST_F(BotonesStandardTest, TheDetailQueriesTheProgramShipsAreTheStarterCompanysOverItsBaseTables) {
+    auto& r = db().raw();
+    QList<test::FormRow> filas;
+    auto formas = ed->OpenRS(QStringLiteral("SELECT IdForm FROM formularios WHERE TieneDetalles <> 0 ORDER BY IdForm"));
+    ASSERT_TRUE(formas);
+    for (; !formas->isEOF(); formas->MoveNext()) {
+        const QString id = formas->Fields()[0].Value().toText();
+        filas << test::formRow(id, QString(), id);
+    }
+    ASSERT_GT(filas.size(), 5);
+    const auto antes = appdef::Sesion().FormsRS;
+    const auto entorno = appdef::Sesion().EntornoDatos;
+    appdef::Sesion().FormsRS = test::formsList(filas);
+    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+    QStringList compuestas;
+    for (const test::FormRow& fila : filas) {
+        SCOPED_TRACE(fila.CodForm.toStdString());
+        appdef::cFormulario f;
+        f.CN = ed->CN();
+        ASSERT_TRUE(f.CargarConf(fila.CodForm, QString()));
+        if (!f.SeccionM().TieneSub) continue;
+        const DetalleDef def = BotonesStandard::DefinicionDetalle(f);
+        const ConsultaDetalle q = ConsultaDetalleExistente(def, QStringLiteral("1"));
+        if (q.plantilla.isEmpty() || compuestas.contains(q.plantilla)) continue;
+        const QString tipo = r.scalar("SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                                      "TABLE_NAME = " + ado::sqlLiteral(def.sqlSubForm));
+        if (tipo == u"BASE TABLE") compuestas << q.plantilla;
+    }
+    appdef::Sesion().FormsRS = antes;
+    appdef::Sesion().EntornoDatos = entorno;
+    QStringList propias = DetallesDelPrograma();
+    compuestas.sort();
+    propias.sort();
+    EXPECT_EQ(compuestas, propias);
+}
+
 TEST_F(BotonesStandardTest, AFormsStatementsChangeNothingOutsideTheCompanyWhoeverOpensIt) {
     const QString otra = db().name() + "_otra";
     auto& r = db().raw();
