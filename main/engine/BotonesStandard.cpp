@@ -980,6 +980,7 @@ void BotonesStandard::EnlazarDetalle() {
             return;
         }
         if (q.sql.isEmpty()) return;
+        // A detail composed as the program's own forms compose it reads as its other statements do.
         if (!q.vista && !DetalleDelPrograma(q.plantilla))
             q.sql = SentenciaAdmitida(def.sql.trimmed().isEmpty() ? q.plantilla : def.sql, q.sql);
         if (q.sql.isNull()) return;
