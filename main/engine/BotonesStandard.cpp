@@ -463,6 +463,7 @@ void BotonesStandard::Cargar() {
         CampoPri = m.ClavePadre;
         CampoSec = m.ClaveHija;
         querySubT_ = FrmCfg->QueryST;
+        totalesSinCorrer_ = false;
         if (TieneSub) {
             cantCamposSub_ = d.Campos().Count();
             IdSubForm = d.CodForm;
@@ -646,6 +647,15 @@ void BotonesStandard::ActualizarConf() {
 }
 
 // --- opening the data ---
+
+QString BotonesStandard::TotalesAdmitidos(const QString& q) {
+    // The query comes from the form's definition, as its master and detail do.
+    if (!FrmCfg || !FrmCfg->DeLaEmpresa() || TotalesDelPrograma(querySubT_)) return q;
+    if (totalesSinCorrer_) return QString();
+    const QString admitida = SentenciaAdmitida(querySubT_, q);
+    totalesSinCorrer_ = admitida.isNull();
+    return admitida;
+}
 
 QString BotonesStandard::SentenciaAdmitida(const QString& plantilla, const QString& sentencia) {
     // A definition the program carries as text is its own; one read from the company's tables
@@ -1067,7 +1077,13 @@ bool BotonesStandard::SubTotBD() {
     if (!querySubT_.isEmpty()) {
         consulta = true;
         const QString q = ConvertSQL(querySubT_);
-        if (!q.isEmpty()) {
+        const QString admitida = q.isEmpty() ? q : TotalesAdmitidos(q);
+        if (admitida.isNull()) {
+            rsSubTotal_.reset();
+        } else if (admitida != q) {
+            // In the read-only form the gate gives it.
+            rsSubTotal_ = ed_->OpenRS(admitida);
+        } else if (!q.isEmpty()) {
             // A read of the record's totals stays prepared on the window's session, the record's
             // key its value: one round trip for every record shown. One that names the record
             // otherwise is prepared when read again (each save of the document reads the same
@@ -1082,9 +1098,9 @@ bool BotonesStandard::SubTotBD() {
                 if (rsSubTotal_) rsSubTotal_->setSourceText(q);
             } else
                 rsSubTotal_ = !lectura ? ed_->ExecuteRS(q) : otraVez ? ed_->AbrirPreparada(q, {}) : ed_->OpenRS(q);
-            if (!rsSubTotal_)
-                Ask::msgBox(QStringLiteral("Ocurrio el error %1: %2").arg(ed_->LastErrorNumber()).arg(ed_->LastErrorDesc()));
         }
+        if (!admitida.isEmpty() && !rsSubTotal_)
+            Ask::msgBox(QStringLiteral("Ocurrio el error %1: %2").arg(ed_->LastErrorNumber()).arg(ed_->LastErrorDesc()));
     }
     return MostrarSubTotales(consulta);
 }
@@ -2042,7 +2058,9 @@ bool BotonesStandard::LineaGuardada(ado::Recordset& filas, const QString& campo,
     StepRunner::skipOnError(Depurando(), [&] {
         if (esNuevo_ || !TieneSub || !ed_ || sqlDetalle_.isEmpty() || filas.Source() != sqlDetalle_) return;
         // The header's totals the window shows come in the same statement when they are one query.
-        const QString consulta = FrmCfg->TieneST && !querySubT_.isEmpty() ? ConvertSQL(querySubT_) : QString();
+        // Only one that runs as it stands: another is read apart, in the form the gate gives it.
+        const bool propia = !FrmCfg->DeLaEmpresa() || TotalesDelPrograma(querySubT_);
+        const QString consulta = FrmCfg->TieneST && propia && !querySubT_.isEmpty() ? ConvertSQL(querySubT_) : QString();
         const int columnas = filas.Fields().Count();
         ado::RecordsetPtr leidos;
         if (!LeerLinea(*ed_, filas, sqlDetalle_, campo, llave, consulta, &leidos)) return;

@@ -38,6 +38,14 @@ QString ConsultaDeTabla(const DetalleDef& d, const QString& valor) {
 
 bool DetalleDelPrograma(const QString& plantilla) { return DetallesDelPrograma().contains(plantilla); }
 
+bool TotalesDelPrograma(const QString& plantilla) {
+    static const QStringList todas{
+        QStringLiteral("SELECT IdDocSal, TotalDoc, SubTotal, IVA FROM documentossalida WHERE IdDocSal = |'IDRS'|"),
+        QStringLiteral("SELECT IdDocEnt, TotalDoc, SubTotal, IVA FROM documentosentrada WHERE IdDocEnt = |'IDRS'|"),
+    };
+    return todas.contains(plantilla.trimmed());
+}
+
 const QStringList& DetallesDelPrograma() {
     static const QStringList todas = [] {
         struct Detalle {

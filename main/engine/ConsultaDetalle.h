@@ -42,6 +42,9 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
 // definitions' gate; a definition changed in its table, key column or order composes another text.
 bool DetalleDelPrograma(const QString& plantilla);
 const QStringList& DetallesDelPrograma();
+// A form's totals query (its text before its marks are filled) that the starter company's
+// document forms carry: one header's totals read by its key, outside the definitions' gate.
+bool TotalesDelPrograma(const QString& plantilla);
 
 // The statement that reads one line of a detail again, in one round trip: first the detail's
 // rows whose column `campo` is the statement's one marker ("?", the line's key), then one row

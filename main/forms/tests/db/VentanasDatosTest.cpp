@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "ConexionPrg.h"
 #include "FormsList.h"
 #include "GeneralPRGPermisos.h"
+#include "ScriptedAnswers.h"
 #include "SesionApp.h"
 #include "Provisional.h"
 #include "VentanaDbSuite.h"
@@ -295,6 +297,27 @@ TEST_F(VentanasDatosTest, MasterDetailShowsTheLinesAndSavesTheHeaderOnceOnEnteri
     w.EntrarRejilla();
     EXPECT_EQ(db().raw().scalar("SELECT Nombre FROM t_ventana WHERE Codigo = 9"), "Otro");
     w.Botones->cmdBD_Click(6);
+}
+
+// The totals' query comes from the company's definition too: one that calls a routine which
+// writes runs in the read-only mode, and the server refuses the write, the window still showing.
+TEST_F(VentanasDatosTest, ATotalsQueryOfTheCompanysDefinitionRunsAsARead) {
+    auto& r = db().raw();
+    r.exec("CREATE FUNCTION tvd_borra() RETURNS INT MODIFIES SQL DATA BEGIN DELETE FROM t_lineas; RETURN 1; END");
+    const auto fin = qScopeGuard([&] { r.exec("DROP FUNCTION IF EXISTS tvd_borra"); });
+    auto f = DefinicionDetalles();
+    f->TieneST = true;
+    f->QueryST = QStringLiteral("SELECT Codigo, tvd_borra() AS b FROM t_ventana WHERE Codigo = |'IDRS'|");
+    app.FormLoad = f;
+    // Told as any failing totals' read is, each time the record is shown.
+    for (int i = 0; i < 2; ++i) telvar::test::answers().answerMessage(vbOK).textContains("READ ONLY");
+    {
+        frmMaestroDetalles w;
+        ASSERT_FALSE(w.Cancelado());
+        w.Botones->cmdBD_Click(6);
+    }
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM t_lineas"), "3");
 }
 
 // The server refuses a new header as its lines are entered (its code is taken): the window stays
