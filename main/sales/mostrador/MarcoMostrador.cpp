@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <QStaticText>
 #include <QStylePainter>
 
 #include <algorithm>
@@ -74,11 +75,35 @@ protected:
         if (!e->region().intersects(z.linea)) o.subControls &= ~QStyle::SC_GroupBoxFrame;
         if (!(o.subControls & (QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame))) return;
         QStylePainter p(this);
+        pintando = this;
         p.drawComplexControl(QStyle::CC_GroupBox, o);
+        pintando = nullptr;
     }
 
 public:
     static QStyle* Estilo();
+    // The frame the style is drawing, while it does.
+    static inline const Marco* pintando = nullptr;
+
+    // The title as the painter writes a text at the top left of `r`: clipped to it only when
+    // the text does not fit, as the painter does.
+    void DibujarTitulo(QPainter* p, const QRect& r, const QString& texto) const {
+        if (!titulo_ || titulo_->text() != texto || tituloFuente_ != p->font()) {
+            titulo_.emplace(texto);
+            titulo_->setTextFormat(Qt::PlainText);
+            tituloFuente_ = p->font();
+            titulo_->prepare(QTransform(), tituloFuente_);
+        }
+        const QSizeF t = titulo_->size();
+        if (t.width() <= r.width() && t.height() <= r.height()) {
+            p->drawStaticText(r.topLeft(), *titulo_);
+            return;
+        }
+        p->save();
+        p->setClipRect(r, Qt::IntersectClip);
+        p->drawStaticText(r.topLeft(), *titulo_);
+        p->restore();
+    }
 
 private:
     struct Clave {
@@ -138,6 +163,8 @@ private:
     mutable Clave clave_;
     mutable std::array<std::optional<QRect>, 4> medidas_;
     mutable std::optional<Zonas> zonas_;
+    mutable std::optional<QStaticText> titulo_;
+    mutable QFont tituloFuente_;
 };
 
 class EstiloMarco : public QProxyStyle {
@@ -168,6 +195,19 @@ public:
         p->setPen(o->palette.color(QPalette::Light));
         p->drawRect(r.adjusted(1, 1, 0, 0));
         p->restore();
+    }
+
+    void drawItemText(QPainter* p, const QRect& r, int flags, const QPalette& pal, bool enabled, const QString& texto,
+                      QPalette::ColorRole rol) const override {
+        const int permitidas = Qt::TextShowMnemonic | Qt::TextHideMnemonic | Qt::AlignLeft | Qt::AlignTop;
+        // A frame's title is the same text at every repaint: laid out once, not at each.
+        const Marco* m = Marco::pintando;
+        if (m && texto == m->title() && enabled && rol == QPalette::NoRole && !(flags & ~permitidas) && !texto.contains(u'&') &&
+            !texto.contains(u'\n') && !texto.contains(u'\t')) {
+            m->DibujarTitulo(p, r, texto);
+            return;
+        }
+        QProxyStyle::drawItemText(p, r, flags, pal, enabled, texto, rol);
     }
 
     QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* o, SubControl sc, const QWidget* w) const override {

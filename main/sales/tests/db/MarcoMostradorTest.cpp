@@ -2,9 +2,11 @@
 // inside them changes is what a whole painting of the same window shows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -60,4 +62,32 @@ TEST(MarcoMostrador, ALabelRepaintedInsideItsFramesLeavesTheWindowAsAWholePainti
     static_cast<QGroupBox*>(etiquetas[0]->parentWidget())->setTitle(QStringLiteral("Pago"));
     QCoreApplication::processEvents();
     EXPECT_EQ(EnPantalla(w), w.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(MarcoMostrador, ATitleLooksAsThePainterWritesIt) {
+    // A disabled frame writes its title through the painter's text; with the same colours in
+    // both states, an enabled one must look the same, fitting or cut by a narrow frame, plain or
+    // bold, its accents and tails past its line's height.
+    QPalette paleta = QApplication::palette();
+    for (int rol = 0; rol < QPalette::NColorRoles; ++rol)
+        paleta.setBrush(QPalette::Disabled, QPalette::ColorRole(rol), paleta.brush(QPalette::Active, QPalette::ColorRole(rol)));
+    for (const QString& titulo : {QStringLiteral("Forma de pago: "), QStringLiteral("ÁÉÍ ñandú gyp"), QStringLiteral("TOTAL :  ")})
+        for (const double puntos : {9.0, 10.5, 14.0})
+            for (const int ancho : {160, 40}) {
+                QImage caras[2];
+                for (const bool activo : {true, false}) {
+                    QWidget w;
+                    w.setPalette(paleta);
+                    w.resize(170, 40);
+                    QGroupBox* g = MarcoMostrador(titulo, &w);
+                    QFont f = g->font();
+                    f.setPointSizeF(puntos);
+                    f.setBold(puntos > 10);
+                    g->setFont(f);
+                    g->setGeometry(4, 4, ancho, 32);
+                    g->setEnabled(activo);
+                    caras[activo] = w.grab().toImage();
+                }
+                EXPECT_EQ(caras[true], caras[false]) << titulo.toStdString() << ' ' << puntos << ' ' << ancho;
+            }
 }
