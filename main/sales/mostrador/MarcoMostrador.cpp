@@ -44,7 +44,7 @@ public:
         const int i = Indice(sc);
         if (!g || i < 0) return medir();
         const Clave clave{g->rect, g->text, int(g->features), int(g->textAlignment), g->lineWidth, g->midLineWidth,
-                          int(g->subControls), int(g->direction), generacion_};
+                          int(g->subControls), int(g->direction), g->fontMetrics.height(), g->fontMetrics.fontDpi(), generacion_};
         if (!(clave == clave_)) {
             clave_ = clave;
             medidas_.fill(std::nullopt);
@@ -109,7 +109,8 @@ private:
     struct Clave {
         QRect rect;
         QString texto;
-        int rasgos = 0, alineacion = 0, linea = 0, lineaMedia = 0, partes = 0, direccion = 0;
+        int rasgos = 0, alineacion = 0, linea = 0, lineaMedia = 0, partes = 0, direccion = 0, alto = 0;
+        qreal ppp = 0;  // the screen's resolution the font is measured in
         unsigned generacion = 0;
         bool operator==(const Clave&) const = default;
     };
@@ -117,7 +118,8 @@ private:
     struct Zonas {
         QSize tam;
         QString texto;
-        int alineacion = 0, rasgos = 0;
+        int alineacion = 0, rasgos = 0, alto = 0;
+        qreal ppp = 0;
         QRect titulo;
         QRegion linea;
     };
@@ -134,9 +136,9 @@ private:
 
     const Zonas& ZonasDe(const QStyleOptionGroupBox& o) const {
         if (zonas_ && zonas_->tam == size() && zonas_->texto == o.text && zonas_->alineacion == int(o.textAlignment) &&
-            zonas_->rasgos == int(o.features))
+            zonas_->rasgos == int(o.features) && zonas_->alto == o.fontMetrics.height() && zonas_->ppp == o.fontMetrics.fontDpi())
             return *zonas_;
-        Zonas z{size(), o.text, int(o.textAlignment), int(o.features), QRect(), QRegion()};
+        Zonas z{size(), o.text, int(o.textAlignment), int(o.features), o.fontMetrics.height(), o.fontMetrics.fontDpi(), QRect(), QRegion()};
         const QStyle* s = style();
         if (!o.text.isEmpty()) {
             // The ink of the text as the style writes it, left aligned at the top of its rectangle,
