@@ -1,8 +1,10 @@
 #include "ModeloRejilla.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "InvariantText.h"
 #include "Porcentaje.h"
@@ -237,8 +239,28 @@ bool ModeloRejilla::Tecleada(int r, int c) const {
 int ModeloRejilla::ColWidth(int c) const { return c >= 0 && c < cols_ ? columnas_[c].ancho : -1; }
 void ModeloRejilla::setColWidth(int c, int twips) {
     if (c >= 0 && c < cols_) columnas_[c].ancho = twips;
-    if (c > 0 && c < cols_) emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
+    if (c <= 0 || c >= cols_) return;
+    if (anchosJuntos_ > 0) {
+        if (anchosPendientes_.size() <= std::size_t(c)) anchosPendientes_.resize(std::size_t(c) + 1);
+        anchosPendientes_[std::size_t(c)] = true;
+        return;
+    }
+    emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
 }
+
+ModeloRejilla::AnchosJuntos::~AnchosJuntos() {
+    if (--m_.anchosJuntos_ > 0) return;
+    const std::vector<bool> pendientes = std::exchange(m_.anchosPendientes_, {});
+    const int n = std::min(int(pendientes.size()), m_.cols_);
+    for (int c = 1; c < n; ++c) {
+        if (!pendientes[std::size_t(c)]) continue;
+        int hasta = c;
+        while (hasta + 1 < n && pendientes[std::size_t(hasta) + 1]) ++hasta;
+        emit m_.headerDataChanged(Qt::Horizontal, c - 1, hasta - 1);
+        c = hasta;
+    }
+}
+
 QString ModeloRejilla::ColFormat(int c) const { return c >= 0 && c < cols_ ? columnas_[c].formato : QString(); }
 void ModeloRejilla::setColFormat(int c, const QString& formato) {
     if (c >= 0 && c < cols_) columnas_[c].formato = formato;

@@ -45,6 +45,19 @@ public:
 
     int ColWidth(int c) const;  // twips; -1 is the default width
     void setColWidth(int c, int twips);
+    // While one lives, the widths set are told to the views when the last of them ends, once
+    // for each run of neighbouring columns set: a view that hears of each width alone lays its
+    // header out again for each.
+    class AnchosJuntos {
+    public:
+        explicit AnchosJuntos(ModeloRejilla& m) : m_(m) { ++m_.anchosJuntos_; }
+        ~AnchosJuntos();
+        AnchosJuntos(const AnchosJuntos&) = delete;
+        AnchosJuntos& operator=(const AnchosJuntos&) = delete;
+
+    private:
+        ModeloRejilla& m_;
+    };
     QString ColFormat(int c) const;
     void setColFormat(int c, const QString& formato);
     int ColDataType(int c) const;
@@ -143,6 +156,8 @@ private:
     mutable Lecturas lecturas_;
     std::vector<Columna> columnas_{Columna{}};
     bool headerCentrado_ = false;
+    int anchosJuntos_ = 0;
+    std::vector<bool> anchosPendientes_;  // by column: a width set that waits to be told
 };
 
 }  // namespace telvar::grid

@@ -245,6 +245,7 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
         }) &&
         run.step(QStringLiteral("Columnas"), [&] {
             if (!cmps) return;
+            ModeloRejilla::AnchosJuntos juntos(rejilla->Modelo());
             for (const auto& c : *cmps) {
                 campoActual_ = c;
                 ultimo = c->Index;
@@ -270,6 +271,7 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
         }) &&
         run.step(QStringLiteral("Ocultas"), [&] {
             const int n = rsRejilla_->Fields().Count();
+            ModeloRejilla::AnchosJuntos juntos(rejilla->Modelo());
             for (int i = ultimo; i < n - 1;) rejilla->setColWidth(++i + 1, 0);
         }) &&
         run.step(QStringLiteral("CargarRejilla"), [&] { CargarRejilla(false); }) &&

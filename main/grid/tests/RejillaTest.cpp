@@ -186,6 +186,32 @@ TEST(RejillaEspCargar, HidesFieldsAfterTheLastDefinitionAndKeepsGaps) {
     for (int c = 4; c <= 6; ++c) EXPECT_EQ(g->ColWidth(c), 0) << c;
 }
 
+// Widths set together reach the view when the outermost batch ends, each column set and no
+// other: a column between two that were set keeps the width the user gave it.
+TEST(RejillaEspCargar, WidthsSetTogetherReachTheViewWhenTheBatchEnds) {
+    Rejilla g;
+    g.setCols(7);
+    g.setColWidth(3, 600);
+    g.setColumnWidth(2, 77);  // column 3, then dragged by the user
+    {
+        ModeloRejilla::AnchosJuntos juntos(g.Modelo());
+        {
+            ModeloRejilla::AnchosJuntos dentro(g.Modelo());
+            g.setColWidth(1, 0);
+            g.setColWidth(2, 1500);
+        }
+        g.setColWidth(4, 0);
+        g.setColWidth(5, 900);
+        EXPECT_FALSE(g.isColumnHidden(0)) << "told before the batch ended";
+    }
+    EXPECT_TRUE(g.isColumnHidden(0));
+    EXPECT_EQ(g.columnWidth(1), 100);
+    EXPECT_EQ(g.columnWidth(2), 77);
+    EXPECT_TRUE(g.isColumnHidden(3));
+    EXPECT_EQ(g.columnWidth(4), 60);
+    EXPECT_FALSE(g.isColumnHidden(5));
+}
+
 TEST(RejillaEspCargar, PlainDisplayNamesColumnsByField) {
     RejillaEsp rej;
     auto rs = RsItems();
