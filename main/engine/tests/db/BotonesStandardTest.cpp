@@ -515,7 +515,9 @@ TEST_F(BotonesStandardTest, TheDetailQueriesTheProgramShipsAreTheStarterCompanys
         f.CN = ed->CN();
         ASSERT_TRUE(f.CargarConf(fila.CodForm, QString()));
         // Each totals' query a starter form carries runs as the program's own.
-        if (!f.QueryST.isEmpty()) EXPECT_TRUE(TotalesDelPrograma(f.QueryST)) << f.QueryST.toStdString();
+        if (!f.QueryST.isEmpty()) {
+            EXPECT_TRUE(TotalesDelPrograma(f.QueryST)) << f.QueryST.toStdString();
+        }
         if (!f.SeccionM().TieneSub) continue;
         const DetalleDef def = BotonesStandard::DefinicionDetalle(f);
         const ConsultaDetalle q = ConsultaDetalleExistente(def, QStringLiteral("1"));
