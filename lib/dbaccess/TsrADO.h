@@ -116,6 +116,15 @@ public:
                         const QString& Default = QString(), const QString& StrBloqueo = QString());
     bool DependenciaMes(const QString& Tabla, const QString& MES, QString& CodigoBloqueo,
                         QString* DescripcionBloqueo = nullptr);
+    // A read of one column that goes first in a statement of TomarNumeros: an answer that is
+    // not NULL stops the take (nothing raised) and is what the take answers.
+    struct Impedimento {
+        QString sql;
+        QList<ado::ParamValue> valores;
+    };
+    // DependenciaMes' read as such a read: DescripcionBloqueo when the month takes no documents
+    // of the table; nullopt for a table no month holds.
+    static std::optional<Impedimento> ImpedimentoMes(const QString& Tabla, const QString& MES);
     // When the month an SQL expression of the program's own gives (a month code, as the
     // server's closed-month functions return it) is closed: "No es posible " + `accion` +
     // ": el Mes Marzo (2603) ya esta cerrado " + `motivo` + ".". Empty when it is open, missing
@@ -201,7 +210,10 @@ public:
     // functions (else one after the other). Empty when one was not taken (the reason in the error
     // members and in MsgError): outside a transaction the others stay taken, as one by one; inside
     // it the caller's rollback gives every one back. Callers name their counters in one order.
-    std::vector<NumeroTomado> TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError = nullptr);
+    // With `impedimento`, its read goes in the same statement, first: when it answers, nothing
+    // is taken and `impedido` holds its answer (empty otherwise).
+    std::vector<NumeroTomado> TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError = nullptr,
+                                           const Impedimento* impedimento = nullptr, QString* impedido = nullptr);
 
     // --- Excel export (through the workbook layer; defined in TsrAdoDB356_excel) ---
     // One sheet per recordset of RsGrp (or `rst` alone on a sheet named NombreTabla, "Datos"

@@ -212,12 +212,20 @@ TEST_F(NumeracionTest, ACompanyWithoutTheCountersProceduresNumbersAlike) {
     ASSERT_EQ(juntos.size(), 2u) << msg.toStdString();
     EXPECT_EQ(juntos[0].valor, 10);
     EXPECT_EQ(juntos[1].texto, "32");
+    for (const int parado : {1, 0}) {
+        const TsrADO::Impedimento impedimento{"SELECT 'parado' FROM DUAL WHERE ? = 1", {telvar::ado::ParamValue::of(telvar::Variant(parado))}};
+        QString impedido;
+        const auto t = ed->TomarNumeros({{"sin_funcion", 2}}, &msg, &impedimento, &impedido);
+        EXPECT_EQ(impedido, parado ? "parado" : "");
+        EXPECT_EQ(t.size(), parado ? 0u : 1u);
+        EXPECT_EQ(db().raw().scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'sin_funcion'"), parado ? "10" : "12");
+    }
     EXPECT_EQ(ed->TablaConsec("no_hay_contador"), 0);
     EXPECT_EQ(ed->LastErrorDesc(), "No existe el consecutivo [no_hay_contador] en la tabla consecutivos");
     prueba::CrearFuncionesContador(raw);
     auto otra = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(otra);
-    EXPECT_EQ(otra->TablaConsec("sin_funcion"), 11);
+    EXPECT_EQ(otra->TablaConsec("sin_funcion"), 13);
     EXPECT_EQ(otra->NuevoComprobante(f, 2), "33");
 }
 
@@ -387,11 +395,24 @@ TEST_F(NumeracionTest, NumbersTakenTogether) {
     const QString contadores = "SELECT CONCAT((SELECT GROUP_CONCAT(Consecutivo ORDER BY Tabla) FROM consecutivos WHERE Tabla "
                                "LIKE 'lote%'), '|', (SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'LT'))";
     const QString antes = raw.scalar(contadores);
+    // A read that goes first in the take's statement: while it answers, nothing is raised.
+    for (const int parado : {1, 0}) {
+        const TsrADO::Impedimento impedimento{"SELECT CONCAT('parado ', ?) FROM DUAL WHERE ? = 1",
+                                              {telvar::ado::ParamValue::of(telvar::Variant("L")),
+                                               telvar::ado::ParamValue::of(telvar::Variant(parado))}};
+        QString impedido;
+        const auto t = ed->TomarNumeros({{"lote_registro"}, {QString(), 1, &f, 2}, {"lote_lineas", 3}}, &msg, &impedimento, &impedido);
+        EXPECT_EQ(impedido, parado ? "parado L" : "");
+        EXPECT_EQ(t.size(), parado ? 0u : 3u) << msg.toStdString();
+        if (parado) EXPECT_EQ(raw.scalar(contadores), antes);
+        else EXPECT_EQ(t[2].valor, 3 * (kPuestos * kTomas + 1));
+    }
+    const QString tomado = raw.scalar(contadores);
     ASSERT_TRUE(ed->BEGIN());
     EXPECT_TRUE(ed->TomarNumeros({{"lote_registro"}, {QString(), 1, &f, 2}, {"no_hay_lote"}}, &msg).empty());
     EXPECT_EQ(msg, "No existe el consecutivo [no_hay_lote] en la tabla consecutivos");
     ASSERT_TRUE(ed->ROLLBACK());
-    EXPECT_EQ(raw.scalar(contadores), antes);
+    EXPECT_EQ(raw.scalar(contadores), tomado);
     raw.exec("UPDATE comprobantes_consec SET ValorActual = -1 WHERE Comprobante = 'LT'");
     EXPECT_TRUE(ed->TomarNumeros({{"lote_registro"}, {QString(), 1, &f, 2}}, &msg).empty());
     EXPECT_EQ(msg, "Ocurrio un Error incrementando el Consecutivo");
