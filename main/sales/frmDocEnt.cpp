@@ -996,7 +996,7 @@ void frmDocEnt::Nuevo() {
     }
     RegistroReanudar{TipoDoc, QStringLiteral("EDICION"), doc_->IdDocumento}.Guardar(ClaveReanudar(), perfil_.seccionReanudar);
     LeerLimites();
-    doc_->Tomar(doc_->LeerEncabezado(doc_->IdDocumento), doc_->IdDocumento);
+    doc_->Tomar(doc_->EncabezadoNuevo(), doc_->IdDocumento);
     doc_->PuestoDoc = d.bodega;
     // The customer's price list: his type, read with the header, or the default list.
     const ado::RecordsetPtr& enc = doc_->RsDoc;

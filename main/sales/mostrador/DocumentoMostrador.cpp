@@ -90,9 +90,25 @@ QString SqlEncabezadoDe(const DocumentoMostrador& d, const QString& valor) {
            QStringLiteral("LEFT JOIN formaspago f ON d.FormaPago = f.IdFormaPago") + kSaltoDoc + QStringLiteral("WHERE d.") +
            NomDoc(d.Tablas.llaveDoc) + QStringLiteral(" = ") + valor;
 }
+
+// The same columns for the row an INSERT writes (its RETURNING): the names joined by subqueries.
+QString ColumnasEncabezadoNuevo(const DocumentoMostrador& d) {
+    const QString t = NomDoc(d.Tablas.tablaDoc);
+    return QStringLiteral("CONCAT(") + t + QStringLiteral(".TipoDocumento, ' # ', ") + t + QStringLiteral(".NumeroDoc) Docum, ") +
+           QStringLiteral("(SELECT f.FormaPago FROM formaspago f WHERE f.IdFormaPago = ") + t + QStringLiteral(".FormaPago) MedioPago, ") +
+           QStringLiteral("(SELECT ") + NombreTerceroDoc(QStringLiteral("c")) + QStringLiteral(" FROM terceros c WHERE c.IdTercero = ") + t +
+           QStringLiteral(".CodTercero) NombreClt, (SELECT k.TipoCliente FROM clientes k WHERE k.IdCliente = ") + t +
+           QStringLiteral(".CodTercero) TipoClienteDoc, ") + t + QStringLiteral(".*");
+}
 }  // namespace
 
 QString DocumentoMostrador::SqlEncabezado(const QString& id) const { return SqlEncabezadoDe(*this, LitDoc(id)); }
+
+ado::RecordsetPtr DocumentoMostrador::EncabezadoNuevo() {
+    ado::RecordsetPtr rs = std::exchange(encabezadoNuevo_, nullptr);
+    if (rs && (*rs)[Tablas.llaveDoc].Value().toText() == IdDocumento) return rs;
+    return LeerEncabezado(IdDocumento);
+}
 
 ado::RecordsetPtr DocumentoMostrador::LeerEncabezado(const QString& id) const {
     // On the session itself, one round trip: a read on its twin first asks whether it lives.
@@ -280,6 +296,7 @@ QString DocumentoMostrador::Mensaje(ResultadoNuevoDoc r) {
 
 ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, QString* detalle) {
     dbaccess::TsrADO& ed = *ed_;
+    encabezadoNuevo_ = nullptr;
     auto fallo = [&](ResultadoNuevoDoc r, const QString& texto = QString()) {
         if (detalle) *detalle = texto.isEmpty() ? ed.LastErrorDesc() : texto;
         return r;
@@ -335,13 +352,18 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
     if (tomados.size() != pedidos.size()) return fallo(ResultadoNuevoDoc::SinNumero, error);
     if (!manual) numero = tomados.front().texto;
 
+    // The header answers its row as the header's read gives it (RETURNING), one round trip less
+    // than reading it after the COMMIT.
     const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" (") + NomDoc(Tablas.llaveDoc) +
                         QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, "
-                                       "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                       "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
+                        ColumnasEncabezadoNuevo(*this);
+    ado::RecordsetPtr encabezado;
     try {
-        ed.CN()->executePrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)), ParDoc(IdVendedor),
-                                       ParDoc(d.formaPago), ParDoc(d.mes), ParDoc(d.bodega), ParDoc(d.cliente),
-                                       ParDoc(Variant(int(tomados.back().valor))), ParDoc(QStringLiteral("PROCESO"))});
+        encabezado = ed.CN()->OpenPrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)),
+                                                 ParDoc(IdVendedor), ParDoc(d.formaPago), ParDoc(d.mes), ParDoc(d.bodega),
+                                                 ParDoc(d.cliente), ParDoc(Variant(int(tomados.back().valor))),
+                                                 ParDoc(QStringLiteral("PROCESO"))});
     } catch (const std::exception& e) {
         return fallo(ResultadoNuevoDoc::SinInsertar, QString::fromUtf8(e.what()));
     }
@@ -352,6 +374,13 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
         return fallo(fin.comprobada ? ResultadoNuevoDoc::SinCommit : ResultadoNuevoDoc::SinComprobar, fin.error);
     IdDocumento = id;
     PuestoDoc = d.bodega;
+    encabezadoNuevo_ = nullptr;
+    if (encabezado && encabezado->RecordCount() == 1) {
+        // Whoever opens its source again reads the header, never writes it again.
+        encabezado->setSourceText(SqlEncabezado(id));
+        encabezado->MoveFirst();
+        encabezadoNuevo_ = encabezado;
+    }
     reservaDoc_ = ultimaOrden > 0 ? id : QString();
     ordenSiguiente_ = ultimaOrden - bloque + 1;
     ordenUltimo_ = ultimaOrden;

@@ -89,6 +89,9 @@ public:
     QString SqlEncabezado(const QString& id) const;
     // The header of `id` by SqlEncabezado's statement kept prepared, the id its value.
     ado::RecordsetPtr LeerEncabezado(const QString& id) const;
+    // The header Crear just wrote, as its INSERT answered it (once; read by LeerEncabezado when
+    // there is none).
+    ado::RecordsetPtr EncabezadoNuevo();
     QString SqlEncabezadoReanudar(const QString& id, double fecha) const;
     QString SqlItems(const QString& id) const;
     // A line of a document as SqlItems reads it (`campos` columns), then one row whose last
@@ -163,6 +166,7 @@ private:
     int bloque_ = 0;
     // The line AgregarLinea just added, as it read it, for the AbrirItems that follows.
     ado::RecordsetPtr lineaNueva_;
+    ado::RecordsetPtr encabezadoNuevo_;
     QString llaveNueva_;
 };
 

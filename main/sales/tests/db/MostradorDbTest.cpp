@@ -163,6 +163,21 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
                    "documentossalida WHERE IdDocSal = '" + d.IdDocumento + "'"),
               "CT|1000000005|1|2603|PROCESO|1|2026-03-10");
     EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + d.IdDocumento + "'"), "1");
+    // The header as its INSERT answered it is the header's read, column by column; opened
+    // again, its source reads it and writes nothing.
+    const ado::RecordsetPtr nuevo = d.EncabezadoNuevo(), leido = d.LeerEncabezado(d.IdDocumento);
+    ASSERT_TRUE(nuevo && leido);
+    ASSERT_EQ(nuevo->RecordCount(), 1);
+    ASSERT_EQ(nuevo->Fields().Count(), leido->Fields().Count());
+    for (int c = 0; c < leido->Fields().Count(); ++c) {
+        SCOPED_TRACE(leido->Fields()[c].Name().toStdString());
+        EXPECT_EQ(nuevo->Fields()[c].Name(), leido->Fields()[c].Name());
+        EXPECT_EQ(nuevo->Fields()[c].Value().toText(), leido->Fields()[c].Value().toText());
+    }
+    EXPECT_EQ((*nuevo)[QStringLiteral("NombreClt")].Value().toText(), "CLIENTES VARIOS");
+    EXPECT_FALSE((*nuevo)[QStringLiteral("MedioPago")].Value().toText().isEmpty());
+    ASSERT_TRUE(ed->OpenRS(nuevo->Source()));
+    EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentossalida"), "1");
 
     // Lines with their product's VAT rate, the totals the header keeps and the line key. GEN001
     // and GEN002 pay 19 %, GEN003 5 %: 2 x 1,000 less 10 % is 1,800 and 342 of VAT; GEN002 is
