@@ -878,10 +878,10 @@ bool TsrADO::DependenciaMes(const QString& Tabla, const QString& MES, QString& C
     return true;
 }
 
-std::optional<TsrADO::Impedimento> TsrADO::ImpedimentoMes(const QString& Tabla, const QString& MES) {
+std::optional<TsrADO::SentenciaLigada> TsrADO::ImpedimentoMes(const QString& Tabla, const QString& MES) {
     if (!TablaDeMes(Tabla)) return std::nullopt;
     static const QString sql = QStringLiteral("SELECT ") + kDescripcionBloqueo;
-    return Impedimento{sql, {ado::ParamValue::of(Variant(MES))}};
+    return SentenciaLigada{sql, {ado::ParamValue::of(Variant(MES))}};
 }
 
 QString TsrADO::MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo,

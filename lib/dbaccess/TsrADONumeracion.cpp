@@ -156,6 +156,14 @@ bool TsrADO::NuevoDoc(const QString& Tercero, QString& IdDoc, const QString& Tab
     return true;
 }
 
+TsrADO::SentenciaLigada TsrADO::NuevoDocLigado(const QString& IdDoc, const QString& Tabla, qint64 Orden,
+                                               const QString& Tercero) const {
+    static const QString sql = QStringLiteral("INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, HechoElDia) "
+                                              "VALUES (?, ?, ?, ?, ?, NOW())");
+    const auto v = [](const Variant& x) { return ado::ParamValue::of(x); };
+    return {sql, {v(Variant(IdDoc)), v(Variant(Tabla)), v(Variant(Orden)), v(Variant(Tercero)), v(Variant(tsrUsuario_))}};
+}
+
 QString TsrADO::SentenciaNuevoDoc(const QString& IdDoc, const QString& Tabla, qint64 Orden,
                                   const QString& Tercero) const {
     return QStringLiteral("INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, "
@@ -259,7 +267,9 @@ QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgE
 }
 
 std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError,
-                                                       const Impedimento* impedimento, QString* impedido) {
+                                                       const SentenciaLigada* impedimento, QString* impedido,
+                                                       const SentenciaLigada* portador) {
+    if (portador && (impedimento || !transaccion_)) return {};
     if (impedido) impedido->clear();
     std::vector<Contador> contadores;
     contadores.reserve(pedidos.size());
@@ -291,15 +301,17 @@ std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoN
         return true;
     };
     std::vector<qint64> valores(pedidos.size(), -1);
-    bool porSeparado = (pedidos.size() < 2 && !impedimento) || sinFuncionesContador_.lock() == cn_;
+    bool porSeparado = (pedidos.size() < 2 && !impedimento && !portador) || sinFuncionesContador_.lock() == cn_;
     // The impediment's column goes first; a number's column holds its function only while the
     // impediment answers NULL.
     const int primera = impedimento ? 1 : 0;
     if (!porSeparado) {
         // One SELECT of every function, evaluated in the order given: one round trip. Outside a
         // transaction it commits as one statement (a statement that fails raises none of them).
-        QString sql = QStringLiteral("SELECT ") + (impedimento ? QStringLiteral("g.i") : QString());
+        QString sql = portador ? portador->sql + QStringLiteral(" RETURNING ")
+                               : QStringLiteral("SELECT ") + (impedimento ? QStringLiteral("g.i") : QString());
         QList<ado::ParamValue> todos;
+        if (portador) todos << portador->valores;
         for (size_t i = 0; i < contadores.size(); ++i) {
             sql += (i || impedimento ? QStringLiteral(", ") : QString()) +
                    (impedimento ? QStringLiteral("IF(g.i IS NULL, ") + contadores[i].llamada + QStringLiteral(", NULL)")
@@ -341,6 +353,10 @@ std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoN
                 return fallo(i);
             }
         }
+    }
+    if (porSeparado && portador) {
+        const bool hecho = Intentar(portador->sql, false, [&] { cn_->executePrepared(portador->sql, portador->valores); });
+        if (!hecho) return fallo(0);
     }
     if (porSeparado && impedimento) {
         // Read alone first: a database without the functions, or a take undone as a deadlock's

@@ -314,7 +314,7 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
     if (libre) {
         std::vector<dbaccess::TsrADO::PedidoNumero> pedidos{{QStringLiteral("documentos")}};
         if (bloque > 0) pedidos.push_back({Tablas.tablaItems, bloque});
-        const std::optional<dbaccess::TsrADO::Impedimento> mes = dbaccess::TsrADO::ImpedimentoMes(Tablas.tablaDoc, d.mes);
+        const std::optional<dbaccess::TsrADO::SentenciaLigada> mes = dbaccess::TsrADO::ImpedimentoMes(Tablas.tablaDoc, d.mes);
         QString error, cerrado;
         const auto tomados = ed.TomarNumeros(pedidos, &error, mes ? &*mes : nullptr, &cerrado);
         if (!cerrado.isEmpty()) return fallo(ResultadoNuevoDoc::MesCerrado, cerrado);
@@ -332,9 +332,10 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
         if (abierta) ed.ROLLBACK();
     });
 
+    // The registry row carries the document's number and the header's order in its RETURNING:
+    // one round trip inside the transaction.
     const QString id = dbaccess::FormatoNumeracion::IdRegistro(d.prefijo, registro);
-    if (!ed.ExecuteSQL(ed.SentenciaNuevoDoc(id, Tablas.tablaDoc, registro, d.cliente))) return fallo(ResultadoNuevoDoc::SinId);
-    // The document's number and the header's order, taken inside the transaction in one round trip.
+    const dbaccess::TsrADO::SentenciaLigada registroDoc = ed.NuevoDocLigado(id, Tablas.tablaDoc, registro, d.cliente);
     QString numero;
     std::vector<dbaccess::TsrADO::PedidoNumero> pedidos;
     const bool manual = fuente.ConsecutivoManual();
@@ -348,7 +349,7 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
     }
     pedidos.push_back({Tablas.tablaDoc});
     QString error;
-    const std::vector<dbaccess::TsrADO::NumeroTomado> tomados = ed.TomarNumeros(pedidos, &error);
+    const std::vector<dbaccess::TsrADO::NumeroTomado> tomados = ed.TomarNumeros(pedidos, &error, nullptr, nullptr, &registroDoc);
     if (tomados.size() != pedidos.size()) return fallo(ResultadoNuevoDoc::SinNumero, error);
     if (!manual) numero = tomados.front().texto;
 
