@@ -847,26 +847,41 @@ QString TsrADO::ObtenerDato(const QString& Tabla, const QString& CampoLlave, con
     }
 }
 
+namespace {
+
+// The tables a closed month holds; the month's reason, one row only while it takes no documents.
+// 'K': the year close holds its months while it carries the balances; a year with no open month
+// was closed, and its work goes on in the next year's database.
+bool TablaDeMes(const QString& Tabla) {
+    static const QStringList bloqueadas = {"documentosentrada", "documentossalida", "transacciones", "contenedores"};
+    return bloqueadas.contains(Tabla.toLower());
+}
+const QString kDescripcionBloqueo = QStringLiteral(
+    "IF(m.Estado = 'K', CONCAT('Cerrar Año está cerrando el Mes ', m.Mes, ': espere a que termine e ingrese al año siguiente'), "
+    "CONCAT('El Mes ', m.Mes, ' ya esta cerrado', IF(EXISTS (SELECT 1 FROM meses o WHERE LEFT(o.IdMes, 2) = LEFT(m.IdMes, 2) AND "
+    "o.Estado = 'A'), '', ': su año se cerró, ingrese a la base de datos del año siguiente'))) AS DescripcionBloqueo "
+    "FROM meses m WHERE m.IdMes = ? AND (m.Estado IS NULL OR m.Estado <> 'A')");
+
+}  // namespace
+
 bool TsrADO::DependenciaMes(const QString& Tabla, const QString& MES, QString& CodigoBloqueo,
                             QString* DescripcionBloqueo) {
     CodigoBloqueo.clear();
     if (DescripcionBloqueo) DescripcionBloqueo->clear();
-    static const QStringList bloqueadas = {"documentosentrada", "documentossalida", "transacciones", "contenedores"};
-    if (!bloqueadas.contains(Tabla.toLower())) return false;
-    // 'K': the year close holds its months while it carries the balances; a year with no open
-    // month was closed, and its work goes on in the next year's database.
+    if (!TablaDeMes(Tabla)) return false;
     // Asked each time, kept prepared on the session: one round trip.
-    auto rs = AbrirPreparada(QStringLiteral("SELECT '0001' AS CodigoBloqueo, IF(m.Estado = 'K', CONCAT('Cerrar Año está cerrando el "
-                                            "Mes ', m.Mes, ': espere a que termine e ingrese al año siguiente'), CONCAT('El Mes ', "
-                                            "m.Mes, ' ya esta cerrado', IF(EXISTS (SELECT 1 FROM meses o WHERE LEFT(o.IdMes, 2) = "
-                                            "LEFT(m.IdMes, 2) AND o.Estado = 'A'), '', ': su año se cerró, ingrese a la base de datos "
-                                            "del año siguiente'))) AS DescripcionBloqueo FROM meses m WHERE m.IdMes = ? AND (m.Estado "
-                                            "IS NULL OR m.Estado <> 'A')"),
-                             {ado::ParamValue::of(Variant(MES))});
+    static const QString sql = QStringLiteral("SELECT '0001' AS CodigoBloqueo, ") + kDescripcionBloqueo;
+    auto rs = AbrirPreparada(sql, {ado::ParamValue::of(Variant(MES))});
     if (!rs || rs->RecordCount() == 0) return false;
     CodigoBloqueo = (*rs)["CodigoBloqueo"].Value().toText();
     if (DescripcionBloqueo) *DescripcionBloqueo = (*rs)["DescripcionBloqueo"].Value().toText();
     return true;
+}
+
+std::optional<TsrADO::SentenciaLigada> TsrADO::ImpedimentoMes(const QString& Tabla, const QString& MES) {
+    if (!TablaDeMes(Tabla)) return std::nullopt;
+    static const QString sql = QStringLiteral("SELECT ") + kDescripcionBloqueo;
+    return SentenciaLigada{sql, {ado::ParamValue::of(Variant(MES))}};
 }
 
 QString TsrADO::MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo,

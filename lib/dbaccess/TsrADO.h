@@ -116,6 +116,14 @@ public:
                         const QString& Default = QString(), const QString& StrBloqueo = QString());
     bool DependenciaMes(const QString& Tabla, const QString& MES, QString& CodigoBloqueo,
                         QString* DescripcionBloqueo = nullptr);
+    // A statement and its bound values, that TomarNumeros sends with its take.
+    struct SentenciaLigada {
+        QString sql;
+        QList<ado::ParamValue> valores;
+    };
+    // DependenciaMes' read as TomarNumeros' impediment: DescripcionBloqueo when the month takes
+    // no documents of the table; nullopt for a table no month holds.
+    static std::optional<SentenciaLigada> ImpedimentoMes(const QString& Tabla, const QString& MES);
     // When the month an SQL expression of the program's own gives (a month code, as the
     // server's closed-month functions return it) is closed: "No es posible " + `accion` +
     // ": el Mes Marzo (2603) ya esta cerrado " + `motivo` + ".". Empty when it is open, missing
@@ -181,6 +189,8 @@ public:
     // writes it inside its own transaction.
     QString SentenciaNuevoDoc(const QString& IdDoc, const QString& Tabla, qint64 Orden,
                               const QString& Tercero = QString()) const;
+    // The same row as one statement kept prepared, its values bound.
+    SentenciaLigada NuevoDocLigado(const QString& IdDoc, const QString& Tabla, qint64 Orden, const QString& Tercero) const;
     QString NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int IdCaja = -1, QString* MsgError = nullptr);
     // One of the numbers TomarNumeros takes together: `cuantos` of the named counter `tabla`, or,
     // with `documento` (its ConfigConsec done), the next number of that document type in branch
@@ -201,7 +211,14 @@ public:
     // functions (else one after the other). Empty when one was not taken (the reason in the error
     // members and in MsgError): outside a transaction the others stay taken, as one by one; inside
     // it the caller's rollback gives every one back. Callers name their counters in one order.
-    std::vector<NumeroTomado> TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError = nullptr);
+    // With `impedimento` (a read of one column), its read goes in the same statement, first: an
+    // answer that is not NULL stops the take, nothing raised, and `impedido` holds it (empty
+    // otherwise). With `portador` (an INSERT of one row, inside a transaction, not with an
+    // impediment) the take goes in its RETURNING: the row and the numbers in one round trip;
+    // where the numbers are taken one by one it runs alone first.
+    std::vector<NumeroTomado> TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError = nullptr,
+                                           const SentenciaLigada* impedimento = nullptr, QString* impedido = nullptr,
+                                           const SentenciaLigada* portador = nullptr);
 
     // --- Excel export (through the workbook layer; defined in TsrAdoDB356_excel) ---
     // One sheet per recordset of RsGrp (or `rst` alone on a sheet named NombreTabla, "Datos"

@@ -156,6 +156,14 @@ bool TsrADO::NuevoDoc(const QString& Tercero, QString& IdDoc, const QString& Tab
     return true;
 }
 
+TsrADO::SentenciaLigada TsrADO::NuevoDocLigado(const QString& IdDoc, const QString& Tabla, qint64 Orden,
+                                               const QString& Tercero) const {
+    static const QString sql = QStringLiteral("INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, HechoElDia) "
+                                              "VALUES (?, ?, ?, ?, ?, NOW())");
+    const auto v = [](const Variant& x) { return ado::ParamValue::of(x); };
+    return {sql, {v(Variant(IdDoc)), v(Variant(Tabla)), v(Variant(Orden)), v(Variant(Tercero)), v(Variant(tsrUsuario_))}};
+}
+
 QString TsrADO::SentenciaNuevoDoc(const QString& IdDoc, const QString& Tabla, qint64 Orden,
                                   const QString& Tercero) const {
     return QStringLiteral("INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, "
@@ -258,7 +266,11 @@ QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgE
     return FormatoNumeracion::NumeroDocumento(CMPBT.Prefijo(), valor, CMPBT.Formato());
 }
 
-std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError) {
+std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError,
+                                                       const SentenciaLigada* impedimento, QString* impedido,
+                                                       const SentenciaLigada* portador) {
+    if (portador && (impedimento || !transaccion_)) return {};
+    if (impedido) impedido->clear();
     std::vector<Contador> contadores;
     contadores.reserve(pedidos.size());
     for (const PedidoNumero& p : pedidos) {
@@ -280,16 +292,35 @@ std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoN
         if (MsgError) *MsgError = pedidos[i].documento ? QString::fromLatin1(kIncrementando) : LastErrorDesc();
         return {};
     };
+    // The impediment's answer stops the take; nothing was raised.
+    const auto impide = [&](const Variant& v) {
+        if (v.isNull()) return false;
+        const QString texto = v.toText();
+        if (impedido) *impedido = texto;
+        if (MsgError) *MsgError = texto;
+        return true;
+    };
     std::vector<qint64> valores(pedidos.size(), -1);
-    bool porSeparado = pedidos.size() < 2 || sinFuncionesContador_.lock() == cn_;
+    bool porSeparado = (pedidos.size() < 2 && !impedimento && !portador) || sinFuncionesContador_.lock() == cn_;
+    // The impediment's column goes first; a number's column holds its function only while the
+    // impediment answers NULL.
+    const int primera = impedimento ? 1 : 0;
     if (!porSeparado) {
         // One SELECT of every function, evaluated in the order given: one round trip. Outside a
         // transaction it commits as one statement (a statement that fails raises none of them).
-        QString sql = QStringLiteral("SELECT ");
+        QString sql = portador ? portador->sql + QStringLiteral(" RETURNING ")
+                               : QStringLiteral("SELECT ") + (impedimento ? QStringLiteral("g.i") : QString());
         QList<ado::ParamValue> todos;
+        if (portador) todos << portador->valores;
         for (size_t i = 0; i < contadores.size(); ++i) {
-            sql += (i ? QStringLiteral(", ") : QString()) + contadores[i].llamada;
+            sql += (i || impedimento ? QStringLiteral(", ") : QString()) +
+                   (impedimento ? QStringLiteral("IF(g.i IS NULL, ") + contadores[i].llamada + QStringLiteral(", NULL)")
+                                : contadores[i].llamada);
             todos << contadores[i].valoresFuncion;
+        }
+        if (impedimento) {
+            sql += QStringLiteral(" FROM (SELECT (") + impedimento->sql + QStringLiteral(") AS i) g");
+            todos << impedimento->valores;
         }
         ado::RecordsetPtr rs;
         const bool hecho = Intentar(sql, false, [&] {
@@ -305,13 +336,14 @@ std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoN
         });
         if (!hecho) return fallo(0);
         if (!porSeparado) {
-            if (!rs || rs->RecordCount() < 1 || rs->Fields().Count() != int(contadores.size())) {
+            if (!rs || rs->RecordCount() < 1 || rs->Fields().Count() != int(contadores.size()) + primera) {
                 lastNativeError_ = 0;
                 FijarError(CodigoError::NoTraducido, QString::fromLatin1(kIncrementando), sql);
                 return fallo(0);
             }
+            if (impedimento && impide((*rs)[0].Value())) return {};
             for (size_t i = 0; i < contadores.size(); ++i) {
-                const Variant v = (*rs)[int(i)].Value();
+                const Variant v = (*rs)[int(i) + primera].Value();
                 bool ok = false;
                 if (!v.isNull()) valores[i] = v.toText().trimmed().toLongLong(&ok);
                 if (ok) continue;
@@ -321,6 +353,17 @@ std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoN
                 return fallo(i);
             }
         }
+    }
+    if (porSeparado && portador) {
+        const bool hecho = Intentar(portador->sql, false, [&] { cn_->executePrepared(portador->sql, portador->valores); });
+        if (!hecho) return fallo(0);
+    }
+    if (porSeparado && impedimento) {
+        // Read alone first: a database without the functions, or a take undone as a deadlock's
+        // victim.
+        const ado::RecordsetPtr rs = AbrirPreparada(impedimento->sql, impedimento->valores);
+        if (!rs) return fallo(0);
+        if (rs->RecordCount() > 0 && impide((*rs)[0].Value())) return {};
     }
     if (porSeparado)
         for (size_t i = 0; i < contadores.size(); ++i)

@@ -953,12 +953,16 @@ void frmDocEnt::BarraH1_Click(const QString& id) {
 
 void frmDocEnt::Nuevo() {
     // A month that is not open (a closed year's, after "Cerrar Año") takes no new document, as
-    // the data windows refuse it.
-    QString codigo, descripcion;
-    if (ED && ED->DependenciaMes(QStringLiteral("documentossalida"), Sesion().mesACT, codigo, &descripcion)) {
-        Ask::msgBox(QStringLiteral("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha.\r\n") +
-                    ED->CaminoMesAbierto());
-        return;
+    // the data windows refuse it. Asked before the dialog until the window found it open; from
+    // then on the creation's own statement reads it, after the dialog.
+    const auto mesCerrado = [this] {
+        mesAbierto_.clear();
+        Ask::msgBox(DocumentoMostrador::Mensaje(ResultadoNuevoDoc::MesCerrado) + QStringLiteral("\r\n") + ED->CaminoMesAbierto());
+    };
+    QString codigo;
+    if (ED && mesAbierto_ != Sesion().mesACT) {
+        if (ED->DependenciaMes(QStringLiteral("documentossalida"), Sesion().mesACT, codigo)) return mesCerrado();
+        mesAbierto_ = Sesion().mesACT;
     }
     TsrParametros p;
     p.Add(QStringLiteral("CodigoCliente"), QStringLiteral("TEXTO"), QStringLiteral("UCASE"), Variant(), QStringLiteral("q_clientes"));
@@ -984,6 +988,7 @@ void frmDocEnt::Nuevo() {
 
     QString detalle;
     const ResultadoNuevoDoc r = doc_->Crear(d, *fuente_, &detalle);
+    if (r == ResultadoNuevoDoc::MesCerrado) return mesCerrado();
     if (r != ResultadoNuevoDoc::Creado) {
         Ask::msgBox(DocumentoMostrador::Mensaje(r), vbOKOnly);
         if (r == ResultadoNuevoDoc::SinCommit) txtCodigo_->setFocus();
@@ -991,7 +996,7 @@ void frmDocEnt::Nuevo() {
     }
     RegistroReanudar{TipoDoc, QStringLiteral("EDICION"), doc_->IdDocumento}.Guardar(ClaveReanudar(), perfil_.seccionReanudar);
     LeerLimites();
-    doc_->Tomar(doc_->LeerEncabezado(doc_->IdDocumento), doc_->IdDocumento);
+    doc_->Tomar(doc_->EncabezadoNuevo(), doc_->IdDocumento);
     doc_->PuestoDoc = d.bodega;
     // The customer's price list: his type, read with the header, or the default list.
     const ado::RecordsetPtr& enc = doc_->RsDoc;

@@ -173,6 +173,8 @@ private:
     // The salesperson from the pick list, with the window's title; false when none was chosen.
     bool ElegirVendedor();
     void LeerLimites();
+    // The month found open at a "Nuevo" of this window; each creation reads it again itself.
+    QString mesAbierto_;
     void AplicarDisposicion();
     void ColocarOpciones();
     void Opcion(int i, bool estado);

@@ -212,12 +212,28 @@ TEST_F(NumeracionTest, ACompanyWithoutTheCountersProceduresNumbersAlike) {
     ASSERT_EQ(juntos.size(), 2u) << msg.toStdString();
     EXPECT_EQ(juntos[0].valor, 10);
     EXPECT_EQ(juntos[1].texto, "32");
+    for (const int parado : {1, 0}) {
+        const TsrADO::SentenciaLigada impedimento{"SELECT 'parado' FROM DUAL WHERE ? = 1", {telvar::ado::ParamValue::of(telvar::Variant(parado))}};
+        QString impedido;
+        const auto t = ed->TomarNumeros({{"sin_funcion", 2}}, &msg, &impedimento, &impedido);
+        EXPECT_EQ(impedido, parado ? "parado" : "");
+        EXPECT_EQ(t.size(), parado ? 0u : 1u);
+        EXPECT_EQ(db().raw().scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'sin_funcion'"), parado ? "10" : "12");
+    }
+    // A row that carries the take, written alone first; outside a transaction it carries none.
+    const TsrADO::SentenciaLigada fila = ed->NuevoDocLigado("SINF1", "documentossalida", 1, "C1");
+    EXPECT_TRUE(ed->TomarNumeros({{"sin_funcion"}}, &msg, nullptr, nullptr, &fila).empty());
+    ASSERT_TRUE(ed->BEGIN());
+    EXPECT_EQ(ed->TomarNumeros({{"sin_funcion"}}, &msg, nullptr, nullptr, &fila).size(), 1u) << msg.toStdString();
+    ASSERT_TRUE(ed->COMMIT());
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT(Tabla, Orden, CodTercero) FROM documentos WHERE IdDocumento = 'SINF1'"), "documentossalida1C1");
+    EXPECT_EQ(db().raw().scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'sin_funcion'"), "13");
     EXPECT_EQ(ed->TablaConsec("no_hay_contador"), 0);
     EXPECT_EQ(ed->LastErrorDesc(), "No existe el consecutivo [no_hay_contador] en la tabla consecutivos");
     prueba::CrearFuncionesContador(raw);
     auto otra = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(otra);
-    EXPECT_EQ(otra->TablaConsec("sin_funcion"), 11);
+    EXPECT_EQ(otra->TablaConsec("sin_funcion"), 14);
     EXPECT_EQ(otra->NuevoComprobante(f, 2), "33");
 }
 
@@ -387,11 +403,35 @@ TEST_F(NumeracionTest, NumbersTakenTogether) {
     const QString contadores = "SELECT CONCAT((SELECT GROUP_CONCAT(Consecutivo ORDER BY Tabla) FROM consecutivos WHERE Tabla "
                                "LIKE 'lote%'), '|', (SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'LT'))";
     const QString antes = raw.scalar(contadores);
+    // A read that goes first in the take's statement: while it answers, nothing is raised.
+    for (const int parado : {1, 0}) {
+        const TsrADO::SentenciaLigada impedimento{"SELECT CONCAT('parado ', ?) FROM DUAL WHERE ? = 1",
+                                              {telvar::ado::ParamValue::of(telvar::Variant("L")),
+                                               telvar::ado::ParamValue::of(telvar::Variant(parado))}};
+        QString impedido;
+        const auto t = ed->TomarNumeros({{"lote_registro"}, {QString(), 1, &f, 2}, {"lote_lineas", 3}}, &msg, &impedimento, &impedido);
+        EXPECT_EQ(impedido, parado ? "parado L" : "");
+        EXPECT_EQ(t.size(), parado ? 0u : 3u) << msg.toStdString();
+        if (parado) EXPECT_EQ(raw.scalar(contadores), antes);
+        else EXPECT_EQ(t[2].valor, 3 * (kPuestos * kTomas + 1));
+    }
+    // A row that carries the take in its RETURNING: both or, rolled back, neither.
+    const TsrADO::SentenciaLigada fila = ed->NuevoDocLigado("LOTE1", "documentossalida", 7, "C1");
+    for (const bool guardar : {false, true}) {
+        ASSERT_TRUE(ed->BEGIN());
+        const auto t = ed->TomarNumeros({{QString(), 1, &f, 2}, {"lote_lineas", 3}}, &msg, nullptr, nullptr, &fila);
+        EXPECT_EQ(t.size(), 2u) << msg.toStdString();
+        ASSERT_TRUE(guardar ? ed->COMMIT() : ed->ROLLBACK());
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM documentos WHERE IdDocumento = 'LOTE1'"), guardar ? "1" : "0");
+        EXPECT_EQ(raw.scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'lote_lineas'"),
+                  QString::number(3 * (kPuestos * kTomas + 1 + int(guardar))));
+    }
+    const QString tomado = raw.scalar(contadores);
     ASSERT_TRUE(ed->BEGIN());
     EXPECT_TRUE(ed->TomarNumeros({{"lote_registro"}, {QString(), 1, &f, 2}, {"no_hay_lote"}}, &msg).empty());
     EXPECT_EQ(msg, "No existe el consecutivo [no_hay_lote] en la tabla consecutivos");
     ASSERT_TRUE(ed->ROLLBACK());
-    EXPECT_EQ(raw.scalar(contadores), antes);
+    EXPECT_EQ(raw.scalar(contadores), tomado);
     raw.exec("UPDATE comprobantes_consec SET ValorActual = -1 WHERE Comprobante = 'LT'");
     EXPECT_TRUE(ed->TomarNumeros({{"lote_registro"}, {QString(), 1, &f, 2}}, &msg).empty());
     EXPECT_EQ(msg, "Ocurrio un Error incrementando el Consecutivo");

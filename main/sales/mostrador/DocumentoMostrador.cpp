@@ -41,6 +41,11 @@ const QString kTasaProducto = QStringLiteral("IFNULL((SELECT t.PorIVA FROM produ
 
 QString AplicacionReanudar() { return QStringLiteral("TelvarSQL"); }
 
+// A counter sale holds a few lines: its first block of order numbers, taken with the header's
+// id, covers most; a document that outgrows it takes larger ones. Numbers left unused are gaps.
+constexpr int kPrimerBloque = 5;
+constexpr int kBloqueMaximo = 20;
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -85,9 +90,25 @@ QString SqlEncabezadoDe(const DocumentoMostrador& d, const QString& valor) {
            QStringLiteral("LEFT JOIN formaspago f ON d.FormaPago = f.IdFormaPago") + kSaltoDoc + QStringLiteral("WHERE d.") +
            NomDoc(d.Tablas.llaveDoc) + QStringLiteral(" = ") + valor;
 }
+
+// The same columns for the row an INSERT writes (its RETURNING): the names joined by subqueries.
+QString ColumnasEncabezadoNuevo(const DocumentoMostrador& d) {
+    const QString t = NomDoc(d.Tablas.tablaDoc);
+    return QStringLiteral("CONCAT(") + t + QStringLiteral(".TipoDocumento, ' # ', ") + t + QStringLiteral(".NumeroDoc) Docum, ") +
+           QStringLiteral("(SELECT f.FormaPago FROM formaspago f WHERE f.IdFormaPago = ") + t + QStringLiteral(".FormaPago) MedioPago, ") +
+           QStringLiteral("(SELECT ") + NombreTerceroDoc(QStringLiteral("c")) + QStringLiteral(" FROM terceros c WHERE c.IdTercero = ") + t +
+           QStringLiteral(".CodTercero) NombreClt, (SELECT k.TipoCliente FROM clientes k WHERE k.IdCliente = ") + t +
+           QStringLiteral(".CodTercero) TipoClienteDoc, ") + t + QStringLiteral(".*");
+}
 }  // namespace
 
 QString DocumentoMostrador::SqlEncabezado(const QString& id) const { return SqlEncabezadoDe(*this, LitDoc(id)); }
+
+ado::RecordsetPtr DocumentoMostrador::EncabezadoNuevo() {
+    ado::RecordsetPtr rs = std::exchange(encabezadoNuevo_, nullptr);
+    if (rs && (*rs)[Tablas.llaveDoc].Value().toText() == IdDocumento) return rs;
+    return LeerEncabezado(IdDocumento);
+}
 
 ado::RecordsetPtr DocumentoMostrador::LeerEncabezado(const QString& id) const {
     // On the session itself, one round trip: a read on its twin first asks whether it lives.
@@ -265,6 +286,7 @@ QString DocumentoMostrador::Mensaje(ResultadoNuevoDoc r) {
     case ResultadoNuevoDoc::SinCommit: return QStringLiteral("La operacion se canceló");
     case ResultadoNuevoDoc::SinNumero: return QStringLiteral("No se pudo numerar el documento, la operacion se canceló");
     case ResultadoNuevoDoc::SinInsertar: return QStringLiteral("No se pudo generar el documento");
+    case ResultadoNuevoDoc::MesCerrado: return QStringLiteral("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha.");
     case ResultadoNuevoDoc::SinComprobar:
         return QStringLiteral("Se perdió la conexión con el servidor al confirmar el documento y no se pudo comprobar si "
                               "quedó guardado; consulte los documentos abiertos antes de generarlo otra vez");
@@ -274,27 +296,46 @@ QString DocumentoMostrador::Mensaje(ResultadoNuevoDoc r) {
 
 ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, QString* detalle) {
     dbaccess::TsrADO& ed = *ed_;
+    encabezadoNuevo_ = nullptr;
+    auto fallo = [&](ResultadoNuevoDoc r, const QString& texto = QString()) {
+        if (detalle) *detalle = texto.isEmpty() ? ed.LastErrorDesc() : texto;
+        return r;
+    };
     // The id's number is drawn and committed before the transaction, so no other creation can
     // ever hold it: after a lost COMMIT the header under that id can only be this one (a number
     // a rollback gave back would name another workstation's document). A failed creation leaves
     // a gap in the ids only; the document's own numbers are still taken inside the transaction.
+    // The same statement reads the month first (a closed one raises nothing) and takes the
+    // lines' first order numbers.
     const bool libre = !ed.TransaccionIniciada();
-    const int registro = libre ? ed.TablaConsec(QStringLiteral("documentos")) : 0;
-    if (libre && registro < 1) return ResultadoNuevoDoc::SinId;
+    int registro = 0;
+    qint64 ultimaOrden = -1;
+    const int bloque = Tablas.tablaItems.isEmpty() ? 0 : kPrimerBloque;
+    if (libre) {
+        std::vector<dbaccess::TsrADO::PedidoNumero> pedidos{{QStringLiteral("documentos")}};
+        if (bloque > 0) pedidos.push_back({Tablas.tablaItems, bloque});
+        const std::optional<dbaccess::TsrADO::SentenciaLigada> mes = dbaccess::TsrADO::ImpedimentoMes(Tablas.tablaDoc, d.mes);
+        QString error, cerrado;
+        const auto tomados = ed.TomarNumeros(pedidos, &error, mes ? &*mes : nullptr, &cerrado);
+        if (!cerrado.isEmpty()) return fallo(ResultadoNuevoDoc::MesCerrado, cerrado);
+        if (tomados.size() != pedidos.size() || tomados.front().valor < 1) return fallo(ResultadoNuevoDoc::SinId, error);
+        registro = int(tomados.front().valor);
+        if (bloque > 0) ultimaOrden = tomados.back().valor;
+    } else {
+        QString codigo, cerrado;
+        if (ed.DependenciaMes(Tablas.tablaDoc, d.mes, codigo, &cerrado)) return fallo(ResultadoNuevoDoc::MesCerrado, cerrado);
+    }
     // The open document stays open until a new one is made; a failed one is never named.
     if (!ed.BEGIN()) return ResultadoNuevoDoc::SinTransaccion;
     bool abierta = true;
     auto deshacer = qScopeGuard([&] {
         if (abierta) ed.ROLLBACK();
     });
-    auto fallo = [&](ResultadoNuevoDoc r, const QString& texto = QString()) {
-        if (detalle) *detalle = texto.isEmpty() ? ed.LastErrorDesc() : texto;
-        return r;
-    };
 
+    // The registry row carries the document's number and the header's order in its RETURNING:
+    // one round trip inside the transaction.
     const QString id = dbaccess::FormatoNumeracion::IdRegistro(d.prefijo, registro);
-    if (!ed.ExecuteSQL(ed.SentenciaNuevoDoc(id, Tablas.tablaDoc, registro, d.cliente))) return fallo(ResultadoNuevoDoc::SinId);
-    // The document's number and the header's order, taken inside the transaction in one round trip.
+    const dbaccess::TsrADO::SentenciaLigada registroDoc = ed.NuevoDocLigado(id, Tablas.tablaDoc, registro, d.cliente);
     QString numero;
     std::vector<dbaccess::TsrADO::PedidoNumero> pedidos;
     const bool manual = fuente.ConsecutivoManual();
@@ -308,17 +349,22 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
     }
     pedidos.push_back({Tablas.tablaDoc});
     QString error;
-    const std::vector<dbaccess::TsrADO::NumeroTomado> tomados = ed.TomarNumeros(pedidos, &error);
+    const std::vector<dbaccess::TsrADO::NumeroTomado> tomados = ed.TomarNumeros(pedidos, &error, nullptr, nullptr, &registroDoc);
     if (tomados.size() != pedidos.size()) return fallo(ResultadoNuevoDoc::SinNumero, error);
     if (!manual) numero = tomados.front().texto;
 
+    // The header answers its row as the header's read gives it (RETURNING), one round trip less
+    // than reading it after the COMMIT.
     const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" (") + NomDoc(Tablas.llaveDoc) +
                         QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, "
-                                       "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                       "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
+                        ColumnasEncabezadoNuevo(*this);
+    ado::RecordsetPtr encabezado;
     try {
-        ed.CN()->executePrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)), ParDoc(IdVendedor),
-                                       ParDoc(d.formaPago), ParDoc(d.mes), ParDoc(d.bodega), ParDoc(d.cliente),
-                                       ParDoc(Variant(int(tomados.back().valor))), ParDoc(QStringLiteral("PROCESO"))});
+        encabezado = ed.CN()->OpenPrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)),
+                                                 ParDoc(IdVendedor), ParDoc(d.formaPago), ParDoc(d.mes), ParDoc(d.bodega),
+                                                 ParDoc(d.cliente), ParDoc(Variant(int(tomados.back().valor))),
+                                                 ParDoc(QStringLiteral("PROCESO"))});
     } catch (const std::exception& e) {
         return fallo(ResultadoNuevoDoc::SinInsertar, QString::fromUtf8(e.what()));
     }
@@ -329,6 +375,17 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
         return fallo(fin.comprobada ? ResultadoNuevoDoc::SinCommit : ResultadoNuevoDoc::SinComprobar, fin.error);
     IdDocumento = id;
     PuestoDoc = d.bodega;
+    encabezadoNuevo_ = nullptr;
+    if (encabezado && encabezado->RecordCount() == 1) {
+        // Whoever opens its source again reads the header, never writes it again.
+        encabezado->setSourceText(SqlEncabezado(id));
+        encabezado->MoveFirst();
+        encabezadoNuevo_ = encabezado;
+    }
+    reservaDoc_ = ultimaOrden > 0 ? id : QString();
+    ordenSiguiente_ = ultimaOrden - bloque + 1;
+    ordenUltimo_ = ultimaOrden;
+    bloque_ = kPrimerBloque;
     return ResultadoNuevoDoc::Creado;
 }
 
@@ -342,13 +399,24 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
         if (detalle) *detalle = texto;
         return false;
     };
-    // A line is one INSERT, whole or absent by itself. Its order is taken first and committed by
-    // itself, as a header's registry number is: the raise holds the counter's row for that one
-    // statement (every workstation's lines wait on it), and a line refused after it leaves a gap
-    // in the order numbers only. The key known, a lost answer is asked of the server.
+    // A line is one INSERT, whole or absent by itself. Its order comes from the document's
+    // reserve, numbers taken and committed by themselves, as a header's registry number is: a
+    // raise holds the counter's row for that one statement (every workstation's lines wait on
+    // it), and a line refused after it leaves a gap in the order numbers only. The key known, a
+    // lost answer is asked of the server.
     if (IdDocumento.isEmpty() || ed.TransaccionIniciada()) return false;
-    const int orden = ed.TablaConsec(Tablas.tablaItems);
-    if (orden < 1) return fallo(ed.LastErrorDesc());
+    if (reservaDoc_ != IdDocumento || ordenSiguiente_ > ordenUltimo_) {
+        // A document reopened starts with the first block again.
+        const int cuantos = reservaDoc_ == IdDocumento ? std::min(2 * bloque_, kBloqueMaximo) : kPrimerBloque;
+        const int ultima = ed.TablaConsec(Tablas.tablaItems, cuantos);
+        if (ultima < 1) return fallo(ed.LastErrorDesc());
+        reservaDoc_ = IdDocumento;
+        ordenSiguiente_ = qint64(ultima) - cuantos + 1;
+        ordenUltimo_ = ultima;
+        bloque_ = cuantos;
+    }
+    // Never used twice, whatever the INSERT answers.
+    const qint64 orden = ordenSiguiente_++;
     const QString llave = IdDocumento + u'-' + QString::number(orden);
     const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
                         QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") +
@@ -370,7 +438,14 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
         const Variant id(IdDocumento);
         ado::RecordsetPtr leida =
             ed.AbrirPreparada(SqlLineaNueva(campos), {ParDoc(id), ParDoc(Variant(llave)), ParDoc(id), ParDoc(id), ParDoc(id)});
-        if (leida && leida->Fields().Count() == campos + 3 && leida->viewCount() == 2) lineaNueva_ = leida;
+        if (leida && leida->Fields().Count() == campos + 3 && leida->viewCount() == 2) {
+            lineaNueva_ = leida;
+            // A line above this one (the document open on another workstation too): the next
+            // line takes a block above it, so the document's lines go on increasing.
+            const auto texto = leida->textBytesAt(1, campos);
+            const auto llaves = texto ? engine::LlavesDetalle(*texto) : std::nullopt;
+            if (llaves && !llaves->empty() && llaves->back() != llave.toStdString()) reservaDoc_.clear();
+        }
     }
     return true;
 }

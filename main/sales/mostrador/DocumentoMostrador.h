@@ -48,7 +48,8 @@ struct DatosNuevoDoc {
 };
 
 // SinComprobar: the connection dropped while committing and the server could not be asked.
-enum class ResultadoNuevoDoc { Creado, SinTransaccion, SinId, SinNumero, SinInsertar, SinCommit, SinComprobar };
+// MesCerrado: the month takes no documents; nothing was written or taken.
+enum class ResultadoNuevoDoc { Creado, SinTransaccion, SinId, SinNumero, SinInsertar, SinCommit, SinComprobar, MesCerrado };
 
 // One line as the dialog leaves it.
 struct LineaMostrador {
@@ -88,6 +89,9 @@ public:
     QString SqlEncabezado(const QString& id) const;
     // The header of `id` by SqlEncabezado's statement kept prepared, the id its value.
     ado::RecordsetPtr LeerEncabezado(const QString& id) const;
+    // The header Crear just wrote, as its INSERT answered it (once; read by LeerEncabezado when
+    // there is none).
+    ado::RecordsetPtr EncabezadoNuevo();
     QString SqlEncabezadoReanudar(const QString& id, double fecha) const;
     QString SqlItems(const QString& id) const;
     // A line of a document as SqlItems reads it (`campos` columns), then one row whose last
@@ -122,13 +126,16 @@ public:
 
     // --- header ---
     // Document id, order, number and the header row in one transaction; on any failure all of
-    // it is rolled back and the document open before stays the open one.
+    // it is rolled back and the document open before stays the open one. The month `d.mes` is
+    // read in the statement that takes the id (and the lines' first order numbers), before any
+    // of them is raised: a closed one is MesCerrado, its reason in `detalle`.
     ResultadoNuevoDoc Crear(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, QString* detalle = nullptr);
     static QString Mensaje(ResultadoNuevoDoc r);
 
     // --- lines ---
-    // The line's order from the item table's counter (taken for good first), then the bound
-    // insert, which commits by itself; an answer lost with the connection is asked of the server.
+    // The line's order from the document's reserve of the item table's counter (a block taken
+    // for good with the header's id, a further one when it runs out), then the bound insert,
+    // which commits by itself; an answer lost with the connection is asked of the server.
     // The line takes its product's VAT rate, as the invoice made from the document does.
     // `llave`: the new line's key.
     bool AgregarLinea(const LineaMostrador& l, QString* detalle = nullptr, QString* llave = nullptr);
@@ -152,8 +159,14 @@ private:
     QString DesdeItems(const QString& documento) const;
 
     dbaccess::TsrADO* ed_;
+    // Order numbers taken for the lines of `reservaDoc_` and not used yet: `ordenSiguiente_` to
+    // `ordenUltimo_`; the next block takes `bloque_`.
+    QString reservaDoc_;
+    qint64 ordenSiguiente_ = 0, ordenUltimo_ = -1;
+    int bloque_ = 0;
     // The line AgregarLinea just added, as it read it, for the AbrirItems that follows.
     ado::RecordsetPtr lineaNueva_;
+    ado::RecordsetPtr encabezadoNuevo_;
     QString llaveNueva_;
 };
 

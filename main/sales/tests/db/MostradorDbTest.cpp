@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <functional>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -162,6 +163,21 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
                    "documentossalida WHERE IdDocSal = '" + d.IdDocumento + "'"),
               "CT|1000000005|1|2603|PROCESO|1|2026-03-10");
     EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + d.IdDocumento + "'"), "1");
+    // The header as its INSERT answered it is the header's read, column by column; opened
+    // again, its source reads it and writes nothing.
+    const ado::RecordsetPtr nuevo = d.EncabezadoNuevo(), leido = d.LeerEncabezado(d.IdDocumento);
+    ASSERT_TRUE(nuevo && leido);
+    ASSERT_EQ(nuevo->RecordCount(), 1);
+    ASSERT_EQ(nuevo->Fields().Count(), leido->Fields().Count());
+    for (int c = 0; c < leido->Fields().Count(); ++c) {
+        SCOPED_TRACE(leido->Fields()[c].Name().toStdString());
+        EXPECT_EQ(nuevo->Fields()[c].Name(), leido->Fields()[c].Name());
+        EXPECT_EQ(nuevo->Fields()[c].Value().toText(), leido->Fields()[c].Value().toText());
+    }
+    EXPECT_EQ((*nuevo)[QStringLiteral("NombreClt")].Value().toText(), "CLIENTES VARIOS");
+    EXPECT_FALSE((*nuevo)[QStringLiteral("MedioPago")].Value().toText().isEmpty());
+    ASSERT_TRUE(ed->OpenRS(nuevo->Source()));
+    EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentossalida"), "1");
 
     // Lines with their product's VAT rate, the totals the header keeps and the line key. GEN001
     // and GEN002 pay 19 %, GEN003 5 %: 2 x 1,000 less 10 % is 1,800 and 342 of VAT; GEN002 is
@@ -258,7 +274,7 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
         c.antes(d);
         QString llave;
         ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), *Decimal::parse("1.5"), Decimal::fromInt(7), Decimal()}, nullptr, &llave));
-        EXPECT_EQ(llave, d.IdDocumento + u'-' + Dato("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'itemssalidas'"));
+        EXPECT_EQ(llave, d.IdDocumento + u'-' + Dato("SELECT MAX(Orden) FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "'"));
         const ado::Recordset* tenidas = d.RsItems.get();
         std::optional<DocumentoMostrador::Totales> totales;
         ASSERT_TRUE(d.AbrirItems(llave, &totales));
@@ -300,11 +316,72 @@ TEST_F(MostradorDbTest, ConcurrentSavesGetTheirOwnNumbers) {
     EXPECT_EQ(Dato("SELECT COUNT(DISTINCT Orden) FROM documentossalida"), QString::number(kHilos));
 }
 
+// A document's lines take their order numbers from blocks it holds: two workstations adding
+// lines to their documents by turns, past several blocks, while a third window takes numbers of
+// the counter, never share a number, and each document's lines increase as they are added; a
+// document reopened on the other workstation goes on above the lines it has.
+TEST_F(MostradorDbTest, LinesOrderNumbersFromBlocksAreNeverShared) {
+    auto otra = test::openTsrADO(db().name());
+    ASSERT_TRUE(otra);
+    auto tercera = test::openTsrADO(db().name());
+    ASSERT_TRUE(tercera);
+    dbaccess::TsrFuente f, fo;
+    f.ED = ed.get();
+    f.setID(QStringLiteral("CT"));
+    fo.ED = otra.get();
+    fo.setID(QStringLiteral("CT"));
+    DocumentoMostrador a = Documento(), b = Documento();
+    b.setED(*otra);
+    ASSERT_EQ(a.Crear(Datos(), f), ResultadoNuevoDoc::Creado);
+    ASSERT_EQ(b.Crear(Datos(), fo), ResultadoNuevoDoc::Creado);
+    ASSERT_TRUE(a.AbrirItemsNuevo());
+    ASSERT_TRUE(b.AbrirItemsNuevo());
+    QStringList sueltos;
+    std::map<const DocumentoMostrador*, QList<long long>> ordenes;  // as each one added its lines
+    const auto linea = [&](DocumentoMostrador& d) {
+        QString llave, detalle;
+        ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(1), Decimal::fromInt(10), Decimal()}, &detalle, &llave))
+            << detalle.toStdString();
+        ASSERT_TRUE(llave.startsWith(d.IdDocumento + u'-'));
+        ordenes[&d] << llave.mid(d.IdDocumento.size() + 1).toLongLong();
+        EXPECT_TRUE(d.AbrirItems(llave));
+    };
+    for (int k = 0; k < 24; ++k) {
+        linea(a);
+        linea(b);
+        if (k % 5 == 0) sueltos << QString::number(tercera->TablaConsec(QStringLiteral("itemssalidas"), 2));
+    }
+    for (const DocumentoMostrador* d : {&a, &b}) {
+        const QList<long long>& o = ordenes[d];
+        for (qsizetype i = 1; i < o.size(); ++i) EXPECT_LT(o[i - 1], o[i]) << d->IdDocumento.toStdString() << " line " << i;
+    }
+    // Reopened on the other workstation while still open on the first: a line there goes above
+    // every line the document has; the first one's next line may come from the block it holds,
+    // but its read back shows the line above, and the line after goes above both.
+    DocumentoMostrador reabierto = Documento();
+    reabierto.setED(*otra);
+    reabierto.Tomar(reabierto.LeerEncabezado(a.IdDocumento), a.IdDocumento);
+    ASSERT_TRUE(reabierto.AbrirItems());
+    linea(reabierto);
+    EXPECT_GT(ordenes[&reabierto].back(), ordenes[&a].back());
+    linea(a);
+    linea(a);
+    const QString ultima = "SELECT MAX(Orden) FROM itemssalidas WHERE DocRelacionado = '" + a.IdDocumento + "'";
+    EXPECT_EQ(Dato(ultima), QString::number(ordenes[&a].back()));
+
+    EXPECT_EQ(Dato("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + a.IdDocumento + "'"), "27");
+    EXPECT_EQ(Dato("SELECT COUNT(*) FROM itemssalidas WHERE IdSalida <> CONCAT(DocRelacionado, '-', Orden)"), "0");
+    EXPECT_EQ(Dato("SELECT COUNT(*) - COUNT(DISTINCT Orden) FROM itemssalidas"), "0");
+    for (const QString& n : sueltos)
+        EXPECT_EQ(Dato("SELECT COUNT(*) FROM itemssalidas WHERE Orden IN (" + n + ", " + n + " - 1)"), "0") << n.toStdString();
+}
+
 TEST_F(MostradorDbTest, FailuresRollBackWithCountersUnchanged) {
-    // The id's number is taken for good before the transaction (see the lost COMMIT below).
-    auto contadores = [&] {
-        return Dato("SELECT GROUP_CONCAT(CONCAT(Tabla, '=', Consecutivo) ORDER BY Tabla) FROM consecutivos "
-                    "WHERE Tabla <> 'documentos'") + "/" +
+    // The id's number and the lines' first order numbers are taken for good before the
+    // transaction (see the lost COMMIT below).
+    auto contadores = [&](bool todos = false) {
+        return Dato(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(Tabla, '=', Consecutivo) ORDER BY Tabla) FROM consecutivos") +
+                    (todos ? QString() : QStringLiteral(" WHERE Tabla NOT IN ('documentos', 'itemssalidas')"))) + "/" +
                Dato("SELECT GROUP_CONCAT(CONCAT(Comprobante, Sucursal, '=', ValorActual) ORDER BY Comprobante, Sucursal) "
                     "FROM comprobantes_consec");
     };
@@ -313,6 +390,25 @@ TEST_F(MostradorDbTest, FailuresRollBackWithCountersUnchanged) {
     f.ED = ed.get();
     f.setID(QStringLiteral("CT"));
     DocumentoMostrador d = Documento();
+
+    // A month closed, or being closed by the year close, is read with the id's take: nothing is
+    // taken or written, and the reason is the month's own.
+    const QString abierto = Dato("SELECT Estado FROM meses WHERE IdMes = '2603'");
+    ASSERT_EQ(abierto, "A");
+    const auto abrir = qScopeGuard([&] { db().raw().exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'"); });
+    for (const char* estado : {"C", "K"}) {
+        SCOPED_TRACE(estado);
+        db().raw().exec(QStringLiteral("UPDATE meses SET Estado = '%1' WHERE IdMes = '2603'").arg(QLatin1String(estado)));
+        const QString todos = contadores(true);
+        QString detalle, codigo, razon;
+        ASSERT_TRUE(ed->DependenciaMes(QStringLiteral("documentossalida"), QStringLiteral("2603"), codigo, &razon));
+        EXPECT_EQ(d.Crear(Datos(), f, &detalle), ResultadoNuevoDoc::MesCerrado);
+        EXPECT_EQ(detalle, razon);
+        EXPECT_EQ(nada(), "00");
+        EXPECT_EQ(contadores(true), todos);
+        EXPECT_FALSE(ed->TransaccionIniciada());
+    }
+    db().raw().exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'");
 
     // The type's counter cannot give a number ("Error"): the order taken before goes too.
     db().raw().exec("UPDATE comprobantes_consec SET ValorActual = -1 WHERE Comprobante = 'CT'");
@@ -396,10 +492,10 @@ TEST_F(MostradorDbTest, ALineWhoseAnswerIsLostAnswersWhatTheServerHolds) {
     std::optional<bool> llega;  // what the cut does: nothing (nullopt), the line there first or not
     ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
         if (!llega || !sql.startsWith(QLatin1String("INSERT INTO `itemssalidas`"))) return;
+        // The document's first line takes the first order number of its block.
         if (*llega)
-            db().raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Orden) SELECT "
-                            "CONCAT('" + id + "-', Consecutivo), '" + id + "', 'GEN002', 3, 10, 0, Consecutivo FROM consecutivos "
-                            "WHERE Tabla = 'itemssalidas'");
+            db().raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Orden) VALUES "
+                            "('" + id + "-1', '" + id + "', 'GEN002', 3, 10, 0, 1)");
         db().raw().exec(QStringLiteral("KILL CONNECTION ") + ed->ConectionID());
         llega.reset();
     });

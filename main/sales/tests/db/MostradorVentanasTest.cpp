@@ -283,6 +283,32 @@ TEST_F(MostradorVentanas, TheCounterStoresTheQuantitiesTypedAndShowsTheTotalWith
               "7000|1330|8330");
     EXPECT_EQ(w.LblEnc(3)->text(), VbFormat::format(Variant(Currency::fromInt(8330)), "Currency"));
     EXPECT_TRUE(w.LblEnc(3)->toolTip().contains(VbFormat::format(Variant(Currency::fromInt(1330)), "Currency")));
+
+    // The month closed while the window stays open: the next "Nuevo" is refused after its
+    // dialog, with the closed month's message, and writes nothing; the one after that is
+    // refused before its dialog.
+    const QString mes = "WHERE IdMes = '" + raw.scalar("SELECT Mes FROM documentossalida WHERE IdDocSal = '" + id + "'") + "'";
+    ASSERT_EQ(raw.scalar("SELECT Estado FROM meses " + mes), "A");
+    raw.exec("UPDATE meses SET Estado = 'C' " + mes);
+    const auto abrir = qScopeGuard([&] { raw.exec("UPDATE meses SET Estado = 'A' " + mes); });
+    int dialogos = 0;
+    Sesion().dialogoParametros = [&](TsrParametros& p) {
+        ++dialogos;
+        p.Item("CodigoCliente").setValor(Variant(QStringLiteral("222222222222")));
+        return true;
+    };
+    const QString documentos = raw.scalar("SELECT COUNT(*) FROM documentos");
+    for (int vez : {1, 2}) {
+        SCOPED_TRACE(vez);
+        answers().answerMessage(vbOK).textContains(
+            QStringLiteral("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha.\r\n"));
+        w.BarraH1_Click("BHNUEVO");
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(dialogos, 1);
+        EXPECT_EQ(w.Documento().IdDocumento, id);
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM documentossalida"), "1");
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM documentos"), documentos);
+    }
 }
 
 // A code longer than any code the counter looks up, typed or read by the scanner, is refused in
