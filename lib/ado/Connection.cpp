@@ -82,6 +82,12 @@ struct Connection::Prepared {
     // result whose columns are told alike takes these fields without describing them again.
     std::vector<ColumnHead> heads;
     RecordStore shape;
+    // Whether its text leaves the session's values as they were (found at its first run with
+    // values known): the lexing it takes is the same at every run.
+    mutable std::optional<bool> leavesSession;
+    // Its columns stay bound between runs while its result keeps its fields; freed after the
+    // statement, which points at them.
+    KeptBinding binding;
     std::unique_ptr<odbc::Statement> stmt;
 };
 
@@ -275,15 +281,6 @@ bool tablesChanged(const AdoError& e) {
     return std::any_of(e.errors().cbegin(), e.errors().cend(), [](const ErrorItem& x) {
         return x.nativeError == NeedReprepare || x.nativeError == NewResultColumns;
     });
-}
-
-// True when `sql` is kept prepared (a read when `rows`) and its text neither loads a local file nor
-// changes a schema: it passed the statement checks when it was prepared, and they depend on nothing else.
-template <class Kept>
-bool keptPlain(const Kept& kept, const QString& sql, bool rows) {
-    for (const auto& x : kept)
-        if (x->rows == rows && x->sql == sql) return !x->checked;
-    return false;
 }
 
 StatementObserver& statementObserverSlot();
@@ -1059,9 +1056,14 @@ long long Connection::SaveQuery(const KeyedQuery& q, const QString& path, int fo
     return static_cast<long long>(file.rowsWritten());
 }
 
-Connection::Prepared* Connection::preparedFor(const QString& sql, bool rows) {
+Connection::Prepared* Connection::findPrepared(const QString& sql, bool rows) const {
     for (auto& x : prepared_)
-        if (x->sql == sql && x->rows == rows) return x.get();
+        if (x->rows == rows && x->sql == sql) return x.get();
+    return nullptr;
+}
+
+Connection::Prepared* Connection::preparedFor(const QString& sql, bool rows) {
+    if (Prepared* x = findPrepared(sql, rows)) return x;
     auto np = std::make_unique<Prepared>();
     np->sql = sql;
     np->rows = rows;
@@ -1104,8 +1106,9 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
             return p->rows && p->sql.startsWith(QLatin1String("/*! SET STATEMENT ")) && p->sql.endsWith(tail) && p->sql != sent;
         });
     }
-    forgetSession(sql);
-    if (keptPlain(prepared_, sent, true)) observe(*this, sql);
+    const Prepared* found = findPrepared(sent, true);
+    forgetSession(sql, found);
+    if (found && !found->checked) observe(*this, sql);
     else noteStatement(sql);
     // Another session that alters a table leaves a kept statement as it was prepared: a result
     // of more or fewer columns is refused, one of as many comes under the columns' old names
@@ -1117,10 +1120,8 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
         if (commandTimeout_ > 0)
             SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
         // The cursor and the values go whatever happens: the statement serves the next call.
-        const auto cerrar = [h] {
-            SQLFreeStmt(h, SQL_CLOSE);
-            SQLFreeStmt(h, SQL_RESET_PARAMS);
-        };
+        // (Its values are bound afresh at every run.)
+        const auto cerrar = [h] { SQLFreeStmt(h, SQL_CLOSE); };
         std::shared_ptr<RecordStore> store;
         bool stale = false;
         ParamBinder binder;
@@ -1141,7 +1142,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
                 continue;
             }
             store = known ? std::make_shared<RecordStore>(kept->shape) : std::make_shared<RecordStore>();
-            fetchResult(h, *store);
+            fetchResult(h, *store, &kept->binding);
             if (!known) {
                 kept->heads = std::move(heads);
                 kept->shape = RecordStore();
@@ -1169,8 +1170,9 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
 long long Connection::executePrepared(const QString& sql, const QList<ParamValue>& params) {
     requireDriver();
     errors_.clear();
-    forgetSession(sql);
-    if (keptPlain(prepared_, sql, false)) observe(*this, sql);
+    const Prepared* found = findPrepared(sql, false);
+    forgetSession(sql, found);
+    if (found && !found->checked) observe(*this, sql);
     else noteStatement(sql);
     for (bool first = true;; first = false) {
         Prepared* kept = preparedFor(sql, false);
@@ -1299,13 +1301,13 @@ namespace {
 const char* const kGuardSettings[] = {"sql_mode", "character_set_results", "sql_select_limit", "max_join_size",
                                       "sql_big_selects"};
 
-// The workstation's resident size in bytes (0 when it cannot be read).
+// The workstation's resident size in bytes (0 when it cannot be read). The file stays open: each
+// read of it from its start gives the size as it is then, and opening it cost more than the read.
 qint64 residentBytes() {
-    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    static const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     char buf[128];
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
+    const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
     if (n <= 0) return 0;
     buf[n] = 0;
     char* p = std::strchr(buf, ' ');
@@ -1678,8 +1680,12 @@ SessionNames& Connection::sessionNames() {
     return *names_;
 }
 
-void Connection::forgetSession(const QString& sql) {
+void Connection::forgetSession(const QString& sql, const Prepared* kept) {
     if (!known_) return;
+    if (kept) {
+        if (!kept->leavesSession) kept->leavesSession = leavesSessionValues(sql) || counterCall(sql);
+        if (*kept->leavesSession && (known_->autocommit || transactionLevel_ > 0)) return;
+    }
     // Once each statement commits by itself, or inside a transaction of the program's whose end
     // is followed (CommitTrans, RollbackTrans).
     if ((known_->autocommit || transactionLevel_ > 0) && (leavesSessionValues(sql) || counterCall(sql))) return;

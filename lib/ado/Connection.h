@@ -208,7 +208,9 @@ private:
     const SessionValues& sessionNow();
     // Anything run on the session may change its values: they are read again before the next read.
     void forgetSession();
-    void forgetSession(const QString& sql);
+    struct Prepared;
+    // `kept`: the statement kept prepared for it, if any.
+    void forgetSession(const QString& sql, const Prepared* kept = nullptr);
     std::shared_ptr<Connection> apart();
     friend long long executeUtf8(Connection& cn, const QByteArray& sql);
 
@@ -220,7 +222,7 @@ private:
     bool lost_ = false;
     int transactionLevel_ = 0;
     QList<ErrorItem> errors_;
-    struct Prepared;
+    Prepared* findPrepared(const QString& sql, bool rows) const;
     Prepared* preparedFor(const QString& sql, bool rows);
     void forgetPrepared(const Prepared* kept);
     std::vector<std::unique_ptr<Prepared>> prepared_;

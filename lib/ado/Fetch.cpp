@@ -16,6 +16,7 @@ namespace {
 constexpr SQLLEN LongBufferCap = 4096;   // bytes kept per long value in a block
 constexpr std::size_t BlockBytes = 1 << 20;
 constexpr SQLULEN PipelineBlocks = 8;
+constexpr std::size_t KeptBytes = 64 << 10;   // the most a kept statement's bound buffers hold
 
 SQLLEN colAttr(SQLHSTMT h, SQLUSMALLINT c, SQLUSMALLINT id) {
     SQLLEN v = 0;
@@ -196,16 +197,50 @@ void readLong(SQLHSTMT h, Column& col, int c, std::uint32_t phys) {
 
 }  // namespace
 
-BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN expectedRows)
+BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN expectedRows, KeptBinding* keep)
     : h_(h), store_(store), forwardOnly_(forwardOnly), expected_(expectedRows) {
     SQLSMALLINT ncols = 0;
     odbc::check(SQLNumResultCols(h, &ncols), SQL_HANDLE_STMT, h, QStringLiteral("columns"));
-    if (store.fields.empty()) {
+    const bool described = store.fields.empty();
+    if (described) {
         for (SQLUSMALLINT c = 1; c <= ncols; ++c) store.addField(describeColumn(h, c));
     }
     if (int(store.fields.size()) != ncols)
         raise(adErrInvalidArgument, QStringLiteral("el resultado no tiene los campos esperados"));
     ncols_ = ncols;
+    for (const Column& col : store.cols) arenaStart_.push_back(col.arena.size());
+
+    // Rows of one block for rows of `rowBytes`, as many as the result has at most.
+    const auto blockRows = [expectedRows](std::size_t rowBytes) {
+        const SQLULEN n = std::clamp<SQLULEN>(BlockBytes / std::max<std::size_t>(rowBytes, 1), 1, 1024);
+        // Most results are a row or a few: a block sized for a thousand would cost its allocation
+        // and first touches on every one of them. A count the driver gets wrong only adds blocks.
+        return expectedRows >= 0 ? std::min<SQLULEN>(n, SQLULEN(std::max<SQLLEN>(expectedRows, 1))) : n;
+    };
+    // Below some blocks and a megabyte of rows a second thread costs more than it hides.
+    const auto large = [&](SQLULEN rows, std::size_t storedBytes) {
+        return !forwardOnly && expectedRows >= SQLLEN(PipelineBlocks * rows) &&
+               std::size_t(expectedRows) * storedBytes >= PageWarmer::MinBytes;
+    };
+    if (keep && keep->bound) {
+        // The columns a run before bound, for these fields: a result that fits them reads there.
+        const SQLULEN rows = blockRows(keep->rowBytes);
+        if (!described && !forwardOnly && keep->columns.size() == std::size_t(ncols) && rows <= keep->arraySize &&
+            !large(rows, keep->storedBytes)) {
+            b_ = std::move(keep->columns);
+            buffers_ = std::move(keep->buffers);
+            rowStatus_ = std::move(keep->rowStatus);
+            setBytes_ = keep->setBytes;
+            arraySize_ = keep->arraySize;
+            keep->bound = false;
+            keep_ = keep;
+            SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
+            SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0);
+            return;
+        }
+        SQLFreeStmt(h, SQL_UNBIND);
+        keep->clear();
+    }
 
     b_.resize(std::size_t(ncols));
     std::size_t rowBytes = 0;
@@ -240,17 +275,21 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
         // offset and length (the text itself is not known yet).
         storedBytes += 1 + (f.storage == Storage::Int32 ? 4 : 8);
     }
-    arraySize_ = std::clamp<SQLULEN>(BlockBytes / std::max<std::size_t>(rowBytes, 1), 1, 1024);
-    // Most results are a row or a few: a block sized for a thousand would cost its allocation
-    // and first touches on every one of them. A count the driver gets wrong only adds blocks.
-    if (expectedRows >= 0) arraySize_ = std::min<SQLULEN>(arraySize_, SQLULEN(std::max<SQLLEN>(expectedRows, 1)));
+    arraySize_ = blockRows(rowBytes);
     // A forward-only cursor cannot go back for a long value, and the driver does not stand on
     // a row inside a block of such a cursor reliably: read those results a row at a time
     // (with this driver no slower than blocks) and take long values from the row itself.
     if (forwardOnly && capped) arraySize_ = 1;
-    // Below some blocks and a megabyte of rows a second thread costs more than it hides.
-    pipelined_ = !forwardOnly && expectedRows >= SQLLEN(PipelineBlocks * arraySize_) &&
-                 std::size_t(expectedRows) * storedBytes >= PageWarmer::MinBytes;
+    pipelined_ = large(arraySize_, storedBytes);
+    // A kept statement's buffers take a few rows more than this result's, so that the next
+    // run's result of one row more still fits them; a large block is not kept.
+    const SQLULEN keptRows = std::clamp<SQLULEN>(KeptBytes / std::max<std::size_t>(rowBytes, 1), 1, 16);
+    if (keep && !forwardOnly && !pipelined_ && std::size_t(arraySize_) * rowBytes <= KeptBytes) {
+        arraySize_ = std::max(arraySize_, keptRows);
+        keep_ = keep;
+        keep->rowBytes = rowBytes;
+        keep->storedBytes = storedBytes;
+    }
     rowStatus_.resize(arraySize_);
     SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     odbc::check(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize_), 0),
@@ -258,7 +297,6 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
     SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
     SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0);
     if (pipelined_ && !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_OFFSET_PTR, &bindOffset_, 0))) pipelined_ = false;
-    for (const Column& col : store.cols) arenaStart_.push_back(col.arena.size());
     for (Binding& x : b_) {
         x.indicatorsAt = setBytes_;
         x.valuesAt = setBytes_ + sizeof(SQLLEN) * arraySize_;
@@ -332,6 +370,16 @@ BlockFetch::~BlockFetch() {
     if (pipelined_) SQLSetStmtAttr(h_, SQL_ATTR_ROW_BIND_OFFSET_PTR, nullptr, 0);
     SQLSetStmtAttr(h_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
     SQLSetStmtAttr(h_, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    if (keep_) {
+        // Still bound to these buffers: the statement's next run reads there.
+        keep_->columns = std::move(b_);
+        keep_->buffers = std::move(buffers_);
+        keep_->rowStatus = std::move(rowStatus_);
+        keep_->setBytes = setBytes_;
+        keep_->arraySize = arraySize_;
+        keep_->bound = true;
+        return;
+    }
     SQLFreeStmt(h_, SQL_UNBIND);
     SQLSetStmtAttr(h_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
 }
@@ -645,9 +693,9 @@ SQLLEN rowCount(SQLHSTMT h) {
 
 }  // namespace
 
-void fetchResult(SQLHSTMT h, RecordStore& store) {
+void fetchResult(SQLHSTMT h, RecordStore& store, KeptBinding* keep) {
     const SQLLEN expected = rowCount(h);
-    BlockFetch fetch(h, store, false, expected);
+    BlockFetch fetch(h, store, false, expected, keep);
     reserveRows(store, expected);
     fetch.readAll();
     ++store.generation;

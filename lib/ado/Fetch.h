@@ -19,9 +19,12 @@ namespace telvar::ado {
 
 // Sets the statement up for block reading; call before executing it.
 void prepareForFetch(SQLHSTMT stmt);
+struct KeptBinding;
 // Describes the result's columns into store.fields (when the store has none) and reads
-// every row. Long values that do not fit the block buffers are read whole.
-void fetchResult(SQLHSTMT stmt, RecordStore& store);
+// every row. Long values that do not fit the block buffers are read whole. With `keep` (a
+// statement kept prepared, whose store's fields are its result's as the last run read them),
+// the columns stay bound to its buffers for the next run.
+void fetchResult(SQLHSTMT stmt, RecordStore& store, KeptBinding* keep = nullptr);
 class RowsInFlight;
 // The same for a statement the store may keep: with store.readOnAfterFirstBlock and a large
 // result, returns once the first block is stored and leaves the rest to store.inFlight, which
@@ -98,8 +101,11 @@ void appendDecimalText(DecimalColumn& dec, const FieldInfo& f, const char* p, st
 // in place; a static one goes back for them.
 class BlockFetch {
 public:
-    // expectedRows: the result's row count when the driver knows it (-1 when not).
-    BlockFetch(SQLHSTMT stmt, RecordStore& store, bool forwardOnly, SQLLEN expectedRows = -1);
+    // expectedRows: the result's row count when the driver knows it (-1 when not). With `keep`,
+    // the columns bound at a run before are read through those buffers when the result fits
+    // them, and this read's are left bound for the next (a small result of a static cursor).
+    BlockFetch(SQLHSTMT stmt, RecordStore& store, bool forwardOnly, SQLLEN expectedRows = -1,
+               KeptBinding* keep = nullptr);
     ~BlockFetch();
     BlockFetch(const BlockFetch&) = delete;
     BlockFetch& operator=(const BlockFetch&) = delete;
@@ -116,13 +122,14 @@ public:
     // steps aside; stops early when the flight is stopped.
     void readRest(RowsInFlight* flight);
 
-private:
     struct Binding {
         SQLSMALLINT cType = SQL_C_CHAR;
         SQLLEN elem = 0;
         std::size_t valuesAt = 0;       // in each set of buffers
         std::size_t indicatorsAt = 0;
     };
+
+private:
     struct Overflow {
         std::uint32_t phys;
         int col;
@@ -171,6 +178,22 @@ private:
     SQLLEN expected_ = -1;
     SQLLEN copied_ = 0;                     // rows of this result in the store
     std::vector<std::size_t> arenaStart_;   // each column's arena when the result began
+    KeptBinding* keep_ = nullptr;           // takes the bindings back when the read ends
+};
+
+// The columns a statement kept prepared leaves bound between its runs, with their buffers:
+// binding every column again cost the driver more than reading a small result. Valid while
+// the statement's result has the fields the bindings were made for; cleared otherwise.
+struct KeptBinding {
+    bool bound = false;
+    std::vector<BlockFetch::Binding> columns;
+    std::unique_ptr<char[]> buffers;
+    std::size_t setBytes = 0;
+    SQLULEN arraySize = 0;
+    std::size_t rowBytes = 0;      // a row in the buffers
+    std::size_t storedBytes = 0;   // a row in the store at least
+    std::vector<SQLUSMALLINT> rowStatus;
+    void clear() { *this = KeptBinding(); }
 };
 
 // The rest of a large result, read on a thread of its own while the caller walks the rows

@@ -157,14 +157,25 @@ TEST_F(RecordsetReadTest, AStreamReadsWhatTheDriverReads) {
     const QString cs = db().connectionString();
     QString own = cs;
     own.replace(QStringLiteral("OPTION=3;"), QStringLiteral("OPTION=16427;"));
+    // The same rows as the driver gives once more through a statement kept prepared, whose
+    // second and later runs read through the columns its first one bound: from one row to
+    // three and back, long values among them.
+    const auto kept = [](const ConnectionPtr& cn, QString sql) {
+        const QString before = sql.contains(QLatin1String(" GROUP BY")) ? QStringLiteral(" GROUP BY") : QStringLiteral(" ORDER BY");
+        sql.replace(before, QStringLiteral(" WHERE id >= ?") + before);
+        RecordsetPtr rs;
+        for (const int from : {3, 1, 2, 1}) rs = cn->OpenPrepared(sql, {ParamValue::of(Variant(from))});
+        return rs;
+    };
     for (const QString& text : {cs, own}) {
         auto driver = openConnection(text);
         auto stream = openConnection(text, true);
         ASSERT_TRUE(stream->streaming());
-        for (const QString& sql : queries) {
-            SCOPED_TRACE((text.contains(QLatin1String("16427")) ? "OPTION=16427 " : "") + sql.toStdString());
+        for (const QString& sql : queries) for (const bool prepared : {false, true}) {
+            SCOPED_TRACE((text.contains(QLatin1String("16427")) ? "OPTION=16427 " : "") + sql.toStdString() +
+                         (prepared ? " kept" : ""));
             auto a = openRs(driver, sql);
-            auto b = openRs(stream, sql);
+            auto b = prepared ? kept(driver, sql) : openRs(stream, sql);
             ASSERT_EQ(a->Fields().Count(), b->Fields().Count());
             ASSERT_EQ(a->RecordCount(), b->RecordCount());
             for (int i = 0; i < a->Fields().Count(); ++i) {
