@@ -88,6 +88,7 @@ struct Connection::Prepared {
     // Its columns stay bound between runs while its result keeps its fields; freed after the
     // statement, which points at them.
     KeptBinding binding;
+    ParamBinder values;   // bound to the statement as its last run left them
     std::unique_ptr<odbc::Statement> stmt;
 };
 
@@ -292,12 +293,18 @@ void observe(Connection& cn, const QString& sql) {
 }  // namespace
 
 void ParamBinder::bind(SQLHSTMT h, const QList<ParamValue>& params) {
-    slots_.clear();
-    slots_.resize(std::size_t(params.size()));
-    SQLFreeStmt(h, SQL_RESET_PARAMS);
+    const bool again = bound_ && slots_.size() == std::size_t(params.size());
+    bound_ = false;
+    if (!again) {
+        slots_.clear();
+        slots_.resize(std::size_t(params.size()));
+        SQLFreeStmt(h, SQL_RESET_PARAMS);
+    }
     for (int i = 0; i < params.size(); ++i) {
         const ParamValue& p = params[i];
         Slot& s = slots_[std::size_t(i)];
+        const char* const was = s.data.data();
+        const std::size_t wasSize = s.data.size();
         SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
         SQLULEN colSize = 0;
         bool isNull = false;
@@ -408,10 +415,15 @@ void ParamBinder::bind(SQLHSTMT h, const QList<ParamValue>& params) {
             if (s.data.empty()) s.data.push_back('\0');
         }
         if (colSize == 0) colSize = std::max<SQLULEN>(SQLULEN(s.ind > 0 ? s.ind : 1), 1);
+        const Kind kind{cType, sqlType, digits, colSize};
+        if (again && kind == s.kind && s.data.data() == was && s.data.size() == wasSize) continue;
+        s.kind = Kind();
         SQLRETURN rc = SQLBindParameter(h, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType, sqlType, colSize, digits,
                                         s.data.data(), SQLLEN(s.data.size()), &s.ind);
         odbc::check(rc, SQL_HANDLE_STMT, h, QStringLiteral("parameter"));
+        s.kind = kind;
     }
+    bound_ = true;
 }
 
 // The second session a driver connection's read-only opens stream on, and what it needs to
@@ -1120,13 +1132,12 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
         if (commandTimeout_ > 0)
             SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
         // The cursor and the values go whatever happens: the statement serves the next call.
-        // (Its values are bound afresh at every run.)
+        // (Its values stay bound: the next run binds what changed.)
         const auto cerrar = [h] { SQLFreeStmt(h, SQL_CLOSE); };
         std::shared_ptr<RecordStore> store;
         bool stale = false;
-        ParamBinder binder;
         try {
-            binder.bind(h, params);
+            kept->values.bind(h, params);
             const SQLRETURN rc = SQLExecute(h);
             if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, h, sql.left(200));
             SQLSMALLINT cols = 0;
@@ -1179,9 +1190,8 @@ long long Connection::executePrepared(const QString& sql, const QList<ParamValue
         SQLHSTMT h = kept->stmt->handle();
         if (commandTimeout_ > 0)
             SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
-        ParamBinder binder;
         try {
-            binder.bind(h, params);
+            kept->values.bind(h, params);
         } catch (const AdoError& e) {
             errors_ = e.errors();
             throw;
@@ -1196,7 +1206,6 @@ long long Connection::executePrepared(const QString& sql, const QList<ParamValue
                 failed(SQL_HANDLE_STMT, h, sql.left(200));
             } catch (const AdoError& e) {
                 SQLFreeStmt(h, SQL_CLOSE);
-                SQLFreeStmt(h, SQL_RESET_PARAMS);
                 if (!tablesChanged(e)) throw;
                 forgetPrepared(kept);
                 // A lone row change the server refused on its tables' new shape wrote nothing: it
@@ -1211,7 +1220,6 @@ long long Connection::executePrepared(const QString& sql, const QList<ParamValue
         SQLLEN n = 0;
         SQLRowCount(h, &n);
         SQLFreeStmt(h, SQL_CLOSE);
-        SQLFreeStmt(h, SQL_RESET_PARAMS);
         return n;
     }
 }
