@@ -521,6 +521,7 @@ struct SessionNames {
     QStringList types;
     QList<bool> marked;  // the value comes after a mark of a value, or is the mark of a Null
     QString values;      // empty: read from the list each time
+    qsizetype autocommitAt = -2;   // AUTOCOMMIT's place in names (-2: not looked for yet)
 };
 
 std::shared_ptr<Connection> Connection::create() { return std::shared_ptr<Connection>(new Connection()); }
@@ -1720,21 +1721,29 @@ void Connection::forgetSession(const QString& sql, const Prepared* kept) {
 void Connection::knownAutocommit(bool on) {
     if (!known_) return;
     SessionValues& k = *known_;
-    const auto it = k.settings.find(QStringLiteral("AUTOCOMMIT"));
+    const QString name = QStringLiteral("AUTOCOMMIT");
+    // Looked up without a copy of the values (they may be shared): most calls change nothing.
+    const auto c = k.settings.constFind(name);
     // Turned on it commits a transaction the session held; one it keeps may still be open.
-    if (it == k.settings.end() || (on && k.autocommit && k.inTransaction)) return known_.reset();
+    if (c == k.settings.cend() || (on && k.autocommit && k.inTransaction)) return known_.reset();
     if (on && !k.autocommit) k.inTransaction = false;
     k.autocommit = on;
     const QString v = on ? QStringLiteral("ON") : QStringLiteral("OFF");
-    if (it->text == v) return;
-    it->text = v;
-    // The values' text in the list's order, as the kept statement writes it.
+    if (c->text == v) return;
+    k.settings.find(name)->text = v;
+    // The values' text in the list's order, as the kept statement writes it: its value alone
+    // is written anew.
     if (k.text.isEmpty()) return;
-    const qsizetype at = names_ ? names_->names.indexOf(QStringLiteral("AUTOCOMMIT")) : -1;
-    QStringList values = k.text.split(kSeparator);
-    if (at < 0 || values.size() != names_->names.size()) return k.text.clear();
-    values[at] = v;
-    k.text = values.join(kSeparator);
+    if (!names_ || names_->autocommitAt == -2) {
+        if (names_) names_->autocommitAt = names_->names.indexOf(name);
+    }
+    const qsizetype at = names_ ? names_->autocommitAt : -1;
+    if (at < 0 || k.text.count(kSeparator) + 1 != names_->names.size()) return k.text.clear();
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < at; ++i) begin = k.text.indexOf(kSeparator, begin) + 1;
+    qsizetype end = k.text.indexOf(kSeparator, begin);
+    if (end < 0) end = k.text.size();
+    k.text.replace(begin, end - begin, v);
 }
 
 std::shared_ptr<Connection> Connection::apart() {
