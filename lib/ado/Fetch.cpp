@@ -238,6 +238,9 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
             SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0);
             return;
         }
+    }
+    if (keep) {
+        // Whatever a run before left bound goes, a binding cut short by an error too.
         SQLFreeStmt(h, SQL_UNBIND);
         keep->clear();
     }
