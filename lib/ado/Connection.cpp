@@ -1132,8 +1132,8 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
         SQLHSTMT h = kept->stmt->handle();
         if (commandTimeout_ > 0)
             SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
-        // The cursor and the values go whatever happens: the statement serves the next call.
-        // (Its values stay bound: the next run binds what changed.)
+        // The cursor goes whatever happens: the statement serves the next call, which binds
+        // again only the values that changed.
         const auto cerrar = [h] { SQLFreeStmt(h, SQL_CLOSE); };
         std::shared_ptr<RecordStore> store;
         bool stale = false;
