@@ -882,6 +882,15 @@ TEST_F(ConnectionTest, KeptQueriesReadWithEachValueAndFollowTheDatabase) {
     EXPECT_EQ(errorNumber([&] { cn->OpenPrepared(QStringLiteral("SELECT nada FROM kp WHERE id = ?"), {ParamValue::of(Variant(1))}); }),
               adErrProviderFailed);
     EXPECT_EQ(leer(QStringLiteral("a")), "1");
+    // One kept statement given values of every kind in turn, each as it is: a value the size of
+    // the one before, or of a Null, goes in the same bound buffer.
+    const QList<std::pair<Variant, QString>> valores{
+        {Variant(7), "7"}, {Variant(QStringLiteral("7")), "7"}, {Variant(), "nulo"}, {Variant(QStringLiteral("b")), "b"},
+        {Variant(2.5), "2.5"}, {Variant(QStringLiteral("ab")), "ab"}, {Variant(QStringLiteral("cd")), "cd"}, {Variant(8), "8"}};
+    for (const auto& [valor, texto] : valores) {
+        auto rs = cn->OpenPrepared(QStringLiteral("SELECT CAST(COALESCE(?, 'nulo') AS CHAR) AS v"), {ParamValue::of(valor)});
+        EXPECT_EQ(rs->Fields()[0].Value().toText(), texto);
+    }
     // In another database the statement reads that database's table.
     const QString otra = db().name() + QStringLiteral("_kp");
     cn->Execute(QStringLiteral("CREATE DATABASE ") + otra);
