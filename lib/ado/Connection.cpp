@@ -1691,13 +1691,13 @@ SessionNames& Connection::sessionNames() {
 
 void Connection::forgetSession(const QString& sql, const Prepared* kept) {
     if (!known_) return;
-    if (kept) {
-        if (!kept->leavesSession) kept->leavesSession = leavesSessionValues(sql) || counterCall(sql);
-        if (*kept->leavesSession && (known_->autocommit || transactionLevel_ > 0)) return;
-    }
     // Once each statement commits by itself, or inside a transaction of the program's whose end
-    // is followed (CommitTrans, RollbackTrans).
-    if ((known_->autocommit || transactionLevel_ > 0) && (leavesSessionValues(sql) || counterCall(sql))) return;
+    // is followed (CommitTrans, RollbackTrans). A kept statement's text is judged once.
+    if (known_->autocommit || transactionLevel_ > 0) {
+        const auto leaves = [&] { return leavesSessionValues(sql) || counterCall(sql); };
+        if (kept && !kept->leavesSession) kept->leavesSession = leaves();
+        if (kept ? *kept->leavesSession : leaves()) return;
+    }
     // The program's own SET of autocommit and ends of a transaction change what they say alone.
     static const QRegularExpression autocommit(
         QStringLiteral("^\\s*set\\s+(?:session\\s+|@@session\\.|@@)?autocommit\\s*:?=\\s*(0|1|on|off)\\s*;?\\s*$"),
@@ -1734,9 +1734,7 @@ void Connection::knownAutocommit(bool on) {
     // The values' text in the list's order, as the kept statement writes it: its value alone
     // is written anew.
     if (k.text.isEmpty()) return;
-    if (!names_ || names_->autocommitAt == -2) {
-        if (names_) names_->autocommitAt = names_->names.indexOf(name);
-    }
+    if (names_ && names_->autocommitAt == -2) names_->autocommitAt = names_->names.indexOf(name);
     const qsizetype at = names_ ? names_->autocommitAt : -1;
     if (at < 0 || k.text.count(kSeparator) + 1 != names_->names.size()) return k.text.clear();
     qsizetype begin = 0;
