@@ -81,24 +81,21 @@ void RegistroReanudar::Guardar(const QString& clave, const QString& seccion) con
 // Statements
 
 namespace {
-// The header's statement for the document `valor` (a literal or a marker).
-QString SqlEncabezadoDe(const DocumentoMostrador& d, const QString& valor) {
-    return QStringLiteral("SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago, ") + kSaltoDoc +
-           NombreTerceroDoc(QStringLiteral("c")) + QStringLiteral(" NombreClt, k.TipoCliente TipoClienteDoc, d.*") + kSaltoDoc +
-           QStringLiteral("FROM ") + NomDoc(d.Tablas.tablaDoc) + QStringLiteral(" d LEFT JOIN terceros c ON d.Codtercero = c.IdTercero") +
-           kSaltoDoc + QStringLiteral("LEFT JOIN clientes k ON k.IdCliente = d.CodTercero") + kSaltoDoc +
-           QStringLiteral("LEFT JOIN formaspago f ON d.FormaPago = f.IdFormaPago") + kSaltoDoc + QStringLiteral("WHERE d.") +
-           NomDoc(d.Tablas.llaveDoc) + QStringLiteral(" = ") + valor;
-}
-
-// The same columns for the row an INSERT writes (its RETURNING): the names joined by subqueries.
-QString ColumnasEncabezadoNuevo(const DocumentoMostrador& d) {
-    const QString t = NomDoc(d.Tablas.tablaDoc);
+// The header's columns over its row `t`: the table's alias in its read, the table itself in the
+// RETURNING of the INSERT that writes it. The names come by their keys, one row each.
+QString ColumnasEncabezado(const QString& t) {
     return QStringLiteral("CONCAT(") + t + QStringLiteral(".TipoDocumento, ' # ', ") + t + QStringLiteral(".NumeroDoc) Docum, ") +
            QStringLiteral("(SELECT f.FormaPago FROM formaspago f WHERE f.IdFormaPago = ") + t + QStringLiteral(".FormaPago) MedioPago, ") +
            QStringLiteral("(SELECT ") + NombreTerceroDoc(QStringLiteral("c")) + QStringLiteral(" FROM terceros c WHERE c.IdTercero = ") + t +
            QStringLiteral(".CodTercero) NombreClt, (SELECT k.TipoCliente FROM clientes k WHERE k.IdCliente = ") + t +
            QStringLiteral(".CodTercero) TipoClienteDoc, ") + t + QStringLiteral(".*");
+}
+
+// The header's statement for the document `valor` (a literal or a marker).
+QString SqlEncabezadoDe(const DocumentoMostrador& d, const QString& valor) {
+    return QStringLiteral("SELECT ") + ColumnasEncabezado(QStringLiteral("d")) + kSaltoDoc + QStringLiteral("FROM ") +
+           NomDoc(d.Tablas.tablaDoc) + QStringLiteral(" d") + kSaltoDoc + QStringLiteral("WHERE d.") + NomDoc(d.Tablas.llaveDoc) +
+           QStringLiteral(" = ") + valor;
 }
 }  // namespace
 
@@ -358,7 +355,7 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
     const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" (") + NomDoc(Tablas.llaveDoc) +
                         QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, "
                                        "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
-                        ColumnasEncabezadoNuevo(*this);
+                        ColumnasEncabezado(NomDoc(Tablas.tablaDoc));
     ado::RecordsetPtr encabezado;
     try {
         encabezado = ed.CN()->OpenPrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)),
