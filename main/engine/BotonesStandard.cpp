@@ -648,9 +648,13 @@ void BotonesStandard::ActualizarConf() {
 
 // --- opening the data ---
 
-QString BotonesStandard::TotalesAdmitidos(const QString& q) {
+bool BotonesStandard::TotalesPropios() const {
     // The query comes from the form's definition, as its master and detail do.
-    if (!FrmCfg || !FrmCfg->DeLaEmpresa() || TotalesDelPrograma(querySubT_)) return q;
+    return !FrmCfg || !FrmCfg->DeLaEmpresa() || TotalesDelPrograma(querySubT_);
+}
+
+QString BotonesStandard::TotalesAdmitidos(const QString& q) {
+    if (TotalesPropios()) return q;
     if (totalesSinCorrer_) return QString();
     const QString admitida = SentenciaAdmitida(querySubT_, q);
     totalesSinCorrer_ = admitida.isNull();
@@ -2059,8 +2063,7 @@ bool BotonesStandard::LineaGuardada(ado::Recordset& filas, const QString& campo,
         if (esNuevo_ || !TieneSub || !ed_ || sqlDetalle_.isEmpty() || filas.Source() != sqlDetalle_) return;
         // The header's totals the window shows come in the same statement when they are one query.
         // Only one that runs as it stands: another is read apart, in the form the gate gives it.
-        const bool propia = !FrmCfg->DeLaEmpresa() || TotalesDelPrograma(querySubT_);
-        const QString consulta = FrmCfg->TieneST && propia && !querySubT_.isEmpty() ? ConvertSQL(querySubT_) : QString();
+        const QString consulta = FrmCfg->TieneST && TotalesPropios() && !querySubT_.isEmpty() ? ConvertSQL(querySubT_) : QString();
         const int columnas = filas.Fields().Count();
         ado::RecordsetPtr leidos;
         if (!LeerLinea(*ed_, filas, sqlDetalle_, campo, llave, consulta, &leidos)) return;

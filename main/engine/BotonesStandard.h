@@ -275,6 +275,8 @@ private:
     // definitions' gate lets it run (a plain read in the server's read-only mode); null when
     // refused (the user was told). A program's own definition runs as it is.
     QString SentenciaAdmitida(const QString& plantilla, const QString& sentencia);
+    // Whether the totals' query runs as it stands: the program's form, or the starter's query.
+    bool TotalesPropios() const;
     // The totals' statement `q` (the definition's query filled for the record) as it runs.
     QString TotalesAdmitidos(const QString& q);
     bool totalesSinCorrer_ = false;  // refused by the gate: not asked again in this window
