@@ -43,6 +43,7 @@
 #include "SesionApp.h"
 #include "TsrParametros.h"
 #include "TsrVistas.h"
+#include "TeclaEscrita.h"
 #include "UserSettings.h"
 #include "cAplicacion.h"
 #include "cCampo.h"
@@ -709,6 +710,7 @@ bool frmDocumentosES::eventFilter(QObject* obj, QEvent* e) {
     // A release ends the key: a later press at the same address is a new one.
     if (e->type() == QEvent::KeyRelease) teclaVista_ = nullptr;
     if (txtNumeroCT_ && obj == txtNumeroCT_ && e->type() == QEvent::FocusIn) GeneralPRG::AvisoEstado(kTeclasNumeroCT);
+    if (txtNumeroCT_ && obj == txtNumeroCT_ && e->type() == QEvent::ShortcutOverride && EscribirTecla(txtNumeroCT_, e)) return true;
     if (e->type() != QEvent::KeyPress) return frmMaestroDetalles::eventFilter(obj, e);
     if (Cancelado() || !FrmCfg) return false;
     // A key the control leaves travels up through its parents, all watched: it is handled once,

@@ -14,6 +14,7 @@
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
 #include "SentenciasDefinicion.h"
+#include "TeclaEscrita.h"
 #include "StepRunner.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -233,7 +234,7 @@ bool frmDocumentosES::TeclaNumeroCT(QKeyEvent* k) {
                                            {Qt::Key_F10, 121}, {Qt::Key_F11, 122}, {Qt::Key_F12, 123}};
     if (!codigos.contains(k->key())) {
         if (generandoCT_) Ask::msgBox(QStringLiteral("En este momento esta Generando una venta"));
-        return generandoCT_;
+        return generandoCT_ || EscribirTecla(txtNumeroCT_, k);
     }
     const int codigo = codigos.value(k->key());
     StepRunner::guardEvent(QStringLiteral("txtNumeroCT_KeyDown"), [&] { TxtNumeroCT_KeyDown(codigo, shift); });

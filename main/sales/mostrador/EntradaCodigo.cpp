@@ -4,6 +4,7 @@
 #include "GeneralPRG.h"
 #include "Principal.h"
 #include "SerialComm.h"
+#include "TeclaEscrita.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -86,13 +87,10 @@ bool EntradaCodigo::eventFilter(QObject* o, QEvent* e) {
             }
             return true;
         }
-        const QString texto = k->text();
-        if (texto.size() == 1 && texto[0].isPrint() && texto != texto.toUpper()) {
-            caja_->insert(texto.toUpper());
-            return true;
-        }
-        break;
+        // Codes are capitals.
+        return EscribirTecla(caja_, e, true);
     }
+    case QEvent::ShortcutOverride: return EscribirTecla(caja_, e);
     default: break;
     }
     return false;

@@ -1,0 +1,20 @@
+#pragma once
+// A printable key typed into a line box goes in as the box itself would insert it, without the
+// box's match of the key against every standard shortcut (some thirty at its shortcut check and
+// again at its press): that match was most of a typed character's processor time in the counter
+// windows' boxes, where a scanner types each code key by key.
+#include <QEvent>
+
+class QLineEdit;
+
+namespace telvar {
+
+// For an event filter on `caja`: takes a key press or its shortcut check when the key is one
+// printable character without Ctrl, Alt or Meta, and the box is editable, shows its text as
+// typed and has neither completer nor input mask. The press inserts the character (in capitals
+// when `mayusculas`), replacing the selection; the shortcut check (with Shift or no modifier) is
+// accepted, so no window shortcut takes the key, as the box would decide. Anything else returns
+// false and goes on to the box as before.
+bool EscribirTecla(QLineEdit* caja, QEvent* e, bool mayusculas = false);
+
+} // namespace telvar

@@ -1,0 +1,106 @@
+// A printable key typed into a line box goes in as the box would insert it, and every other key
+// is left to the box.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "TeclaEscrita.h"
+
+using namespace telvar;
+
+namespace {
+
+// Filters a box as the counter windows do: every press and shortcut check goes through EscribirTecla.
+struct Filtro : QObject {
+    QLineEdit* caja = nullptr;
+    bool mayusculas = false;
+    int tomadas = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        const bool t = o == caja && EscribirTecla(caja, e, mayusculas);
+        tomadas += t && e->type() == QEvent::KeyPress;
+        return t;
+    }
+};
+
+} // namespace
+
+TEST(TeclaEscritaTest, PrintableKeysGoInAsTypedAndOthersReachTheBox) {
+    struct Caso {
+        const char* que;
+        QString antes;
+        int desde, largo;  // the selection before the key
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        bool mayusculas;
+        QString despues;
+        bool tomada;
+    };
+    const Caso casos[] = {
+        {"a letter at the end", "AB", 2, 0, Qt::Key_C, Qt::NoModifier, false, "ABc", true},
+        {"a letter in capitals", "AB", 2, 0, Qt::Key_C, Qt::NoModifier, true, "ABC", true},
+        {"a digit over the selection", "P123", 1, 3, Qt::Key_7, Qt::NoModifier, true, "P7", true},
+        {"Ctrl+A: the box selects all", "xyz", 3, 0, Qt::Key_A, Qt::ControlModifier, false, "xyz", false},
+        {"Backspace: the box's own", "xyz", 3, 0, Qt::Key_Backspace, Qt::NoModifier, false, "xy", false},
+        {"Home: the box moves the cursor", "yz", 2, 0, Qt::Key_Home, Qt::NoModifier, false, "yz", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        QLineEdit caja;
+        caja.setText(c.antes);
+        caja.setSelection(c.desde, c.largo);
+        if (c.largo == 0) caja.setCursorPosition(c.desde);
+        Filtro f;
+        f.caja = &caja;
+        f.mayusculas = c.mayusculas;
+        caja.installEventFilter(&f);
+        QTest::keyClick(&caja, c.tecla, c.mods);
+        EXPECT_EQ(caja.text(), c.despues);
+        EXPECT_EQ(f.tomadas, c.tomada ? 1 : 0);
+    }
+}
+
+TEST(TeclaEscritaTest, ABoxThatMustSeeItsKeysGetsThem) {
+    // Read-only, a password, an input mask: the box decides, as without the filter.
+    QLineEdit soloLectura, clave, mascara;
+    soloLectura.setReadOnly(true);
+    clave.setEchoMode(QLineEdit::Password);
+    mascara.setInputMask(QStringLiteral("999"));
+    for (QLineEdit* caja : {&soloLectura, &clave, &mascara}) {
+        Filtro f;
+        f.caja = caja;
+        caja->installEventFilter(&f);
+        QTest::keyClicks(caja, "12");
+        EXPECT_EQ(f.tomadas, 0);
+        caja->removeEventFilter(&f);
+    }
+    EXPECT_EQ(soloLectura.text(), QString());
+    EXPECT_EQ(clave.text(), QStringLiteral("12"));
+    EXPECT_EQ(mascara.text(), QStringLiteral("12"));
+}
+
+TEST(TeclaEscritaTest, ThePrintableKeyIsTheBoxsOverAWindowShortcut) {
+    // A window shortcut on a plain letter does not take it from the box; on Ctrl it still does.
+    QWidget ventana;
+    auto* caja = new QLineEdit(&ventana);
+    int letra = 0, ctrl = 0;
+    auto* a = new QAction(&ventana);
+    a->setShortcut(QKeySequence(Qt::Key_K));
+    QObject::connect(a, &QAction::triggered, [&] { ++letra; });
+    auto* b = new QAction(&ventana);
+    b->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    QObject::connect(b, &QAction::triggered, [&] { ++ctrl; });
+    ventana.addActions({a, b});
+    Filtro f;
+    f.caja = caja;
+    caja->installEventFilter(&f);
+    ventana.show();
+    caja->setFocus();
+    QApplication::setActiveWindow(&ventana);
+    QTest::keyClick(caja, Qt::Key_K);
+    QTest::keyClick(caja, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(caja->text(), QStringLiteral("k"));
+    EXPECT_EQ(letra, 0);
+    EXPECT_EQ(ctrl, 1);
+}
