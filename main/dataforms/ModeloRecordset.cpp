@@ -27,6 +27,40 @@ void ModeloRecordset::setRecordset(ado::RecordsetPtr rs) {
     endResetModel();
 }
 
+bool ModeloRecordset::mismosCampos(ado::Recordset* rs) const {
+    if (!rs_ || !rs || rs->State() != ado::adStateOpen || rs_->State() != ado::adStateOpen) return false;
+    const int n = rs->Fields().Count();
+    if (n != columnas_ || n != rs_->Fields().Count()) return false;
+    for (int i = 0; i < n; ++i)
+        if (rs->Fields().Item(i).Name() != rs_->Fields().Item(i).Name()) return false;
+    return true;
+}
+
+bool ModeloRecordset::cambiarFilas(ado::RecordsetPtr rs) {
+    if (!mismosCampos(rs.get())) {
+        setRecordset(std::move(rs));
+        return false;
+    }
+    desligar();
+    rs_ = std::move(rs);
+    observador_ = rs_->addViewObserver([this] { cambioVista(); });
+    const int nuevas = int(rs_->viewCount());
+    if (nuevas < filas_) {
+        beginRemoveRows({}, nuevas, filas_ - 1);
+        filas_ = nuevas;
+        endRemoveRows();
+    } else if (nuevas > filas_) {
+        beginInsertRows({}, filas_, nuevas - 1);
+        const int antes = filas_;
+        filas_ = nuevas;
+        endInsertRows();
+        if (antes > 0) emit dataChanged(index(0, 0), index(antes - 1, columnas_ - 1));
+        return true;
+    }
+    if (filas_ > 0 && columnas_ > 0) emit dataChanged(index(0, 0), index(filas_ - 1, columnas_ - 1));
+    return true;
+}
+
 void ModeloRecordset::cambioVista() {
     beginResetModel();
     filas_ = rs_ ? int(rs_->viewCount()) : 0;

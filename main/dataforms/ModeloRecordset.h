@@ -23,6 +23,11 @@ public:
     // Binds the model to a recordset (nullptr unbinds). Column formats and alignments are
     // cleared; the headers are the field names.
     void setRecordset(ado::RecordsetPtr rs);
+    // Binds another recordset of the same fields (names, in order) as rows changed, added and
+    // removed, not as a reset: the formats, alignments and titles stay, and so do the view's
+    // column widths and hidden columns (true). A recordset of other fields binds as
+    // setRecordset (false).
+    bool cambiarFilas(ado::RecordsetPtr rs);
     ado::RecordsetPtr recordset() const { return rs_; }
     // Reads the recordset again (after changes the recordset does not announce).
     void refrescar();
@@ -55,6 +60,7 @@ public:
 
 private:
     void desligar();
+    bool mismosCampos(ado::Recordset* rs) const;
     void cambioVista();
 
     ado::RecordsetPtr rs_;

@@ -641,13 +641,19 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
         return r.Encontrado();
     }
     if (r.Encontrado()) consulta_ = ConsultaMostrada{pedido, ListaPrecio, FormulaCF, serial, Sesion().puesto, r, e};
-    modelo_->setRecordset(e.rs);
+    // The product shown again has its rows in the grid already; another product's come into the
+    // columns as they are, their titles and formats kept (a width set again as it is is no change).
+    const bool mostradas = modelo_->recordset() == e.rs;
+    const bool mismas = !mostradas && modelo_->cambiarFilas(e.rs);
+    if (mismas && dgProd_->selectionModel()) dgProd_->selectionModel()->clear();
     const double fx = shell::FrmMenu::EscalaX;
-    if (modelo_->columnCount() >= 2) {
-        modelo_->setTitulo(0, QStringLiteral("Puesto"));
-        modelo_->setTitulo(1, QStringLiteral("Existencia"));
-        modelo_->setFormato(1, QStringLiteral("##,##0.#0"));
-        modelo_->setAlineacion(1, dataforms::ModeloRecordset::Derecha);
+    if (!mostradas && modelo_->columnCount() >= 2) {
+        if (!mismas) {
+            modelo_->setTitulo(0, QStringLiteral("Puesto"));
+            modelo_->setTitulo(1, QStringLiteral("Existencia"));
+            modelo_->setFormato(1, QStringLiteral("##,##0.#0"));
+            modelo_->setAlineacion(1, dataforms::ModeloRecordset::Derecha);
+        }
         dgProd_->setColumnWidth(0, TsrTwips::toPixels(int(1200 * fx)));
         // The stock column at least as wide as its title.
         const int titulo = AnchoTexto(dgProd_->horizontalHeader()->font(), QStringLiteral("Existencia")) + 12;

@@ -111,3 +111,47 @@ TEST(ModeloRecordsetTest, ADeadModelLeavesTheRecordsetQuiet) {
     rs->setFilter(QStringLiteral("Precio > 2000"));
     EXPECT_EQ(rs->RecordCount(), 2);
 }
+
+TEST(ModeloRecordsetTest, AnotherRecordsetOfTheSameFieldsKeepsTheColumnsAndShowsOnlyItsRows) {
+    const auto existencias = [](const QList<double>& cantidades) {
+        auto rs = ado::Recordset::create();
+        rs->Fields().Append(QStringLiteral("Puesto"), ado::adVarChar, 10);
+        rs->Fields().Append(QStringLiteral("Existencia"), ado::adDouble);
+        rs->setLockType(ado::adLockOptimistic);
+        rs->Open();
+        for (int i = 0; i < cantidades.size(); ++i)
+            rs->AddNew({QStringLiteral("Puesto"), QStringLiteral("Existencia")}, {Variant(QString::number(i + 1)), Variant(cantidades[i])});
+        return rs;
+    };
+    ModeloRecordset m;
+    QTableView view;
+    view.setModel(&m);
+    m.setRecordset(existencias({5, 7, 9}));
+    m.setTitulo(1, QStringLiteral("Cant."));
+    m.setFormato(1, QStringLiteral("0.0"));
+    view.setColumnWidth(1, 77);
+    QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    // Fewer rows, more rows, as many: each time the new recordset's rows and none of the last one's.
+    for (const QList<double>& c : {QList<double>{1.5}, QList<double>{2, 3, 4, 6}, QList<double>{8, 8, 8, 8}}) {
+        EXPECT_TRUE(m.cambiarFilas(existencias(c)));
+        QStringList esperadas;
+        for (double x : c) esperadas << QString::number(x, 'f', 1).replace(u'.', u',');
+        EXPECT_EQ(m.rowCount(), c.size());
+        EXPECT_EQ(view.model()->rowCount(), c.size());
+        EXPECT_EQ(columna(m, 1), esperadas);
+    }
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(view.columnWidth(1), 77);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Cant."));
+    // The recordset follows its own changes as one bound by setRecordset.
+    auto ultimo = m.recordset();
+    ultimo->setFilter(QStringLiteral("Puesto = '2'"));
+    EXPECT_EQ(m.rowCount(), 1);
+
+    // Other fields: bound afresh, their formats and titles gone.
+    resets.clear();
+    EXPECT_FALSE(m.cambiarFilas(productos()));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(m.formato(1), QString());
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Precio"));
+}
