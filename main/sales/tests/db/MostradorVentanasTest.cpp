@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -186,9 +187,21 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     EXPECT_EQ(w.LblDet(4)->text(), "053003000");
     // Nothing of the screen is cut, the stock list's titles included.
     for (const QString& t : test::textosCortados(&w)) ADD_FAILURE() << "cut: " << t.toStdString();
+    // The stock list shows the product looked up, and then the next one's rows, none of the last.
+    auto* existencias = w.findChild<QTableView*>(QStringLiteral("DGprod"));
+    ASSERT_TRUE(existencias);
+    const auto filas = [&] {
+        QStringList f;
+        const QAbstractItemModel* m = existencias->model();
+        for (int r = 0; r < m->rowCount(); ++r) f << m->index(r, 0).data().toString() + u':' + m->index(r, 1).data().toString();
+        return f;
+    };
+    EXPECT_EQ(filas(), QStringList{"Puesto Principal:7,0"});
     // A dropped photo file names its product.
     w.SoltarEnCodigo(QString(), {fotos.filePath("PAP001-2.jpg")}, false);
     EXPECT_EQ(w.LblNombreProd()->text(), "CUADERNO COSIDO");
+    EXPECT_EQ(filas(), QStringList());
+    EXPECT_EQ(existencias->model()->headerData(1, Qt::Horizontal).toString(), "Existencia");
 
     // No document yet: F3 and F2 say so, and what to press first.
     for (int tecla : {Qt::Key_F3, Qt::Key_F2}) {
