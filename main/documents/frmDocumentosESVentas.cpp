@@ -69,6 +69,20 @@ public:
     std::optional<QHash<QString, Decimal>> ExistenciasLocales(const QStringList& Codigos, int Pto) override {
         return w_.ExistenciasLocales(Codigos, Pto);
     }
+    std::vector<LecturaExistencia> ExistenciasMostradas(int Pto) override {
+        // A cursor of its own: the grid's row stays where the user left it.
+        const ado::RecordsetPtr detalle = w_.Botones()->cr2();
+        if (!detalle || detalle->State() != ado::adStateOpen || !detalle->Fields().contains(QStringLiteral("CodProducto")))
+            return {};
+        const ado::RecordsetPtr filas = detalle->Clone();
+        QStringList codigos;
+        if (filas && filas->RecordCount() > 0)
+            for (filas->MoveFirst(); !filas->isEOF(); filas->MoveNext()) {
+                const Variant c = filas->Fields()[QStringLiteral("CodProducto")].Value();
+                if (!c.isNull() && !codigos.contains(c.toText())) codigos << c.toText();
+            }
+        return w_.LecturasExistencia(codigos, Pto);
+    }
     QStringList BodegasFacturacion() override { return w_.BodegasFacturacion; }
     bool GenerarEnBodegaActiva() override { return w_.GenerarEnBodegaActiva; }
     void Refrescar() override { w_.Botones()->Refrescar(); }
