@@ -270,19 +270,34 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
             p->setOk(true);
         }
         if (vistas.GenerarSQL(v)) {
-            const auto buscar = [&](const QString& valor) {
-                return dataforms::SentenciasDefinicion::Envolver(QStringLiteral("SELECT * FROM \r\n("), v->StrSQL,
-                                                                 QStringLiteral(")z \r\nWHERE NumeroDoc = ") + valor);
+            const auto buscar = [&](const QString& columnas, const QString& valor) {
+                return dataforms::SentenciasDefinicion::Envolver(QStringLiteral("SELECT *") + columnas + QStringLiteral(" FROM \r\n("),
+                                                                 v->StrSQL, QStringLiteral(")z \r\nWHERE NumeroDoc = ") + valor);
             };
+            // The header's totals are columns of the row found: they come with it, after its own,
+            // when the window's totals are the program's read of them.
+            QString totales;
+            const QStringList columnas = Botones()->ColumnasTotalesDelRegistro();
+            for (qsizetype i = 0; i < columnas.size(); ++i)
+                totales += QStringLiteral(", z.") + ado::sqlIdentifier(columnas[i]) + QStringLiteral(" AS telvar_total_") + QString::number(i);
             // Kept prepared on the window's session, the number its value: one round trip a search.
             // The record names the search with the number written in, for the window to read it again.
-            const QString texto = buscar(ado::sqlLiteral(numero));
-            ado::RecordsetPtr rs = v->StrSQL.contains(u'?') ? ed_->OpenRS(texto)
-                                                             : ed_->AbrirPreparada(buscar(QStringLiteral("?")), {ado::ParamValue::of(Variant(numero))});
-            if (rs) rs->setSourceText(texto);
+            const QString texto = buscar(QString(), ado::sqlLiteral(numero));
+            const auto abrir = [&](const QString& columnas) {
+                return v->StrSQL.contains(u'?') ? ed_->OpenRS(buscar(columnas, ado::sqlLiteral(numero)))
+                                                : ed_->AbrirPreparada(buscar(columnas, QStringLiteral("?")), {ado::ParamValue::of(Variant(numero))});
+            };
+            ado::RecordsetPtr rs = abrir(totales);
+            const bool conTotales = rs && !totales.isEmpty();
+            // 1054: a view without those columns.
+            if (!rs && !totales.isEmpty() && ed_->LastNativeError() == 1054) rs = abrir(QString());
             if (rs) {
+                rs->setSourceText(texto);
+                if (conTotales && rs->RecordCount() == 1)
+                    Botones()->TotalesConRegistro(rs, rs->Fields().Count() - int(columnas.size()));
                 Botones()->setConjuntoDatos(rs);
                 Botones()->Mostrar();
+                Botones()->TotalesConRegistro(nullptr, 0);
             }
         }
     }
