@@ -271,7 +271,8 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
         }
         if (vistas.GenerarSQL(v)) {
             const auto buscar = [&](const QString& columnas, const QString& valor) {
-                return dataforms::SentenciasDefinicion::Envolver(QStringLiteral("SELECT *") + columnas + QStringLiteral(" FROM \r\n("),
+                return dataforms::SentenciasDefinicion::Envolver(QStringLiteral("SELECT *") + columnas +
+                                                                     QStringLiteral(" FROM \r\n("),
                                                                  v->StrSQL, QStringLiteral(")z \r\nWHERE NumeroDoc = ") + valor);
             };
             // The header's totals are columns of the row found: they come with it, after its own,
@@ -279,13 +280,14 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
             QString totales;
             const QStringList columnas = Botones()->ColumnasTotalesDelRegistro();
             for (qsizetype i = 0; i < columnas.size(); ++i)
-                totales += QStringLiteral(", z.") + ado::sqlIdentifier(columnas[i]) + QStringLiteral(" AS telvar_total_") + QString::number(i);
+                totales += QStringLiteral(", z.") + ado::sqlIdentifier(columnas[i]) + QStringLiteral(" AS telvar_total_") +
+                           QString::number(i);
             // Kept prepared on the window's session, the number its value: one round trip a search.
             // The record names the search with the number written in, for the window to read it again.
             const QString texto = buscar(QString(), ado::sqlLiteral(numero));
-            const auto abrir = [&](const QString& columnas) {
-                return v->StrSQL.contains(u'?') ? ed_->OpenRS(buscar(columnas, ado::sqlLiteral(numero)))
-                                                : ed_->AbrirPreparada(buscar(columnas, QStringLiteral("?")), {ado::ParamValue::of(Variant(numero))});
+            const auto abrir = [&](const QString& extra) {
+                if (v->StrSQL.contains(u'?')) return ed_->OpenRS(buscar(extra, ado::sqlLiteral(numero)));
+                return ed_->AbrirPreparada(buscar(extra, QStringLiteral("?")), {ado::ParamValue::of(Variant(numero))});
             };
             ado::RecordsetPtr rs = abrir(totales);
             const bool conTotales = rs && !totales.isEmpty();

@@ -73,7 +73,8 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     if (!lecturas.empty()) {
         existencia = QStringLiteral("CASE i.CodProducto");
         for (const documents::LecturaExistencia& l : lecturas) {
-            existencia += QStringLiteral(" WHEN ? THEN IFNULL((SELECT z.Existencia FROM (") + l.sql + QStringLiteral(") z LIMIT 1), 0)");
+            existencia +=
+                QStringLiteral(" WHEN ? THEN IFNULL((SELECT z.Existencia FROM (") + l.sql + QStringLiteral(") z LIMIT 1), 0)");
             valores << ado::ParamValue::of(Variant(l.codigo)) << l.valores;
         }
         existencia += QStringLiteral(" END AS telvar_existencia, ");
