@@ -295,8 +295,9 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
             if (!rs && !totales.isEmpty() && ed_->LastNativeError() == 1054) rs = abrir(QString());
             if (rs) {
                 rs->setSourceText(texto);
+                // On a cursor of their own: the record's stays the window's.
                 if (conTotales && rs->RecordCount() == 1)
-                    Botones()->TotalesConRegistro(rs, rs->Fields().Count() - int(columnas.size()));
+                    Botones()->TotalesConRegistro(rs->Clone(), rs->Fields().Count() - int(columnas.size()));
                 Botones()->setConjuntoDatos(rs);
                 Botones()->Mostrar();
                 Botones()->TotalesConRegistro(nullptr, 0);
