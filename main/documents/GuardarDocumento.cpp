@@ -44,6 +44,9 @@ bool GuardarDocumento::AntesDeInsertar(const QString& tablaPri, QString& id, con
     id = dbaccess::FormatoNumeracion::IdRegistro(prefijoId, orden);
     idPendiente_ = id;
     registroPendiente_ = ed_.SentenciaNuevoDoc(id, tablaPri, orden, tercero);
+    tablaPendiente_ = tablaPri;
+    terceroPendiente_ = tercero;
+    ordenPendiente_ = orden;
     return true;
 }
 
@@ -86,15 +89,37 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
     if (!ed_.BEGIN()) return;
     SentenciaActual.clear();
 
+    // The number the first statement takes comes in the registry row's RETURNING: one round
+    // trip, still inside the transaction and given back by its rollback. Only then, so the
+    // counter's row is not held any longer than before.
+    QString tomado;
     if (EsNuevo && !registro.isEmpty()) {
         SentenciaActual = registro;
-        int ra = 0;
-        if (!ed_.ExecuteSQL(SentenciaActual, ra)) {
-            FallarSentencia();
-            return;
+        const bool numeraPrimera =
+            vSQL.begin() != vSQL.end() &&
+            forms::MarcasParametros((*vSQL.begin())->Parametros()).contains(QStringLiteral("NUMDOC"));
+        if (numeraPrimera) {
+            const dbaccess::TsrADO::SentenciaLigada fila =
+                ed_.NuevoDocLigado(idRegistro, tablaPendiente_, ordenPendiente_, terceroPendiente_);
+            QString mensaje;
+            const auto numeros = ed_.TomarNumeros({{QString(), 1, FNTD, sucursal}}, &mensaje, nullptr, nullptr, &fila);
+            if (numeros.size() != 1) {
+                // The server refused the row (its error shows with the statement), or no number.
+                if (ed_.LastNativeError() != 0) FallarSentencia();
+                else Fallar(mensaje.isEmpty() ? kIncrementando : mensaje);
+                return;
+            }
+            tomado = numeros.front().texto;
+        } else {
+            int ra = 0;
+            if (!ed_.ExecuteSQL(SentenciaActual, ra)) {
+                FallarSentencia();
+                return;
+            }
         }
     }
     forms::NumeracionGuardado numeracion(QStringLiteral("NUMDOC"), [&](QString& mensaje) {
+        if (!tomado.isEmpty()) return std::exchange(tomado, QString());
         const QString numero = ed_.NuevoComprobante(*FNTD, sucursal, -1, &mensaje);
         return numero.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0 ? QString() : numero;
     });

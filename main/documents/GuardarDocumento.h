@@ -67,6 +67,9 @@ private:
     QString ultimoNumero_;
     QString idPendiente_;
     QString registroPendiente_;
+    // The pending registry row's values, for the statement that also takes the number.
+    QString tablaPendiente_, terceroPendiente_;
+    int ordenPendiente_ = 0;
 };
 
 }  // namespace telvar::documents

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Currency.h"
 #include "Decimal.h"
@@ -21,6 +22,14 @@ class TsrFuente;
 }  // namespace telvar::dbaccess
 
 namespace telvar::documents {
+
+// A code's stock at a workstation as ExistenciasLocales reads it, for another read to take in:
+// the view's statement, the first row's Existencia (none: 0); `valores` fill its markers.
+struct LecturaExistencia {
+    QString codigo;
+    QString sql;
+    QList<ado::ParamValue> valores;
+};
 
 // The document window as the sales procedures see it.
 class HostVentas {
@@ -55,6 +64,12 @@ public:
         (void)Codigos;
         (void)Pto;
         return std::nullopt;
+    }
+    // The stock reads at workstation `Pto` of the products of the lines the window shows, one a
+    // code; empty when they cannot be read so.
+    virtual std::vector<LecturaExistencia> ExistenciasMostradas(int Pto) {
+        (void)Pto;
+        return {};
     }
     // The preferred warehouses of the sales settings, as written ("3", "P", ...).
     virtual QStringList BodegasFacturacion() = 0;

@@ -259,28 +259,40 @@ void frmDocumentosES::ConectarCampos() {
     }
 }
 
-std::optional<QHash<QString, Decimal>> frmDocumentosES::ExistenciasLocales(const QStringList& Codigos, int Pto) {
-    if (!ed_ || Codigos.isEmpty() || Sesion().modoDepuracion) return std::nullopt;
+std::vector<LecturaExistencia> frmDocumentosES::LecturasExistencia(const QStringList& Codigos, int Pto) {
+    if (!ed_ || Codigos.isEmpty() || Sesion().modoDepuracion) return {};
     auto& vistas = dataforms::VistasAPP();
     vistas.setEntornoDatos(ed_);
     auto v = vistas.IdSql(QStringLiteral("01ExistenciasPtoCodigo"), QStringLiteral("VISTA"));
     TsrParametro* p = v ? v->ObtenerParametro(QStringLiteral("CODIGO")) : nullptr;
-    if (!p) return std::nullopt;
+    if (!p) return {};
     ParametrosExistencia(*v, Pto);
-    // The view's statement for each code, its first row as fExist takes it, tagged by the
-    // code's place: one statement for every line of a document, kept prepared with the codes as
-    // its values where the view's text allows it.
+    // The view's statement for each code, its first row as fExist takes it, kept prepared with
+    // the codes as its values where the view's text allows it.
     if (!moldesExistencia_) moldesExistencia_ = std::make_unique<dataforms::MoldesVista>();
+    std::vector<LecturaExistencia> lecturas;
+    for (const QString& c : Codigos) {
+        p->setOk(true);
+        LecturaExistencia l{c, QString(), {}};
+        QString sql = moldesExistencia_->Sentencia(vistas, v, QStringLiteral("01ExistenciasPtoCodigo"), c, &l.valores).trimmed();
+        while (sql.endsWith(u';')) sql = sql.chopped(1).trimmed();
+        if (sql.isEmpty() || sql.contains(u';')) return {};
+        l.sql = sql;
+        lecturas.push_back(std::move(l));
+    }
+    return lecturas;
+}
+
+std::optional<QHash<QString, Decimal>> frmDocumentosES::ExistenciasLocales(const QStringList& Codigos, int Pto) {
+    const std::vector<LecturaExistencia> lecturas = LecturasExistencia(Codigos, Pto);
+    if (lecturas.empty()) return std::nullopt;
+    // Every line's in one statement, tagged by the code's place.
     QStringList partes;
     QList<ado::ParamValue> valores;
-    for (qsizetype i = 0; i < Codigos.size(); ++i) {
-        p->setOk(true);
-        QList<ado::ParamValue> codigo;
-        QString sql = moldesExistencia_->Sentencia(vistas, v, QStringLiteral("01ExistenciasPtoCodigo"), Codigos[i], &codigo).trimmed();
-        while (sql.endsWith(u';')) sql = sql.chopped(1).trimmed();
-        if (sql.isEmpty() || sql.contains(u';')) return std::nullopt;
-        partes << QStringLiteral("(SELECT %1 AS telvar_linea, z.Existencia FROM (%2) z LIMIT 1)").arg(i).arg(sql);
-        valores << codigo;
+    for (size_t i = 0; i < lecturas.size(); ++i) {
+        partes << QStringLiteral("(SELECT %1 AS telvar_linea, z.Existencia FROM (%2) z LIMIT 1)")
+.arg(i).arg(lecturas[i].sql);
+        valores << lecturas[i].valores;
     }
     // A plain SELECT first: a statement that opens with a parenthesis reads as one that may
     // leave state in the session.

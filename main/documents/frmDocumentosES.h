@@ -116,6 +116,8 @@ public:
     Decimal fExist(const QString& Codigo, const QString& Ambito, int Pto);
     // fExist "LOCAL" of several codes in one statement; nothing when the view cannot be read so.
     std::optional<QHash<QString, Decimal>> ExistenciasLocales(const QStringList& Codigos, int Pto);
+    // Each code's read of ExistenciasLocales by itself; empty when they cannot be read so.
+    std::vector<LecturaExistencia> LecturasExistencia(const QStringList& Codigos, int Pto);
     // A column of this window's document type in `comprobantes`: a NULL is 0 for "NUMERO",
     // false for "LOGICO", empty text otherwise; a missing column an empty value. The row is
     // read once and kept for the window's life.

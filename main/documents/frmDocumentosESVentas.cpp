@@ -70,6 +70,20 @@ public:
     std::optional<QHash<QString, Decimal>> ExistenciasLocales(const QStringList& Codigos, int Pto) override {
         return w_.ExistenciasLocales(Codigos, Pto);
     }
+    std::vector<LecturaExistencia> ExistenciasMostradas(int Pto) override {
+        // A cursor of its own: the grid's row stays where the user left it.
+        const ado::RecordsetPtr detalle = w_.Botones()->cr2();
+        if (!detalle || detalle->State() != ado::adStateOpen || !detalle->Fields().contains(QStringLiteral("CodProducto")))
+            return {};
+        const ado::RecordsetPtr filas = detalle->Clone();
+        QStringList codigos;
+        if (filas && filas->RecordCount() > 0)
+            for (filas->MoveFirst(); !filas->isEOF(); filas->MoveNext()) {
+                const Variant c = filas->Fields()[QStringLiteral("CodProducto")].Value();
+                if (!c.isNull() && !codigos.contains(c.toText())) codigos << c.toText();
+            }
+        return w_.LecturasExistencia(codigos, Pto);
+    }
     QStringList BodegasFacturacion() override { return w_.BodegasFacturacion; }
     bool GenerarEnBodegaActiva() override { return w_.GenerarEnBodegaActiva; }
     void Refrescar() override { w_.Botones()->Refrescar(); }
@@ -257,19 +271,37 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
             p->setOk(true);
         }
         if (vistas.GenerarSQL(v)) {
-            const auto buscar = [&](const QString& valor) {
-                return dataforms::SentenciasDefinicion::Envolver(QStringLiteral("SELECT * FROM \r\n("), v->StrSQL,
-                                                                 QStringLiteral(")z \r\nWHERE NumeroDoc = ") + valor);
+            const auto buscar = [&](const QString& columnas, const QString& valor) {
+                return dataforms::SentenciasDefinicion::Envolver(QStringLiteral("SELECT *") + columnas +
+                                                                     QStringLiteral(" FROM \r\n("),
+                                                                 v->StrSQL, QStringLiteral(")z \r\nWHERE NumeroDoc = ") + valor);
             };
+            // The header's totals are columns of the row found: they come with it, after its own,
+            // when the window's totals are the program's read of them.
+            QString totales;
+            const QStringList columnas = Botones()->ColumnasTotalesDelRegistro();
+            for (qsizetype i = 0; i < columnas.size(); ++i)
+                totales += QStringLiteral(", z.") + ado::sqlIdentifier(columnas[i]) + QStringLiteral(" AS telvar_total_") +
+                           QString::number(i);
             // Kept prepared on the window's session, the number its value: one round trip a search.
             // The record names the search with the number written in, for the window to read it again.
-            const QString texto = buscar(ado::sqlLiteral(numero));
-            ado::RecordsetPtr rs = v->StrSQL.contains(u'?') ? ed_->OpenRS(texto)
-                                                             : ed_->AbrirPreparada(buscar(QStringLiteral("?")), {ado::ParamValue::of(Variant(numero))});
-            if (rs) rs->setSourceText(texto);
+            const QString texto = buscar(QString(), ado::sqlLiteral(numero));
+            const auto abrir = [&](const QString& extra) {
+                if (v->StrSQL.contains(u'?')) return ed_->OpenRS(buscar(extra, ado::sqlLiteral(numero)));
+                return ed_->AbrirPreparada(buscar(extra, QStringLiteral("?")), {ado::ParamValue::of(Variant(numero))});
+            };
+            ado::RecordsetPtr rs = abrir(totales);
+            const bool conTotales = rs && !totales.isEmpty();
+            // 1054: a view without those columns.
+            if (!rs && !totales.isEmpty() && ed_->LastNativeError() == 1054) rs = abrir(QString());
             if (rs) {
+                rs->setSourceText(texto);
+                // On a cursor of their own: the record's stays the window's.
+                if (conTotales && rs->RecordCount() == 1)
+                    Botones()->TotalesConRegistro(rs->Clone(), rs->Fields().Count() - int(columnas.size()));
                 Botones()->setConjuntoDatos(rs);
                 Botones()->Mostrar();
+                Botones()->TotalesConRegistro(nullptr, 0);
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "BotonesStandard.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -1074,8 +1076,29 @@ void BotonesStandard::EnlazarDetalle() {
     }
 }
 
+QStringList BotonesStandard::ColumnasTotalesDelRegistro() const {
+    if (!FrmCfg || !FrmCfg->TieneST) return {};
+    QString tabla;
+    const QStringList columnas = ColumnasTotalesDelPrograma(querySubT_, &tabla);
+    return tabla.compare(FrmCfg->SeccionM().TablaPri.trimmed(), Qt::CaseInsensitive) == 0 ? columnas
+                                                                                                          : QStringList();
+}
+
+void BotonesStandard::TotalesConRegistro(ado::RecordsetPtr rs, int columna) {
+    totalesConRegistro_ = std::move(rs);
+    columnaConRegistro_ = columna;
+}
+
 bool BotonesStandard::SubTotBD() {
     if (esNuevo_ || !FrmCfg->TieneST) return false;
+    // Read with the record just now: only for that record, and once.
+    if (const ado::RecordsetPtr leidos = std::exchange(totalesConRegistro_, nullptr);
+        leidos && !leidos->isEOF() && !leidos->isBOF() && columnaConRegistro_ < leidos->Fields().Count() &&
+        !Valores().IdRS.isEmpty() && (*leidos)[columnaConRegistro_].Value().toText() == Valores().IdRS) {
+        rsSubTotal_ = leidos;
+        columnaSubTotal_ = columnaConRegistro_;
+        return MostrarSubTotales(true);
+    }
     bool consulta = false;
     columnaSubTotal_ = 0;
     if (!querySubT_.isEmpty()) {

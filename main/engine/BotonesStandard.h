@@ -115,6 +115,13 @@ public:
     QString ConvertSQL(const QString& TxtSQ);
     std::optional<SqlConMarcas> ConvertSQLPreparada(const QString& TxtSQ);
     bool SubTotBD();
+    // The master row's columns that are the record's totals, in the totals query's order, when
+    // that query is the program's read of them from the master table; empty otherwise.
+    QStringList ColumnasTotalesDelRegistro() const;
+    // The totals of the record about to be shown, read with it: `rs` on its row, the totals
+    // from column `columna` on. The next SubTotBD shows them, for that record, instead of
+    // reading them.
+    void TotalesConRegistro(ado::RecordsetPtr rs, int columna);
     // The detail of form `f` as the bar reads it for an existing record.
     static DetalleDef DefinicionDetalle(appdef::cFormulario& f);
     void Enlazar();
@@ -333,6 +340,8 @@ private:
     ado::RecordsetPtr cr2_;
     ado::RecordsetPtr rsSubTotal_;
     int columnaSubTotal_ = 0;  // rsSubTotal_'s first column of the totals
+    ado::RecordsetPtr totalesConRegistro_;
+    int columnaConRegistro_ = 0;
     bool MostrarSubTotales(bool consulta);
     dataforms::ArregloCampos* campoPrin_ = nullptr;
     dataforms::ArregloCampos* campoSubT_ = nullptr;

@@ -46,6 +46,17 @@ bool TotalesDelPrograma(const QString& plantilla) {
     return todas.contains(plantilla.trimmed());
 }
 
+QStringList ColumnasTotalesDelPrograma(const QString& plantilla, QString* tabla) {
+    if (!TotalesDelPrograma(plantilla)) return {};
+    static const QRegularExpression forma(QStringLiteral("^SELECT (.+) FROM (\\w+) WHERE "));
+    const QRegularExpressionMatch m = forma.match(plantilla.trimmed());
+    if (!m.hasMatch()) return {};
+    if (tabla) *tabla = m.captured(2);
+    QStringList columnas;
+    for (const QString& c : m.captured(1).split(u',')) columnas << c.trimmed();
+    return columnas;
+}
+
 const QStringList& DetallesDelPrograma() {
     static const QStringList todas = [] {
         struct Detalle {

@@ -45,6 +45,8 @@ const QStringList& DetallesDelPrograma();
 // A form's totals query (its text before its marks are filled) that the starter company's
 // document forms carry: one header's totals read by its key, outside the definitions' gate.
 bool TotalesDelPrograma(const QString& plantilla);
+// Such a query's table and columns, in its order (the key first); empty for any other.
+QStringList ColumnasTotalesDelPrograma(const QString& plantilla, QString* tabla = nullptr);
 
 // The statement that reads one line of a detail again, in one round trip: first the detail's
 // rows whose column `campo` is the statement's one marker ("?", the line's key), then one row

@@ -65,17 +65,33 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     // come with their product's current rate; a line whose product or rate is missing is named
     // rather than left out of the sale. Only the columns the sale takes: with a FLOAT column
     // among them (Faltante) the read would go twice to be exact. The kind of the payment form
-    // comes too, for the credit check.
+    // comes too, for the credit check, and each line's stock here for the products the window
+    // shows (NULL for a product it does not: a line changed since, read apart).
+    QString existencia;
+    QList<ado::ParamValue> valores{ado::ParamValue::of(Variant(Sesion().puesto))};
+    const std::vector<documents::LecturaExistencia> lecturas = host_.ExistenciasMostradas(Sesion().puesto);
+    if (!lecturas.empty()) {
+        existencia = QStringLiteral("CASE i.CodProducto");
+        for (const documents::LecturaExistencia& l : lecturas) {
+            existencia +=
+                QStringLiteral(" WHEN ? THEN IFNULL((SELECT z.Existencia FROM (") + l.sql + QStringLiteral(") z LIMIT 1), 0)");
+            valores << ado::ParamValue::of(Variant(l.codigo)) << l.valores;
+        }
+        existencia += QStringLiteral(" END AS telvar_existencia, ");
+    }
+    valores << ado::ParamValue::of(Variant(id));
     auto rs = ed.AbrirPreparada(QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, "
                                                "IF(ISNULL(t.PorIVA), 0, t.PorIVA) PorIVA, p.IdProd AS ProductoLeido, "
                                                "t.IdTar AS TarifaLeida, (SELECT IFNULL(w.PerExNe, 0) FROM puestos w WHERE "
                                                "w.IdPuesto = ?) AS PerExNeActivo, i.IdSalida AS telvar_linea, (SELECT "
                                                "f.VariableFP FROM formaspago f WHERE f.IDFormaPago = d.FormaPago) AS "
-                                               "telvar_tipo_forma, d.* FROM documentossalida d LEFT JOIN ((itemssalidas i "
-                                               "LEFT JOIN productos p ON i.CodProducto = p.IdProd) LEFT JOIN tarifas t ON "
-                                               "p.IVA = t.IdTar) ON i.DocRelacionado = d.IdDocSal WHERE d.IdDocSal = ? "
-                                               "ORDER BY i.Orden"),
-                                {ado::ParamValue::of(Variant(Sesion().puesto)), ado::ParamValue::of(Variant(id))});
+                                               "telvar_tipo_forma, ") +
+                                    existencia +
+                                    QStringLiteral("d.* FROM documentossalida d LEFT JOIN ((itemssalidas i "
+                                                   "LEFT JOIN productos p ON i.CodProducto = p.IdProd) LEFT JOIN tarifas t ON "
+                                                   "p.IVA = t.IdTar) ON i.DocRelacionado = d.IdDocSal WHERE d.IdDocSal = ? "
+                                                   "ORDER BY i.Orden"),
+                                valores);
     if (!rs) {
         Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Principal"));
         return Paso::Parar;
@@ -265,10 +281,19 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
 // Every quantity is settled before anything is written: a line short of stock asks for what
 // may be sold; a line without global stock is left out.
 bool GenerarVenta::LineasConExistencia(ado::RecordsetPtr& items, int bodega, bool perExNe, std::vector<Linea>& lineas) {
-    // Every line's stock here in one read when the window can; else each line's alone.
+    // Every line's stock here as the quotation's read brought it, or in one read when the window
+    // can; else each line's alone.
     QStringList codigos;
-    for (items->MoveFirst(); !items->isEOF(); items->MoveNext()) codigos << Texto(*items, "CodProducto");
-    const std::optional<QHash<QString, Decimal>> locales = host_.ExistenciasLocales(codigos, bodega);
+    std::optional<QHash<QString, Decimal>> locales;
+    const bool leidas = bodega == Sesion().puesto && items->Fields().contains(QStringLiteral("telvar_existencia"));
+    if (leidas) locales.emplace();
+    for (items->MoveFirst(); !items->isEOF(); items->MoveNext()) {
+        codigos << Texto(*items, "CodProducto");
+        const Variant e = leidas ? items->Fields()[QStringLiteral("telvar_existencia")].Value() : Variant();
+        if (e.isNull()) locales.reset();
+        else if (locales) locales->insert(codigos.last(), e.cDec());
+    }
+    if (!locales) locales = host_.ExistenciasLocales(codigos, bodega);
     for (items->MoveFirst(); !items->isEOF(); items->MoveNext()) {
         ado::Recordset& i = *items;
         Linea l;

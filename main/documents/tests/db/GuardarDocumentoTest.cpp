@@ -129,6 +129,20 @@ TEST_F(GuardarDocumentoTest, AFailingStatementRollsBackNumberAndRegistryRowAndSh
     EXPECT_EQ(Contador(), "0");
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentos"), "0");
     EXPECT_FALSE(ed->TransaccionIniciada());
+
+    // A registry row the server refuses takes no number with it and shows its own statement.
+    ASSERT_TRUE(g.AntesDeInsertar("documentossalida", id));
+    db().raw().exec("INSERT INTO documentos (IdDocumento, Tabla) VALUES ('" + id + "', 'otra')");
+    test::answers().answerButton(0).title("Error Guardando Regsitro");
+    g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
+    EXPECT_TRUE(cancel);
+    const auto otra = test::answers().asked();
+    ASSERT_EQ(otra.size(), 2);
+    EXPECT_TRUE(otra.last().sql.startsWith("INSERT INTO documentos")) << otra.last().sql.toStdString();
+    EXPECT_EQ(Contador(), "0");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_doc"), "0");
+    EXPECT_EQ(g.UltimoNumero(), "");
+    EXPECT_FALSE(ed->TransaccionIniciada());
 }
 
 TEST_F(GuardarDocumentoTest, ARefusedCreditCheckWritesNothing) {

@@ -103,6 +103,12 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
     answers().answerMessage(vbOK).text("Este Documento no ha sido Generado");
     QTest::keyClick(caja, Qt::Key_F5);
 
+    // A line another workstation added since Enter is sold too, its own stock read: 5 here of
+    // GEN003 serves 4.
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
+             "('Q1-4', 'Q1', 'GEN003', 4, 100, 0, 0, 4)");
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN003', 5, 0)");
+
     // F11: an invoice; not printed now.
     answers().answerMessage(vbNo).title("Imprimir Factura");
     QTest::keyClick(caja, Qt::Key_F11);
@@ -114,7 +120,7 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
               "FV|Q1");
     EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(CONCAT_WS('|', CodProducto, Cant + 0e0, DesSinExis, Faltante) ORDER BY Orden "
                                 "SEPARATOR ';') FROM itemssalidas WHERE DocRelacionado = '" + venta + "'"),
-              "SER001|1|0|0;GEN001|5|-1|2;GEN002|2|0|0");
+              "SER001|1|0|0;GEN001|5|-1|2;GEN002|2|0|0;GEN003|4|0|0");
 
     // A number that matches nothing leaves nothing shown: the print keys say so.
     caja->setText("999");
