@@ -48,6 +48,10 @@ QString ModulosCfg::LeerCfg(const QString& opcion) {
 }
 
 ModulosCfg::Lector ModulosCfg::CfgMod(const QString& opcion) {
+    if (Sesion().modoDepuracion) cache_ = Collection<Lector>();
+    Lector lector;
+    // An option already read asks nothing of the server: the session is checked only for a read.
+    if (ExisteItem(opcion, lector)) return lector;
     TsrADO& ed = SesionED();
     if (!ed.VariablesEntorno()) {
         const int r = Ask::msgBox(QStringLiteral("Ha perdido conexión con el servidor. ¿Desea reconectar?"), vbYesNo,
@@ -67,9 +71,6 @@ ModulosCfg::Lector ModulosCfg::CfgMod(const QString& opcion) {
             return std::make_shared<TsrDividirSeccion>();
         }
     }
-    if (Sesion().modoDepuracion) cache_ = Collection<Lector>();
-    Lector lector;
-    if (ExisteItem(opcion, lector)) return lector;
     const QString texto = LeerCfg(opcion);
     lector = std::make_shared<TsrDividirSeccion>();
     if (!texto.trimmed().isEmpty()) lector->ConfigSeccion(TsrCadenas::MidSeccion(texto, QStringLiteral("CONFIG")));

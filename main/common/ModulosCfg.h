@@ -17,7 +17,8 @@ public:
     ModulosCfg() = default;
 
     // The reader of the option's "[CONFIG]" section; an empty reader when the option has no row.
-    // Checks the session's connection first and offers to reconnect; refusing ends the program.
+    // An option not read yet checks the session's connection first and offers to reconnect;
+    // refusing ends the program.
     Lector CfgMod(const QString& opcion);
     bool ExisteItem(const QString& opcion, Lector& lector) const;
     // The whole text of the option's `datos`; empty without row or on failure.

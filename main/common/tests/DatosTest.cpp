@@ -243,6 +243,18 @@ TEST_F(Datos, OpcionesDeModulo) {
     cfg.CfgMod(QStringLiteral("03VENTAS"));
     EXPECT_EQ(cfg.Lecturas(), 4);
     Sesion().modoDepuracion = false;
+
+    // A lost session: an option already read answers without the server; the next read offers
+    // to reconnect first and reads on the new connection.
+    const auto leida = cfg.CfgMod(QStringLiteral("03VENTAS"));
+    db().raw().exec("KILL CONNECTION " + ed->ConectionID());
+    EXPECT_EQ(cfg.CfgMod(QStringLiteral("03VENTAS")), leida);
+    answers().answerMessage(vbYes).text("Ha perdido conexión con el servidor. ¿Desea reconectar?");
+    cfg.CfgMod(QStringLiteral("01CONTABILIDAD"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(cfg.Lecturas(), 5);
+    EXPECT_TRUE(ed->VariablesEntorno());
+
     EXPECT_TRUE(ModulosCfg::EsSi(QStringLiteral("sí")));
     EXPECT_FALSE(ModulosCfg::EsSi(QStringLiteral("NO")));
 }
