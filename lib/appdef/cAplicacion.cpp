@@ -1,5 +1,6 @@
 #include "cAplicacion.h"
 
+#include <QMetaMethod>
 #include <QStringList>
 #include <cmath>
 
@@ -81,6 +82,12 @@ cFormularioPtr cAplicacion::Fallar() {
     return nullptr;
 }
 
+bool cAplicacion::ConexionVerificadaPara(const cFormularioPtr& f) {
+    const bool si = f && verificada_.lock() == f;
+    verificada_.reset();
+    return si;
+}
+
 void cAplicacion::PasoFiltro(cFormularioPtr& f, bool& cancelar) {
     if (f->StrParametros.trimmed().isEmpty()) PrevForm(f, cancelar);
     else emit FormPrev(f, cancelar);
@@ -97,6 +104,7 @@ cFormularioPtr cAplicacion::AddForm(QString& IdItem, QString& FormPrg, QString& 
     bool cancelar = false;
     bool fallo = false;
     AperturaCancelada = false;
+    verificada_.reset();
     // The error trap, in the library's own box: "Cancelar" ends the opening; "Ignorar" goes on,
     // except where going on would skip the permission check.
     StepRunner trampa(depurar);
@@ -153,6 +161,11 @@ cFormularioPtr cAplicacion::AddForm(QString& IdItem, QString& FormPrg, QString& 
     bool cancelConexion = false;
     emit VerificarConexion(cancelConexion);
     if (cancelConexion) return Fallar();
+    // Checked by whoever answers the signal; a filter's dialog may keep the user a while.
+    const bool verificada = isSignalConnected(QMetaMethod::fromSignal(&cAplicacion::VerificarConexion));
+    const auto recordar = [&](const cFormularioPtr& f) {
+        if (verificada && f->StrParametros.trimmed().isEmpty()) verificada_ = f;
+    };
     // A failed permission check opens nothing.
     if (cancelar) return Fallar();
 
@@ -166,6 +179,7 @@ cFormularioPtr cAplicacion::AddForm(QString& IdItem, QString& FormPrg, QString& 
         if (cancelar) return Fallar();
         FormLoad = encontrado;
         if (FormPrg.isEmpty()) FormPrg = encontrado->FormPrg;
+        recordar(encontrado);
         return encontrado;
     }
     if (CodigoForm.isEmpty()) return Fallar();
@@ -207,6 +221,7 @@ cFormularioPtr cAplicacion::AddForm(QString& IdItem, QString& FormPrg, QString& 
     if (fallo) return Fallar();
     FormLoad = f;
     if (FormPrg.isEmpty()) FormPrg = f->FormPrg;
+    recordar(f);
     return f;
 }
 

@@ -38,6 +38,10 @@ public:
     // come back resolved. The result is FormLoad.
     cFormularioPtr AddForm(QString& IdItem, QString& FormPrg, QString& CodigoForm);
     cFormularioPtr AddFormCodigo(const QString& codigo);
+    // True once after AddForm handed out `f` with the session's connection checked
+    // (VerificarConexion) and no filter asked of the user since: the window it opens need not
+    // check it again.
+    bool ConexionVerificadaPara(const cFormularioPtr& f);
     static QString SqlForms();
     static QString SqlCampos();
     // Loaded definitions, in order.
@@ -89,6 +93,7 @@ private:
 
     Collection<cFormularioPtr> formularios_;
     QString fileName_;
+    std::weak_ptr<cFormulario> verificada_;
 };
 
 }  // namespace telvar::appdef

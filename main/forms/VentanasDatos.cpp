@@ -1070,7 +1070,11 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent, Carga carga)
 }
 
 bool frmMaestroDetalles::AbrirConexion() {
-    if (carga_ == Carga::VerificarConexion && !GeneralPRG::ConexionVerificada(Sesion().fmED)) return false;
+    // The session's connection is checked once an opening: the menu's already did, unless a
+    // filter's dialog came between.
+    appdef::cAplicacion* app = Sesion().objAplicacion;
+    const bool verificada = app && app->ConexionVerificadaPara(FrmCfg);
+    if (carga_ == Carga::VerificarConexion && !verificada && !GeneralPRG::ConexionVerificada(Sesion().fmED)) return false;
     // The window keeps a connection of its own while open (its saves hold transactions apart
     // from other windows'); a closed window's is taken again.
     dbaccess::TsrADO* s = Sesion().fmED;

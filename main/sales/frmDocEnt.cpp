@@ -385,9 +385,10 @@ void frmDocEnt::Form_Load() {
         b->AjustarTamano();
     }
 
-    // The session's connection must answer; a lost one is offered again.
+    // The session's connection must answer; a lost one is offered again. The menu's opening
+    // checked it already unless a filter's dialog came between.
     dbaccess::TsrADO& sesion = *Sesion().fmED;
-    if (!sesion.VariablesEntorno()) {
+    if (!(app && app->ConexionVerificadaPara(FrmCfg)) && !sesion.VariablesEntorno()) {
         if (Ask::msgBox(QStringLiteral("Ha perdido conexión con el Servidor ¿desea reestablecerla?"), vbYesNo,
                         QStringLiteral("Error de Conección")) != vbYes) {
             abandonar();

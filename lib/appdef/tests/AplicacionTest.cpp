@@ -72,6 +72,9 @@ TEST_F(AplicacionTest, AbrirPorCodigoYPorItem) {
     EXPECT_EQ(f->NombreRpt, "rpt01_100");
     EXPECT_EQ(f->Origen, CfgRES);
     EXPECT_TRUE(f->SeccionM().PermitirADD);
+    // The window it opens is told once that the opening checked the connection.
+    EXPECT_TRUE(app_->ConexionVerificadaPara(f));
+    EXPECT_FALSE(app_->ConexionVerificadaPara(f));
 
     // The second opening reuses the definition: no BuscarConf, a new VerificarConexion.
     QString item2, prg2 = QStringLiteral("Propio"), cod2;
@@ -85,6 +88,12 @@ TEST_F(AplicacionTest, AbrirPorCodigoYPorItem) {
     cancelarConexion_ = true;
     EXPECT_FALSE(app_->AddFormCodigo(QStringLiteral("01_100")));
     EXPECT_FALSE(app_->FormLoad);
+    EXPECT_FALSE(app_->ConexionVerificadaPara(f));
+    // Nobody answering the check checked nothing.
+    cancelarConexion_ = false;
+    QObject::disconnect(app_.get(), &cAplicacion::VerificarConexion, nullptr, nullptr);
+    EXPECT_EQ(app_->AddFormCodigo(QStringLiteral("01_100")), f);
+    EXPECT_FALSE(app_->ConexionVerificadaPara(f));
 
     app_->RemoveForm(QStringLiteral("01_100"));
     EXPECT_EQ(app_->Formularios().count(), 0);
@@ -168,6 +177,8 @@ TEST_F(AplicacionTest, FormularioConParametrosPropiosLlamaAlAnfitrion) {
     auto f = app_->AddFormCodigo(QStringLiteral("01_500"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->FiltroWhere, " WHERE x");
+    // The host's dialog may have kept the user a while: the window checks the connection itself.
+    EXPECT_FALSE(app_->ConexionVerificadaPara(f));
     EXPECT_FALSE(app_->AddFormCodigo(QStringLiteral("01_500")));
 }
 
