@@ -29,6 +29,9 @@ void TsrFuente::Class_Initialize() {
     prefijo_.clear();
     grupoContab_.clear();
     vistaContab_.clear();
+    subModulo_.clear();
+    contrapartida_.clear();
+    modulo_ = 0;
     WARNINGs.clear();
     manejaKardex_ = manejaPuntos_ = manejaResoluciones_ = manejaPendientes_ = afectaCostos_ = interface_ =
         formEspecifico_ = iniciaPC_ = false;
@@ -38,6 +41,9 @@ void TsrFuente::Limpiar() {
     descripcion_.clear();
     grupoContab_.clear();
     vistaContab_.clear();
+    subModulo_.clear();
+    contrapartida_.clear();
+    modulo_ = 0;
     manejaKardex_ = manejaPuntos_ = manejaResoluciones_ = consecutivoManual_ = manejaPendientes_ = manejaIVA_ =
         afectaCostos_ = afectaCostoDtoFn_ = interface_ = formEspecifico_ = iniciaPC_ = false;
     formato_.clear();
@@ -55,9 +61,14 @@ void TsrFuente::setID(const QString& codigo) {
         telvar::Ask::msgBox(QStringLiteral("Llamada errada a la Clase [Comprobantes] "));
         return;
     }
+    // The type's row and the class of its financial discount's account in one read; the account is
+    // the first of the type's "DtoFin" rows in `interface`, as a read of its own would give it.
+    const QString literal = TsrADO::Literal(code);
     for (;;) {
-        auto rs = ED->OpenRS(QStringLiteral("SELECT * FROM comprobantes WHERE IdComprobante = ") + TsrADO::Literal(code) +
-                             QStringLiteral(";"));
+        auto rs = ED->OpenRS(QStringLiteral("SELECT c.*, (SELECT LEFT(i.Cuenta, 1) FROM interface i WHERE i.TD = ") + literal +
+                             QStringLiteral(" AND i.Campo = 'DtoFin' LIMIT 1) AS telvar_clase_dtofin FROM comprobantes c WHERE "
+                                            "c.IdComprobante = ") +
+                             literal + QStringLiteral(";"));
         if (!rs) {
             telvar::Ask::msgBox(QStringLiteral("Ocurrio un error Accediendo a la tabala [comprobantes] "));
             return;
@@ -83,6 +94,9 @@ void TsrFuente::setID(const QString& codigo) {
         interface_ = Verdad(r["Interface"].Value());
         formEspecifico_ = Verdad(r["FormEspecifico"].Value());
         iniciaPC_ = Verdad(r["IniPC"].Value());
+        if (TieneCampo(r, QStringLiteral("Modulo")) && !r["Modulo"].Value().isNull()) modulo_ = int(r["Modulo"].Value().cLng());
+        if (TieneCampo(r, QStringLiteral("SubModulo"))) subModulo_ = texto("SubModulo");
+        if (TieneCampo(r, QStringLiteral("Contrapartida"))) contrapartida_ = texto("Contrapartida");
 
         // Older databases lack the two posting columns: add them and read the row again.
         if (TieneCampo(r, QStringLiteral("VistaContab"))) {
@@ -106,11 +120,7 @@ void TsrFuente::setID(const QString& codigo) {
             ED->ExecuteSQL(QStringLiteral("UPDATE comprobantes SET GrupoContab = 'CUENTASCOBRO' WHERE IdComprobante = 'TR';"));
             continue;
         }
-        auto dto = ED->OpenRS(QStringLiteral("SELECT TD, Campo, Cuenta, LEFT(Cuenta, 1) AS Clase, Partida, IdItem "
-                                             "FROM interface WHERE TD = ") +
-                              TsrADO::Literal(code) + QStringLiteral(" AND Campo = 'DtoFin';"));
-        afectaCostoDtoFn_ = dto && dto->RecordCount() > 0 && (*dto)["Clase"].Value().toText() == QStringLiteral("6");
-        if (dto) dto->Close();
+        afectaCostoDtoFn_ = texto("telvar_clase_dtofin") == QStringLiteral("6");
         rs->Close();
         return;
     }

@@ -43,6 +43,10 @@ public:
     bool IniciaPC() const { return iniciaPC_; }
     QString GrupoContab() const { return grupoContab_; }
     QString VistaContab() const { return vistaContab_; }
+    // The row's module and data group (the document's tables) and its contra entry's side.
+    int Modulo() const { return modulo_; }
+    QString SubModulo() const { return subModulo_; }
+    QString Contrapartida() const { return contrapartida_; }
 
     void Class_Initialize();
 
@@ -63,7 +67,8 @@ private:
     QString Clave(const QString& key) const { return id_.toUpper() + u'|' + key; }
 
     QString id_;
-    QString descripcion_, grupoContab_, vistaContab_;
+    QString descripcion_, grupoContab_, vistaContab_, subModulo_, contrapartida_;
+    int modulo_ = 0;
     bool manejaKardex_ = false, manejaPuntos_ = false, manejaResoluciones_ = false, consecutivoManual_ = false,
          manejaIVA_ = false, manejaPendientes_ = false, afectaCostos_ = false, afectaCostoDtoFn_ = false,
          interface_ = false, formEspecifico_ = false, iniciaPC_ = false;

@@ -241,9 +241,7 @@ void frmDocumentosES::TipoDocumentoInicial() {
     }
     TD = tipo;
     Botones()->TD = tipo;
-    fuenteTD_ = std::make_unique<dbaccess::TsrFuente>();
-    fuenteTD_->ED = ed_;
-    fuenteTD_->setID(tipo);
+    NuevaFuenteTD(tipo);
 }
 
 void frmDocumentosES::ConectarCampos() {
@@ -549,9 +547,7 @@ void frmDocumentosES::CambiarModo(const QString& Modo, long BtReg) {
     if (!fuenteTD_ && texto("TipoDocumento", tipo)) {
         TipoDocActual = tipo.trimmed().toUpper();
         if (!TipoDocActual.isEmpty()) {
-            fuenteTD_ = std::make_unique<dbaccess::TsrFuente>();
-            fuenteTD_->ED = ed_;
-            fuenteTD_->setID(TipoDocActual);
+            NuevaFuenteTD(TipoDocActual);
         } else {
             Ask::msgBox(QStringLiteral("Hay un error en la configuración de este formulario (") + FrmCfg->CodForm +
                             QStringLiteral("), el campo TipoDocumento no tiene un valor Predeterminado\r\nConsulte a ") +

@@ -1105,9 +1105,15 @@ void frmMaestroDetalles::TipoDocumento() {
         }
     }
     if (TD.isEmpty()) return;
+    NuevaFuenteTD(TD);
+}
+
+void VentanaDatos::NuevaFuenteTD(const QString& tipo) {
     fuenteTD_ = std::make_unique<dbaccess::TsrFuente>();
     fuenteTD_->ED = ed_;
-    fuenteTD_->setID(TD);
+    fuenteTD_->setID(tipo);
+    auto* d = qobject_cast<frmMaestroDetalles*>(this);
+    if (d && d->Rejilla() && !fuenteTD_->ID().isEmpty()) d->Rejilla()->ContrapartidaDelTipo(tipo, fuenteTD_->Contrapartida());
 }
 
 // A new voucher is numbered from the counter of the type typed in its header, not the form's
@@ -1120,9 +1126,7 @@ void VentanaDatos::FuenteDelTipoEscrito() {
         if (tipo.isEmpty() || (fuenteTD_ && tipo == fuenteTD_->ID().toUpper())) return;
         TD = tipo;
         Botones->TD = TD;
-        fuenteTD_ = std::make_unique<dbaccess::TsrFuente>();
-        fuenteTD_->ED = ed_;
-        fuenteTD_->setID(TD);
+        NuevaFuenteTD(TD);
         return;
     }
 }

@@ -164,6 +164,9 @@ protected:
     std::unique_ptr<TransaccionGuardar> guardar_;
     bool guardaAdministrador_ = false;
     std::unique_ptr<dbaccess::TsrFuente> fuenteTD_;
+    // The settings of document type `tipo` read through the window's connection; a detail grid
+    // takes its contra entry from the same row.
+    void NuevaFuenteTD(const QString& tipo);
     // A new voucher's type as typed in its header, in place of the form's default.
     void FuenteDelTipoEscrito();
     std::unique_ptr<RellenoPuc> relleno_;

@@ -183,6 +183,13 @@ RejillaEsp::RejillaEsp(QWidget* parent) : QWidget(parent) {
     resize(13920 / kTw, 4515 / kTw);
 }
 
+void RejillaEsp::ContrapartidaDelTipo(const QString& td, const QString& contrapartida) {
+    ContraPartidaTD = contrapartida;
+    if (ContraPartidaTD.isEmpty()) NaturalezaTD.clear();
+    else NaturalezaTD = ContraPartidaTD == u"DEBITO" ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO");
+    contraPartidaDe_ = td;
+}
+
 void RejillaEsp::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     const int w = width(), h = height();
@@ -281,13 +288,10 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
             if (!TD.isEmpty() && TD == contraPartidaDe_) return;
             contraPartidaDe_.clear();
             ado::ConnectionPtr cn = EntornoDatos ? EntornoDatos->CN() : nullptr;
-            ContraPartidaTD = TD.isEmpty() ? QString()
-                                           : scripts::BD_ADO::BuscarValor(
-                                                 QStringLiteral("comprobantes"), QStringLiteral("IdComprobante"), TD,
-                                                 QStringLiteral("Contrapartida"), QStringLiteral("'"), std::nullopt, &cn);
-            if (ContraPartidaTD.isEmpty()) NaturalezaTD.clear();
-            else NaturalezaTD = ContraPartidaTD == u"DEBITO" ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO");
-            contraPartidaDe_ = TD;
+            ContrapartidaDelTipo(TD, TD.isEmpty() ? QString()
+                                                  : scripts::BD_ADO::BuscarValor(
+                                                        QStringLiteral("comprobantes"), QStringLiteral("IdComprobante"), TD,
+                                                        QStringLiteral("Contrapartida"), QStringLiteral("'"), std::nullopt, &cn));
         }) &&
         run.step(QStringLiteral("Atributos"), [&] {
             if (!cmps) return;

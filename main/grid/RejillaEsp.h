@@ -36,6 +36,9 @@ public:
 
     // --- public variables the hosts set (besides the engine's) ---
     QString ContraPartidaTD, NaturalezaTD;
+    // The contra entry of type `td` (its row of comprobantes), as the window read it with the
+    // type: the grid's load then reads it no more for that type.
+    void ContrapartidaDelTipo(const QString& td, const QString& contrapartida);
     std::uint8_t Modo = 0;
     QString FormLink;
     std::int16_t IdxLink = 0;

@@ -460,8 +460,10 @@ void frmDocEnt::Form_Load() {
             registro = RegistroReanudar::Cargar(ClaveReanudar(), perfil_.seccionReanudar);
             if (FrmCfg->prmts) TipoDoc = FrmCfg->prmts->Item(QStringLiteral("TipoDocumento")).Valor().toText();
             CrearFuente();
+            // The document's tables from the type's row the numbering has just read.
             GeneralBD::TablasDoc t;
-            if (GeneralBD::TablasDocumento(TipoDoc, t) && !t.tablaItems.isEmpty()) {
+            if (!fuente_->ID().isEmpty() && GeneralBD::TablasPorModulo(fuente_->Modulo(), fuente_->SubModulo(), t) &&
+                !t.tablaItems.isEmpty()) {
                 doc_->Tablas = t;
                 tsrData1_->NombreTabla = t.tablaItems;
                 tsrData1_->CampoLlave = t.llaveItem;

@@ -28,14 +28,17 @@ protected:
         prueba::CrearTablasNumeracion(raw);
         raw.exec("INSERT INTO sucursales (IdSucursal, Nombre, Prefijo, Formato) VALUES (1, 'Centro', 'ab', '00000'), "
                  "(2, 'Norte', '', ''), (3, 'Sur', 'S', '0000')");
-        raw.exec("INSERT INTO comprobantes (IdComprobante, Descripcion, ManejaKardex, TIMP, AfectaCostos, SubModulo) "
-                 "VALUES ('FC', 'Factura de compra', -1, -1, -1, 'ENTRADAS'), ('TE', NULL, 0, 0, 0, 'ENTRADAS')");
+        raw.exec("INSERT INTO comprobantes (IdComprobante, Descripcion, ManejaKardex, TIMP, AfectaCostos, Modulo, SubModulo, "
+                 "Contrapartida) VALUES ('FC', 'Factura de compra', -1, -1, -1, 2, 'ENTRADAS', 'CREDITO'), ('TE', NULL, 0, 0, 0, "
+                 "NULL, 'ENTRADAS', NULL)");
         raw.exec("INSERT INTO comprobantes (IdComprobante, Descripcion, ManejaResoluciones) VALUES ('FV', 'Factura de "
                  "venta', -1)");
         raw.exec("INSERT INTO resoluciones (ID, TipDoc, Activa, Prefijo, Formato, Consecutivo) VALUES (7, 'FV', -1, 'fe', "
                  "'000000', 99)");
         raw.exec("INSERT INTO cajas_res (CodCaja, CodRes, TipDoc) VALUES (2, 7, 'FV')");
-        raw.exec("INSERT INTO interface (TD, Campo, Cuenta) VALUES ('FC', 'DtoFin', '613505')");
+        // TE's financial discount goes to an account of another class, and FC's other lines do not count.
+        raw.exec("INSERT INTO interface (TD, Campo, Cuenta, IdItem) VALUES ('FC', 'SubTotal', '143505', 1), ('FC', 'DtoFin', "
+                 "'613505', 2), ('TE', 'DtoFin', '530535', 1)");
         raw.exec("INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('documentos', 41), ('diario', 0)");
     }
     void SetUp() override {
@@ -58,6 +61,9 @@ TEST_F(NumeracionTest, LoadingADocumentType) {
     EXPECT_TRUE(f.AfectaCostos());
     EXPECT_TRUE(f.AfectaCostoDtoFn());
     EXPECT_FALSE(f.ManejaResoluciones());
+    EXPECT_EQ(f.Modulo(), 2);
+    EXPECT_EQ(f.SubModulo(), "ENTRADAS");
+    EXPECT_EQ(f.Contrapartida(), "CREDITO");
 
     // A type with a NULL description keeps nothing of the type loaded before.
     f.setID("TE");
@@ -65,6 +71,8 @@ TEST_F(NumeracionTest, LoadingADocumentType) {
     EXPECT_EQ(f.Descripcion(), "");
     EXPECT_FALSE(f.ManejaKardex());
     EXPECT_FALSE(f.AfectaCostoDtoFn());
+    EXPECT_EQ(f.Modulo(), 0);
+    EXPECT_EQ(f.Contrapartida(), "");
 
     f.setID("FC");
     f.setID("ZZ");
@@ -73,6 +81,7 @@ TEST_F(NumeracionTest, LoadingADocumentType) {
     EXPECT_EQ(f.ID(), "");
     EXPECT_FALSE(f.ManejaKardex());
     EXPECT_EQ(f.Descripcion(), "");
+    EXPECT_EQ(f.SubModulo(), "");
 
     f.setID("FC");
     f.setID("   ");

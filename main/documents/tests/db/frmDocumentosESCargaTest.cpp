@@ -134,6 +134,12 @@ TEST_F(frmDocumentosESCarga, TheDocumentTypeComesFromTheFilterOrTheTypeFieldsDef
         {"", nullptr, "RM"},
         {"Otro", "", ""},               // an empty "TipoDoc" default still wins
     };
+    // The grid's contra entry is the type's, as the window read it.
+    const QString contrapartidas = db().raw().scalar(
+        "SELECT GROUP_CONCAT(CONCAT(IdComprobante, '=', IFNULL(Contrapartida, '')) ORDER BY IdComprobante) FROM comprobantes "
+        "WHERE IdComprobante IN ('CT', 'RM')");
+    db().raw().exec("UPDATE comprobantes SET Contrapartida = IF(IdComprobante = 'CT', 'CREDITO', 'DEBITO') WHERE IdComprobante IN "
+                    "('CT', 'RM')");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo);
         auto f = Definicion();
@@ -155,6 +161,7 @@ TEST_F(frmDocumentosESCarga, TheDocumentTypeComesFromTheFilterOrTheTypeFieldsDef
             ASSERT_TRUE(w.FuenteDoc());
             EXPECT_EQ(w.FuenteDoc()->ID(), c.tipo);
             EXPECT_EQ(w.Botones()->TD, c.tipo);
+            EXPECT_EQ(w.Rejilla()->NaturalezaTD, QString::fromUtf8(c.tipo) == "CT" ? "DEBITO" : "CREDITO");
         } else {
             // Told in the status line to a user; the window opens without a type.
             EXPECT_FALSE(w.FuenteDoc());
@@ -168,6 +175,9 @@ TEST_F(frmDocumentosESCarga, TheDocumentTypeComesFromTheFilterOrTheTypeFieldsDef
             EXPECT_FALSE(r.Cancelado());
         }
     }
+    for (const QString& t : contrapartidas.split(u','))
+        db().raw().exec("UPDATE comprobantes SET Contrapartida = NULLIF('" + t.section(u'=', 1) + "', '') WHERE IdComprobante = '" +
+                        t.section(u'=', 0, 0) + "'");
     GeneralPRG::RegistrarBarraEstado(nullptr);
 }
 
