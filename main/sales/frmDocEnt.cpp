@@ -418,15 +418,24 @@ void frmDocEnt::Form_Load() {
     tsrData1_->ED = ED;
     doc_ = std::make_unique<DocumentoMostrador>(*ED);
 
-    // Salesperson: the login name itself when it is one (exact case), else the pick list.
+    // Salesperson: the login name itself when it is one (exact case), else the pick list. Its
+    // row and name in one read.
     if (!paso("Vendedor", [&] {
-            const QString v = ED->ObtenerDato(QStringLiteral("vendedores"), QStringLiteral("IdVendedor"), Sesion().usuario,
-                                              QStringLiteral("IdVendedor"), QStringLiteral("'"), QString());
-            if (v == Sesion().usuario && !v.isEmpty()) {
+            const QString usuario = Sesion().usuario;
+            QString v, nombre;
+            if (!usuario.trimmed().isEmpty()) {
+                if (auto rs = ED->OpenRS(QStringLiteral("SELECT IdVendedor, Nombre FROM vendedores WHERE IdVendedor = ") +
+                                         dbaccess::TsrADO::Literal(usuario) + u';')) {
+                    if (rs->RecordCount() > 0) {
+                        v = (*rs)[QStringLiteral("IdVendedor")].Value().toText();
+                        nombre = (*rs)[QStringLiteral("Nombre")].Value().toText();
+                    }
+                    rs->Close();
+                }
+            }
+            if (v == usuario && !v.isEmpty()) {
                 IdVendedor = v;
-                setWindowTitle(FrmCfg->Titulo + QStringLiteral(" Vendedor: ") +
-                               ED->ObtenerDato(QStringLiteral("vendedores"), QStringLiteral("IdVendedor"), IdVendedor,
-                                               QStringLiteral("Nombre"), QStringLiteral("'"), QString()));
+                setWindowTitle(FrmCfg->Titulo + QStringLiteral(" Vendedor: ") + nombre);
             } else {
                 // Without one prices can still be looked up; the documents wait for a salesperson.
                 ElegirVendedor();
