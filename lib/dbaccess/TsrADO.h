@@ -200,6 +200,8 @@ public:
         int cuantos = 1;
         TsrFuente* documento = nullptr;
         int sucursal = 0;
+        // A named counter's count as an expression of the read that takes it (TomaEnLectura only).
+        std::optional<SentenciaLigada> cuantosLeidos = std::nullopt;
     };
     // A number taken: its counter's new value (the last of `cuantos`) and its text (a document
     // type's formatted as NuevoComprobante gives it).
@@ -219,6 +221,20 @@ public:
     std::vector<NumeroTomado> TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError = nullptr,
                                            const SentenciaLigada* impedimento = nullptr, QString* impedido = nullptr,
                                            const SentenciaLigada* portador = nullptr);
+    // TomarNumeros' take with its impediment as a derived table of one row, for a read of the
+    // caller's own that commits by itself (outside a transaction): its columns telvar_impide and
+    // telvar_numero_0, 1... in the pedidos' order, each evaluated once whatever rows the read
+    // gives. nullopt where the take cannot go in a read (a transaction open, a database without
+    // the counters' functions, a type that cannot number): the caller takes them apart.
+    std::optional<SentenciaLigada> TomaEnLectura(const std::vector<PedidoNumero>& pedidos,
+                                                 const SentenciaLigada& impedimento) const;
+    // The numbers a read with TomaEnLectura's table took (its current row): empty when the
+    // impediment answered (`impedido` holds it) or a number was not given.
+    std::vector<NumeroTomado> NumerosLeidos(ado::Recordset& rs, const std::vector<PedidoNumero>& pedidos,
+                                            QString* impedido = nullptr);
+    // After a failed read with TomaEnLectura's table: true when the server lacks the counters'
+    // functions (nothing was taken), so the connection's takes go apart from now on.
+    bool SinFuncionesEnLectura();
 
     // --- Excel export (through the workbook layer; defined in TsrAdoDB356_excel) ---
     // One sheet per recordset of RsGrp (or `rst` alone on a sheet named NombreTabla, "Datos"

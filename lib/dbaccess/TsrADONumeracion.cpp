@@ -266,11 +266,92 @@ QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgE
     return FormatoNumeracion::NumeroDocumento(CMPBT.Prefijo(), valor, CMPBT.Formato());
 }
 
+namespace {
+
+// The select list of a take of several numbers in one statement, in the order given, and its
+// FROM with the impediment: the impediment's column first, a number's column holding its
+// function only while the impediment answers NULL. `nombradas` names the columns for a read
+// that joins them.
+QString ColumnasToma(const std::vector<TsrADO::Contador>& contadores, const TsrADO::SentenciaLigada* impedimento,
+                     bool nombradas, QList<ado::ParamValue>& valores) {
+    QString sql = impedimento ? QStringLiteral("g.i") + (nombradas ? QStringLiteral(" AS telvar_impide") : QString()) : QString();
+    for (size_t i = 0; i < contadores.size(); ++i) {
+        sql += (i || impedimento ? QStringLiteral(", ") : QString()) +
+               (impedimento ? QStringLiteral("IF(g.i IS NULL, ") + contadores[i].llamada + QStringLiteral(", NULL)")
+                            : contadores[i].llamada) +
+               (nombradas ? QStringLiteral(" AS telvar_numero_") + QString::number(i) : QString());
+        valores << contadores[i].valoresFuncion;
+    }
+    if (impedimento) {
+        sql += QStringLiteral(" FROM (SELECT (") + impedimento->sql + QStringLiteral(") AS i) g");
+        valores << impedimento->valores;
+    }
+    return sql;
+}
+
+}  // namespace
+
+std::optional<TsrADO::SentenciaLigada> TsrADO::TomaEnLectura(const std::vector<PedidoNumero>& pedidos,
+                                                            const SentenciaLigada& impedimento) const {
+    if (transaccion_ || !cn_ || sinFuncionesContador_.lock() == cn_ || pedidos.empty()) return std::nullopt;
+    std::vector<Contador> contadores;
+    for (const PedidoNumero& p : pedidos) {
+        if (p.documento) {
+            std::optional<Contador> c = ContadorDocumento(*p.documento, p.sucursal, nullptr);
+            if (!c) return std::nullopt;
+            contadores.push_back(std::move(*c));
+            continue;
+        }
+        Contador c = ContadorConsecutivo(p.tabla, p.cuantos);
+        if (p.cuantosLeidos) {
+            c.llamada = QStringLiteral("fn_tomar_consecutivo(?, (") + p.cuantosLeidos->sql + QStringLiteral("))");
+            c.valoresFuncion = QList<ado::ParamValue>{ado::ParamValue::of(Variant(p.tabla))} + p.cuantosLeidos->valores;
+        }
+        contadores.push_back(std::move(c));
+    }
+    // LIMIT keeps the table from being merged into the read: materialized, it is evaluated once.
+    SentenciaLigada toma;
+    toma.sql = QStringLiteral("(SELECT ") + ColumnasToma(contadores, &impedimento, true, toma.valores) + QStringLiteral(" LIMIT 1)");
+    return toma;
+}
+
+std::vector<TsrADO::NumeroTomado> TsrADO::NumerosLeidos(ado::Recordset& rs, const std::vector<PedidoNumero>& pedidos,
+                                                        QString* impedido) {
+    if (impedido) impedido->clear();
+    if (rs.isEOF() || rs.isBOF() || !rs.Fields().contains(QStringLiteral("telvar_impide"))) return {};
+    const Variant i = rs.Fields()[QStringLiteral("telvar_impide")].Value();
+    if (!i.isNull()) {
+        if (impedido) *impedido = i.toText();
+        return {};
+    }
+    std::vector<NumeroTomado> tomados;
+    for (size_t n = 0; n < pedidos.size(); ++n) {
+        const Variant v = rs.Fields()[QStringLiteral("telvar_numero_") + QString::number(n)].Value();
+        bool ok = false;
+        const qint64 valor = v.isNull() ? -1 : v.toText().trimmed().toLongLong(&ok);
+        if (!ok || valor < 1) return {};
+        const PedidoNumero& p = pedidos[n];
+        tomados.push_back({valor, p.documento ? FormatoNumeracion::NumeroDocumento(p.documento->Prefijo(), valor, p.documento->Formato())
+                                              : QString::number(valor)});
+    }
+    for (size_t n = 0; n < pedidos.size(); ++n)
+        if (!pedidos[n].documento) emit ConsecutivoConfirmado(pedidos[n].tabla, int(tomados[n].valor));
+    return tomados;
+}
+
+bool TsrADO::SinFuncionesEnLectura() {
+    if (lastNativeError_ != 1305 && lastNativeError_ != 1370) return false;
+    sinFuncionesContador_ = cn_;
+    return true;
+}
+
 std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError,
                                                        const SentenciaLigada* impedimento, QString* impedido,
                                                        const SentenciaLigada* portador) {
     if (portador && (impedimento || !transaccion_)) return {};
     if (impedido) impedido->clear();
+    for (const PedidoNumero& p : pedidos)
+        if (p.cuantosLeidos) return {};
     std::vector<Contador> contadores;
     contadores.reserve(pedidos.size());
     for (const PedidoNumero& p : pedidos) {
@@ -309,19 +390,10 @@ std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoN
         // One SELECT of every function, evaluated in the order given: one round trip. Outside a
         // transaction it commits as one statement (a statement that fails raises none of them).
         QString sql = portador ? portador->sql + QStringLiteral(" RETURNING ")
-                               : QStringLiteral("SELECT ") + (impedimento ? QStringLiteral("g.i") : QString());
+                               : QStringLiteral("SELECT ");
         QList<ado::ParamValue> todos;
         if (portador) todos << portador->valores;
-        for (size_t i = 0; i < contadores.size(); ++i) {
-            sql += (i || impedimento ? QStringLiteral(", ") : QString()) +
-                   (impedimento ? QStringLiteral("IF(g.i IS NULL, ") + contadores[i].llamada + QStringLiteral(", NULL)")
-                                : contadores[i].llamada);
-            todos << contadores[i].valoresFuncion;
-        }
-        if (impedimento) {
-            sql += QStringLiteral(" FROM (SELECT (") + impedimento->sql + QStringLiteral(") AS i) g");
-            todos << impedimento->valores;
-        }
+        sql += ColumnasToma(contadores, impedimento, false, todos);
         ado::RecordsetPtr rs;
         const bool hecho = Intentar(sql, false, [&] {
             try {

@@ -144,7 +144,11 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
         // "UNAFILA": the statement must change exactly one row (a mark another session set
         // meanwhile changes none), or nothing of the save stays.
         if (marcas.contains(QStringLiteral("UNAFILA")) && ra != 1) {
-            Fallar(QStringLiteral("Esta Orden ya fue generada"));
+            QString motivo;
+            if (!item->SinFila.isEmpty())
+                if (const ado::RecordsetPtr rs = ed_.OpenRS(item->SinFila, ado::adLockReadOnly, ado::adOpenStatic, false, false); rs && !rs->isEOF())
+                    motivo = rs->Fields()[0].Value().toText();
+            Fallar(motivo.isEmpty() ? QStringLiteral("Esta Orden ya fue generada") : motivo);
             return;
         }
     }

@@ -1,5 +1,7 @@
 #include "GenerarVenta.h"
 
+#include <utility>
+
 #include "AdaptadoresTsrADO.h"
 #include "Ask.h"
 #include "CargaSesion.h"
@@ -22,6 +24,9 @@ namespace telvar::sales {
 namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kCotizaciones = QStringLiteral("Generando Cotizaciones");
+// What the quotation's read answers where the checks below stop the run.
+const QStringList kMarcasLeidas{QStringLiteral("sin aprobar"), QStringLiteral("generada"), QStringLiteral("sin lineas"),
+                                QStringLiteral("sin cotizacion")};
 const QString kMalGenerado = QStringLiteral("Este documento se ha generado de manera incorrecta");
 
 bool Verdad(const Variant& v) { return !v.isNull() && !v.isEmpty() && v.cBool(); }
@@ -79,19 +84,53 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
         }
         existencia += QStringLiteral(" END AS telvar_existencia, ");
     }
-    valores << ado::ParamValue::of(Variant(id));
-    auto rs = ed.AbrirPreparada(QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, "
+    // The sale's registry number, header order and lines' block come in the same statement,
+    // committed by it before the save as each was alone; the block is the quotation's line count,
+    // the most the stock questions can leave. A quotation the run would stop on takes nothing.
+    numeros_.clear();
+    const QString kLineas = QStringLiteral("SELECT COUNT(*) FROM itemssalidas c WHERE c.DocRelacionado = ?");
+    const std::vector<dbaccess::TsrADO::PedidoNumero> pedidos{
+        {QStringLiteral("documentos")},
+        {QStringLiteral("documentossalida")},
+        {QStringLiteral("itemssalidas"), 1, nullptr, 0, dbaccess::TsrADO::SentenciaLigada{kLineas, {ado::ParamValue::of(Variant(id))}}}};
+    const std::optional<dbaccess::TsrADO::SentenciaLigada> mes =
+        dbaccess::TsrADO::ImpedimentoMes(QStringLiteral("documentossalida"), MesCodigo(FechaSesion()));
+    dbaccess::TsrADO::SentenciaLigada impedimento{
+        QStringLiteral("SELECT IFNULL((SELECT CASE WHEN ? <> 0 AND IFNULL(q.Aprobado, 0) = 0 THEN 'sin aprobar' WHEN "
+                       "IFNULL(q.Sincronizado, 0) <> 0 OR IFNULL(q.IdDocOS, '') <> '' THEN 'generada' WHEN NOT EXISTS "
+                       "(SELECT 1 FROM itemssalidas c WHERE c.DocRelacionado = q.IdDocSal) THEN 'sin lineas' ELSE (") +
+            (mes ? mes->sql : QStringLiteral("SELECT NULL")) +
+            QStringLiteral(") END FROM documentossalida q WHERE q.IdDocSal = ?), 'sin cotizacion')"),
+        {ado::ParamValue::of(Variant(Sesion().requerirApCt ? 1 : 0))}};
+    if (mes) impedimento.valores << mes->valores;
+    impedimento.valores << ado::ParamValue::of(Variant(id));
+    std::optional<dbaccess::TsrADO::SentenciaLigada> toma = ed.TomaEnLectura(pedidos, impedimento);
+    const QString kColumnas =
+        QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, "
                                                "IF(ISNULL(t.PorIVA), 0, t.PorIVA) PorIVA, p.IdProd AS ProductoLeido, "
                                                "t.IdTar AS TarifaLeida, (SELECT IFNULL(w.PerExNe, 0) FROM puestos w WHERE "
                                                "w.IdPuesto = ?) AS PerExNeActivo, i.IdSalida AS telvar_linea, (SELECT "
                                                "f.VariableFP FROM formaspago f WHERE f.IDFormaPago = d.FormaPago) AS "
                                                "telvar_tipo_forma, ") +
-                                    existencia +
-                                    QStringLiteral("d.* FROM documentossalida d LEFT JOIN ((itemssalidas i "
-                                                   "LEFT JOIN productos p ON i.CodProducto = p.IdProd) LEFT JOIN tarifas t ON "
-                                                   "p.IVA = t.IdTar) ON i.DocRelacionado = d.IdDocSal WHERE d.IdDocSal = ? "
-                                                   "ORDER BY i.Orden"),
-                                valores);
+        existencia;
+    const auto leer = [&](const dbaccess::TsrADO::SentenciaLigada* t) {
+        QList<ado::ParamValue> todos = valores;
+        if (t) todos << t->valores;
+        todos << ado::ParamValue::of(Variant(id));
+        return ed.AbrirPreparada(kColumnas + (t ? QStringLiteral("n.*, ") : QString()) +
+                                     QStringLiteral("d.* FROM documentossalida d ") +
+                                     (t ? QStringLiteral("CROSS JOIN ") + t->sql + QStringLiteral(" n ") : QString()) +
+                                     QStringLiteral("LEFT JOIN ((itemssalidas i LEFT JOIN productos p ON i.CodProducto = "
+                                                    "p.IdProd) LEFT JOIN tarifas t ON p.IVA = t.IdTar) ON i.DocRelacionado = "
+                                                    "d.IdDocSal WHERE d.IdDocSal = ? ORDER BY i.Orden"),
+                                 todos);
+    };
+    auto rs = leer(toma ? &*toma : nullptr);
+    // A company the upgrade has not reached yet has no counters' functions: read without them.
+    if (!rs && toma && ed.SinFuncionesEnLectura()) {
+        toma.reset();
+        rs = leer(nullptr);
+    }
     if (!rs) {
         Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Principal"));
         return Paso::Parar;
@@ -99,6 +138,15 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     if (rs->isEOF()) {
         Ask::msgBox(QStringLiteral("No se encontro el Registro buscado"));
         return Paso::Parar;
+    }
+    if (toma) {
+        QString impedido;
+        for (const auto& t : ed.NumerosLeidos(*rs, pedidos, &impedido)) numeros_.push_back(t.valor);
+        // Any other answer is the sale's month, closed: the save would be refused whole.
+        if (!impedido.isEmpty() && !kMarcasLeidas.contains(impedido)) {
+            Ask::msgBox(impedido + kCRLF + ed.CaminoMesAbierto(), vbExclamation, QStringLiteral("Mes cerrado"));
+            return Paso::Parar;
+        }
     }
     aprobada = Verdad(rs->Fields()[QStringLiteral("Aprobado")].Value());
     const bool generada = Verdad(rs->Fields()[QStringLiteral("Sincronizado")].Value());
@@ -398,13 +446,19 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     if (ptoDestino == -1) ptoDestino = Sesion().puesto;
     const QString idCT = Texto(enc, "IdDocSal");
     const QString tercero = Texto(enc, "CodTercero");
-    // The key's registry number, the header's order and the lines' order numbers in one round
-    // trip, committed before the save as each was alone: a failed save leaves gaps in them only.
+    // The key's registry number, the header's order and the lines' order numbers, committed
+    // before the save as each was alone: a failed save leaves gaps in them only. Taken with the
+    // quotation's read, or here in one round trip when it took none.
     const int n = int(lineas.size());
-    const std::vector<dbaccess::TsrADO::NumeroTomado> numeros = ed.TomarNumeros(
-        {{QStringLiteral("documentos")}, {QStringLiteral("documentossalida")}, {QStringLiteral("itemssalidas"), n}});
+    std::vector<qint64> numeros = std::exchange(numeros_, {});
+    if (numeros.size() != 3 || numeros[2] < n) {
+        numeros.clear();
+        for (const auto& t : ed.TomarNumeros(
+                 {{QStringLiteral("documentos")}, {QStringLiteral("documentossalida")}, {QStringLiteral("itemssalidas"), n}}))
+            numeros.push_back(t.valor);
+    }
     QString id;
-    if (numeros.size() != 3 || !host_.NuevaLlave(QStringLiteral("documentossalida"), tercero, int(numeros[0].valor), id)) {
+    if (numeros.size() != 3 || !host_.NuevaLlave(QStringLiteral("documentossalida"), tercero, int(numeros[0]), id)) {
         Ask::msgBox(QStringLiteral("No se ha podido Generar el Nuevo Documento, Consulte a Soporte tecnico"));
         return false;
     }
@@ -430,7 +484,7 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     poner(*cab, QStringLiteral("Puesto"), Variant(ptoDestino));
     poner(*cab, QStringLiteral("IdDocSal"), Variant(id));
     poner(*cab, QStringLiteral("Sincronizado"), Variant(0));
-    poner(*cab, QStringLiteral("Orden"), Variant(int(numeros[1].valor)));
+    poner(*cab, QStringLiteral("Orden"), Variant(int(numeros[1])));
     poner(*cab, QStringLiteral("Plazo"), Variant(plazo));
     poner(*cab, QStringLiteral("Vendedor"), de("Vendedor"));
     poner(*cab, QStringLiteral("Contenedor"), de("Contenedor"));
@@ -455,13 +509,22 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
         lista.Add(QStringLiteral("UPDATE documentossalida SET NumeroDoc = {NUMDOC} WHERE IdDocSal = ") + ado::sqlLiteral(id))
             ->setParametros(QStringLiteral("NUMDOC|1"));
     }
-    // A quotation another run marked meanwhile changes no row: the whole save is undone.
-    lista.Add(QStringLiteral("UPDATE documentossalida SET Sincronizado = -1, IdDocOS = ") + ado::sqlLiteral(id) +
-              QStringLiteral("  WHERE IdDocSal = ") + ado::sqlLiteral(idCT) +
-              QStringLiteral(" AND IFNULL(Sincronizado, 0) = 0 AND (IdDocOS IS NULL OR IdDocOS = '')"))
-        ->setParametros(QStringLiteral("UNAFILA|1"));
+    // A quotation another run marked, or unapproved where approval is required, meanwhile
+    // changes no row: the whole save is undone, and the quotation as it stands says why.
+    const bool conAprobacion = Sesion().requerirApCt;
+    scripts::cSentenciaPtr marcas =
+        lista.Add(QStringLiteral("UPDATE documentossalida SET Sincronizado = -1, IdDocOS = ") + ado::sqlLiteral(id) +
+                  QStringLiteral("  WHERE IdDocSal = ") + ado::sqlLiteral(idCT) +
+                  QStringLiteral(" AND IFNULL(Sincronizado, 0) = 0 AND (IdDocOS IS NULL OR IdDocOS = '')") +
+                  (conAprobacion ? QStringLiteral(" AND IFNULL(Aprobado, 0) <> 0") : QString()));
+    marcas->setParametros(QStringLiteral("UNAFILA|1"));
+    if (conAprobacion)
+        marcas->SinFila = QStringLiteral("SELECT 'Esta Cotización no ha sido Aprobada' FROM documentossalida WHERE IdDocSal = ") +
+                          ado::sqlLiteral(idCT) +
+                          QStringLiteral(" AND IFNULL(Sincronizado, 0) = 0 AND (IdDocOS IS NULL OR IdDocOS = '') AND "
+                                         "IFNULL(Aprobado, 0) = 0 LOCK IN SHARE MODE");
     // The lines' order numbers were taken together: one counter raise whatever the lines.
-    const int ultimo = int(numeros[2].valor);
+    const int ultimo = int(numeros[2]);
     if (ultimo < n) return false;
     int orden = ultimo - n;
     // Lines that write the same columns go in one INSERT of several rows.

@@ -58,6 +58,9 @@ private:
     documents::HostVentas& host_;
     Credito& credito_;
     std::unique_ptr<dbaccess::TsrFuente> fuente_;
+    // The registry number, the header's order and the last of the lines' block (as many as the
+    // quotation's lines) the quotation's read took; empty when it took none.
+    std::vector<qint64> numeros_;
     QHash<QString, std::shared_ptr<scripts::Tabla>> tablas_;
 };
 

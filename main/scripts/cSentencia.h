@@ -9,6 +9,9 @@ public:
     QString Sentencia;
     QString Tabla;
     QString Comentario;
+    // For a statement that must change one row: a read, in its transaction, whose answer is the
+    // message when it changes none (no answer: the runner's own).
+    QString SinFila;
 
     // Each assignment appends: the first as given, later ones after ",".
     void setParametros(const QString& valor);

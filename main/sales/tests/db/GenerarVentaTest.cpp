@@ -3,6 +3,7 @@
 // questions; the warehouse choice; and runs that fail or race leaving nothing behind.
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <memory>
 
 #include "CompanyDbSuite.h"
@@ -207,6 +208,41 @@ TEST_F(GenerarVentaTest, EachStateOfTheMarks) {
     EXPECT_EQ(Ventas(), "1");
 }
 
+// The sale's registry number, header order and lines' block come with the quotation's read: a
+// quotation the run stops on takes none of them.
+TEST_F(GenerarVentaTest, AQuotationTheRunStopsOnTakesNoNumber) {
+    auto& raw = db().raw();
+    const QString contadores = "SELECT GROUP_CONCAT(Consecutivo ORDER BY Tabla) FROM consecutivos WHERE Tabla IN ('documentos', "
+                               "'documentossalida', 'itemssalidas')";
+    const auto abrir = qScopeGuard([&] { raw.exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'"); });
+    struct Caso {
+        const char* antes;
+        const char* id;
+        bool aprobacion;
+        const char* mensaje;
+    };
+    for (const Caso& c : {Caso{"UPDATE documentossalida SET Aprobado = 0 WHERE IdDocSal = 'Q1'", "Q1", true,
+                               "Esta Cotización no ha sido Aprobada"},
+                          Caso{"UPDATE documentossalida SET Sincronizado = -1, IdDocOS = 'Q1' WHERE IdDocSal = 'Q1'", "Q1", false,
+                               "Este Documento ya fué Generado"},
+                          Caso{"UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'", "Q1", false, "El Mes"},
+                          Caso{"", "Q9", false, "No se encontro el Registro buscado"}}) {
+        SCOPED_TRACE(c.mensaje);
+        if (*c.antes) raw.exec(c.antes);
+        Sesion().requerirApCt = c.aprobacion;
+        host.id = QString::fromLatin1(c.id);
+        const QString antes = raw.scalar(contadores);
+        test::answers().answerMessage(vbOK).textContains(QString::fromUtf8(c.mensaje));
+        EXPECT_FALSE(Generar("FV"));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(raw.scalar(contadores), antes);
+        EXPECT_EQ(Ventas(), "0");
+        raw.exec("UPDATE documentossalida SET Aprobado = -1, Sincronizado = 0, IdDocOS = NULL WHERE IdDocSal = 'Q1'");
+        raw.exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'");
+    }
+    Sesion().requerirApCt = false;
+}
+
 TEST_F(GenerarVentaTest, ShortStockIsAskedBeforeAnythingIsWritten) {
     auto& raw = db().raw();
     raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
@@ -299,6 +335,19 @@ TEST_F(GenerarVentaTest, AFailureMidwayOrARivalRunLeavesNothing) {
     EXPECT_TRUE(marcado);
     EXPECT_EQ(Ventas(), "0");
     EXPECT_EQ(Marcas(), "-1|RIVAL");
+    EXPECT_EQ(raw.scalar(numeros), antes);
+
+    // Approval required, and withdrawn by another workstation after the checks: nothing is made.
+    raw.exec("UPDATE documentossalida SET Sincronizado = 0, IdDocOS = NULL WHERE IdDocSal = 'Q1'");
+    Sesion().requerirApCt = true;
+    host.antesDeGuardar = [&] { raw.exec("UPDATE documentossalida SET Aprobado = 0 WHERE IdDocSal = 'Q1'"); };
+    test::answers().answerMessage(vbOK).text("Esta Cotización no ha sido Aprobada");
+    test::answers().answerMessage(vbOK).textContains("No se puedo generar la Orden de Salida");
+    EXPECT_FALSE(Generar("OS"));
+    Sesion().requerirApCt = false;
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Ventas(), "0");
+    EXPECT_EQ(Marcas(), "0|NULL");
     EXPECT_EQ(raw.scalar(numeros), antes);
 }
 
