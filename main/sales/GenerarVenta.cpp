@@ -96,11 +96,11 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     const std::optional<dbaccess::TsrADO::SentenciaLigada> mes =
         dbaccess::TsrADO::ImpedimentoMes(QStringLiteral("documentossalida"), MesCodigo(FechaSesion()));
     dbaccess::TsrADO::SentenciaLigada impedimento{
-        QStringLiteral("SELECT IFNULL((SELECT CASE WHEN ? <> 0 AND IFNULL(q.Aprobado, 0) = 0 THEN 'sin aprobar' WHEN "
+        QStringLiteral("SELECT NULLIF(IFNULL((SELECT CASE WHEN ? <> 0 AND IFNULL(q.Aprobado, 0) = 0 THEN 'sin aprobar' WHEN "
                        "IFNULL(q.Sincronizado, 0) <> 0 OR IFNULL(q.IdDocOS, '') <> '' THEN 'generada' WHEN NOT EXISTS "
-                       "(SELECT 1 FROM itemssalidas c WHERE c.DocRelacionado = q.IdDocSal) THEN 'sin lineas' ELSE (") +
+                       "(SELECT 1 FROM itemssalidas c WHERE c.DocRelacionado = q.IdDocSal) THEN 'sin lineas' ELSE IFNULL((") +
             (mes ? mes->sql : QStringLiteral("SELECT NULL")) +
-            QStringLiteral(") END FROM documentossalida q WHERE q.IdDocSal = ?), 'sin cotizacion')"),
+            QStringLiteral("), '') END FROM documentossalida q WHERE q.IdDocSal = ?), 'sin cotizacion'), '')"),
         {ado::ParamValue::of(Variant(Sesion().requerirApCt ? 1 : 0))}};
     if (mes) impedimento.valores << mes->valores;
     impedimento.valores << ado::ParamValue::of(Variant(id));

@@ -254,8 +254,16 @@ TEST_F(GenerarVentaTest, ShortStockIsAskedBeforeAnythingIsWritten) {
     test::answers().answerInput("5 unidades").textContains("La existencia Global es: 6");
     test::answers().answerMessage(vbOK).text("La existencia global es 0");
     test::answers().answerInput("0");
+    const auto lineas = [&] { return raw.scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'itemssalidas'").toInt(); };
+    const int antes = lineas();
     ASSERT_TRUE(Generar("OS"));
     EXPECT_EQ(Lineas(generar.IdNuevo), "GEN001|5|-1|1;PAP001|2|-1|2");
+    // The lines' order numbers were taken with the quotation's read, as many as its lines: the
+    // two left out are a gap before the two written.
+    EXPECT_EQ(lineas() - antes, 4);
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(Orden - " + QString::number(antes) + " ORDER BY Orden) FROM itemssalidas WHERE "
+                         "DocRelacionado = '" + generar.IdNuevo + "'"),
+              "3,4");
 
     // Every line may sell without stock here: full quantities, shortages still marked.
     raw.exec("UPDATE documentossalida SET Sincronizado = 0, IdDocOS = '' WHERE IdDocSal = 'Q1'");
