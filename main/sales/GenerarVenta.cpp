@@ -106,12 +106,10 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     impedimento.valores << ado::ParamValue::of(Variant(id));
     std::optional<dbaccess::TsrADO::SentenciaLigada> toma = ed.TomaEnLectura(pedidos, impedimento);
     const QString kColumnas =
-        QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, "
-                                               "IF(ISNULL(t.PorIVA), 0, t.PorIVA) PorIVA, p.IdProd AS ProductoLeido, "
-                                               "t.IdTar AS TarifaLeida, (SELECT IFNULL(w.PerExNe, 0) FROM puestos w WHERE "
-                                               "w.IdPuesto = ?) AS PerExNeActivo, i.IdSalida AS telvar_linea, (SELECT "
-                                               "f.VariableFP FROM formaspago f WHERE f.IDFormaPago = d.FormaPago) AS "
-                                               "telvar_tipo_forma, ") +
+        QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, IF(ISNULL(t.PorIVA), 0, t.PorIVA) "
+                       "PorIVA, p.IdProd AS ProductoLeido, t.IdTar AS TarifaLeida, (SELECT IFNULL(w.PerExNe, 0) FROM "
+                       "puestos w WHERE w.IdPuesto = ?) AS PerExNeActivo, i.IdSalida AS telvar_linea, (SELECT f.VariableFP "
+                       "FROM formaspago f WHERE f.IDFormaPago = d.FormaPago) AS telvar_tipo_forma, ") +
         existencia;
     const auto leer = [&](const dbaccess::TsrADO::SentenciaLigada* t) {
         QList<ado::ParamValue> todos = valores;
