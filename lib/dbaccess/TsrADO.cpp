@@ -656,8 +656,10 @@ TsrADO::Confirmacion TsrADO::COMMITComprobado(const std::function<std::optional<
 }
 
 TsrADO::Confirmacion TsrADO::EjecutarComprobado(const QString& sql, const QList<ado::ParamValue>& valores,
-                                                const std::function<std::optional<bool>(TsrADO&)>& comprobar) {
+                                                const std::function<std::optional<bool>(TsrADO&)>& comprobar,
+                                                ado::RecordsetPtr* filas) {
     Confirmacion r;
+    if (filas) filas->reset();
     if (!cn_ || transaccion_) {
         // Inside a transaction its outcome is the COMMIT's.
         r.error = !cn_ ? QStringLiteral("No se ha establecido una Conexión a la Base de Datos")
@@ -665,7 +667,8 @@ TsrADO::Confirmacion TsrADO::EjecutarComprobado(const QString& sql, const QList<
         return r;
     }
     try {
-        cn_->executePrepared(sql, valores);
+        if (filas) *filas = cn_->OpenPrepared(sql, valores);
+        else cn_->executePrepared(sql, valores);
         Exito();
         r.guardado = true;
         return r;

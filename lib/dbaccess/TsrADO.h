@@ -172,9 +172,11 @@ public:
     Confirmacion COMMITComprobado(const std::function<std::optional<bool>(TsrADO&)>& comprobar);
     // One statement that commits by itself (outside a transaction), its values bound, answered as
     // COMMITComprobado answers: its answer lost with the connection, `comprobar` reads on the
-    // connection reopened whether it got there.
+    // connection reopened whether it got there. With `filas`, a statement that answers rows
+    // (INSERT ... RETURNING): they come there when its answer came, else it stays null.
     Confirmacion EjecutarComprobado(const QString& sql, const QList<ado::ParamValue>& valores,
-                                    const std::function<std::optional<bool>(TsrADO&)>& comprobar);
+                                    const std::function<std::optional<bool>(TsrADO&)>& comprobar,
+                                    ado::RecordsetPtr* filas = nullptr);
     bool TransaccionIniciada() const { return transaccion_; }
     // Whether the server still holds uncommitted work of the open transaction (false right
     // after a statement that committed implicitly).

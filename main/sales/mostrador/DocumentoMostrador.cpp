@@ -140,16 +140,25 @@ QString DocumentoMostrador::SqlLineaItems(int campos) const {
            llaves.join(QStringLiteral(", ")) + DesdeItems(marca);
 }
 
-QString DocumentoMostrador::SqlLineaNueva(int campos) const {
-    const QString columna = QStringLiteral("s.") + NomDoc(Tablas.llaveItem);
-    QStringList ultima(campos, QStringLiteral("NULL"));
-    ultima << engine::ColumnaLlavesDetalle(columna, QStringLiteral("s.") + kOrdenItems);
-    const QString desde = QStringLiteral(" FROM ") + NomDoc(Tablas.tablaItems) + QStringLiteral(" WHERE DocRelacionado = ?)");
-    ultima << QStringLiteral("(SELECT ") + SumaItems(false) + desde << QStringLiteral("(SELECT ") + SumaItems(true) + desde;
-    const QString marca = QStringLiteral("?");
-    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp, NULL AS telvar_llaves, NULL AS telvar_subtotal, NULL AS telvar_iva") + DesdeItems(marca) +
-           QStringLiteral(" AND ") + columna + QStringLiteral(" = ?") + kSaltoDoc +
-           QStringLiteral("UNION ALL SELECT ") + ultima.join(QStringLiteral(", ")) + DesdeItems(marca);
+QString DocumentoMostrador::RetornoLineaNueva() const {
+    // Read inside the INSERT, the document's lines would be its target read again (refused):
+    // each sum is a derived table, which the server fills when the answer is made, the new line
+    // in it. Inside a write the read locks what it reads; it skips a line another session holds
+    // instead of waiting for it (two workstations adding to one document would wait for each
+    // other): the keys then miss a held line and AbrirItems reads them all, or miss a line not
+    // committed yet, which a plain read would not see either.
+    const QString desde = QStringLiteral(" FROM ") + NomDoc(Tablas.tablaItems) +
+                          QStringLiteral(" s WHERE s.DocRelacionado = ? LOCK IN SHARE MODE SKIP LOCKED) z)");
+    const auto suma = [&](const QString& valor, const QString& nombre) {
+        return QStringLiteral("(SELECT z.v FROM (SELECT ") + valor + QStringLiteral(" v") + desde + QStringLiteral(" ") + nombre;
+    };
+    const QString producto = QStringLiteral(" FROM productos p WHERE p.IdProd = ?) ");
+    return QStringLiteral(" RETURNING *, (SELECT p.Referencia") + producto + QStringLiteral("Referencia, (SELECT p.UndEmpaque") + producto +
+           QStringLiteral("UndEmp, ") +
+           suma(engine::ColumnaLlavesDetalle(QStringLiteral("s.") + NomDoc(Tablas.llaveItem), QStringLiteral("s.") + kOrdenItems),
+                QStringLiteral("telvar_llaves")) +
+           QStringLiteral(", ") + suma(SumaItems(false), QStringLiteral("telvar_subtotal")) + QStringLiteral(", ") +
+           suma(SumaItems(true), QStringLiteral("telvar_iva"));
 }
 
 QString DocumentoMostrador::SqlListaReabrir(double fecha) const {
@@ -223,19 +232,18 @@ bool DocumentoMostrador::AbrirItemsNuevo() {
 
 bool DocumentoMostrador::AbrirItems(const QString& llave, std::optional<Totales>* totales) {
     if (totales) totales->reset();
-    // The line just added was read with its document's keys and totals right after its INSERT.
+    // The line just added came back from its INSERT with its document's keys and totals.
     ado::RecordsetPtr nueva = std::exchange(lineaNueva_, nullptr);
     const QString llaveNueva = std::exchange(llaveNueva_, QString());
     if (nueva && llave == llaveNueva && RsItems && RsItems->State() == ado::adStateOpen &&
         nueva->Fields().Count() == RsItems->Fields().Count() + 3) {
         const int campos = RsItems->Fields().Count();
-        const auto texto = nueva->textBytesAt(1, campos);
+        const auto texto = nueva->textBytesAt(0, campos);
         const auto orden = texto ? engine::LlavesDetalle(*texto) : std::nullopt;
         if (orden && ado::MergeRows(*RsItems, {llave}, *nueva, Tablas.llaveItem, *orden, 1)) {
             if (RsItems->RecordCount() > 0) RsItems->MoveLast();
             if (totales) {
                 nueva->MoveFirst();
-                nueva->MoveNext();
                 *totales = TotalesDe(nueva->Fields()[campos + 1].Value(), nueva->Fields()[campos + 2].Value());
             }
             return true;
@@ -415,34 +423,37 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
     // Never used twice, whatever the INSERT answers.
     const qint64 orden = ordenSiguiente_++;
     const QString llave = IdDocumento + u'-' + QString::number(orden);
-    const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
-                        QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") +
-                        NomDoc(Tablas.llaveItem) + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto + QStringLiteral(", ?, ?)");
+    QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
+                  QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") + NomDoc(Tablas.llaveItem) +
+                  QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto + QStringLiteral(", ?, ?)");
     const QString codigo = l.codigo.trimmed();
+    QList<ado::ParamValue> valores{ParDoc(IdDocumento), ParDoc(codigo), ParDoc(l.cant), ParDoc(l.valorUnit),
+                                   ParDoc(l.dto),       ParDoc(codigo), ParDoc(orden),  ParDoc(llave)};
+    // With the lines open, the INSERT answers the line as they read it, the lines' keys in their
+    // order and the totals: one round trip. The line is saved whatever it answers (AbrirItems
+    // then reads the lines itself).
+    const bool leer = RsItems && RsItems->State() == ado::adStateOpen;
+    ado::RecordsetPtr leida;
+    if (leer) {
+        sql += RetornoLineaNueva();
+        valores << ParDoc(codigo) << ParDoc(codigo) << ParDoc(IdDocumento) << ParDoc(IdDocumento) << ParDoc(IdDocumento);
+    }
     const auto fin = ed.EjecutarComprobado(
-        sql, {ParDoc(IdDocumento), ParDoc(codigo), ParDoc(l.cant), ParDoc(l.valorUnit), ParDoc(l.dto), ParDoc(codigo), ParDoc(orden), ParDoc(llave)},
-        [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); });
+        sql, valores, [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); },
+        leer ? &leida : nullptr);
     if (!fin.guardado)
         return fallo(fin.comprobada ? fin.error
                                     : QStringLiteral("Se perdió la conexión con el servidor al guardar la línea y no se pudo "
                                                      "comprobar si quedó guardada"));
     if (llaveNueva) *llaveNueva = llave;
     llaveNueva_ = llave;
-    // With the lines open, the line, the lines' keys in their order and the totals in one read;
-    // the line is saved whatever it answers (AbrirItems then reads the lines itself).
-    if (RsItems && RsItems->State() == ado::adStateOpen) {
-        const int campos = RsItems->Fields().Count();
-        const Variant id(IdDocumento);
-        ado::RecordsetPtr leida =
-            ed.AbrirPreparada(SqlLineaNueva(campos), {ParDoc(id), ParDoc(Variant(llave)), ParDoc(id), ParDoc(id), ParDoc(id)});
-        if (leida && leida->Fields().Count() == campos + 3 && leida->viewCount() == 2) {
-            lineaNueva_ = leida;
-            // A line above this one (the document open on another workstation too): the next
-            // line takes a block above it, so the document's lines go on increasing.
-            const auto texto = leida->textBytesAt(1, campos);
-            const auto llaves = texto ? engine::LlavesDetalle(*texto) : std::nullopt;
-            if (llaves && !llaves->empty() && llaves->back() != llave.toStdString()) reservaDoc_.clear();
-        }
+    if (leer && leida && leida->Fields().Count() == RsItems->Fields().Count() + 3 && leida->viewCount() == 1) {
+        lineaNueva_ = leida;
+        // A line above this one (the document open on another workstation too): the next
+        // line takes a block above it, so the document's lines go on increasing.
+        const auto texto = leida->textBytesAt(0, RsItems->Fields().Count());
+        const auto llaves = texto ? engine::LlavesDetalle(*texto) : std::nullopt;
+        if (llaves && !llaves->empty() && llaves->back() != llave.toStdString()) reservaDoc_.clear();
     }
     return true;
 }

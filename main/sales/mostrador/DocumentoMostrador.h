@@ -98,9 +98,10 @@ public:
     // column holds the key of every line in SqlItems' order; kept prepared, its markers take the
     // document's id, the line's key and the id again.
     QString SqlLineaItems(int campos) const;
-    // The same for the line just inserted, the last row also with the document's subtotal and
-    // VAT as TotalesDoc reads them; its markers take the id, the line's key, then the id thrice.
-    QString SqlLineaNueva(int campos) const;
+    // The RETURNING of a new line's INSERT: the line as SqlItems reads it, then the key of
+    // every line in SqlItems' order and the document's subtotal and VAT as TotalesDoc reads them;
+    // its markers take the product's code twice, then the id thrice.
+    QString RetornoLineaNueva() const;
     // One row per document of this type for the salesperson (and "FC", "CO", "EM" of anyone):
     // unsynchronised quotations of any date for "CT", else the working date's documents. With
     // `ReabrirConLineas`, only the salesperson's own documents that have lines.
@@ -164,7 +165,7 @@ private:
     QString reservaDoc_;
     qint64 ordenSiguiente_ = 0, ordenUltimo_ = -1;
     int bloque_ = 0;
-    // The line AgregarLinea just added, as it read it, for the AbrirItems that follows.
+    // The line AgregarLinea just added, as its INSERT answered it, for the AbrirItems that follows.
     ado::RecordsetPtr lineaNueva_;
     ado::RecordsetPtr encabezadoNuevo_;
     QString llaveNueva_;

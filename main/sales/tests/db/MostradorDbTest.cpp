@@ -234,12 +234,28 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
         }
         return t;
     };
+    // Another session's transaction holds a line of the document while the line is added: the
+    // line does not wait for it.
+    test::RawOdbc otra(test::connectionString(db().name()));
+    const auto enOtra = [&](const QString& sql) {
+        otra.exec(QStringLiteral("START TRANSACTION"));
+        otra.exec(sql);
+    };
     const struct {
         const char* nombre;
         std::function<void(DocumentoMostrador&)> antes;
         bool sola;  // only the new line read
+        // The totals came with it: a line another session holds is missing from the add's own
+        // read, which only it could tell; the line is then read on its own.
+        bool conTotales = sola;
     } casos[] = {
         {"nothing else changed", [](DocumentoMostrador&) {}, true},
+        {"a line held elsewhere",
+         [&](DocumentoMostrador& d) {
+             const QString primera = Dato("SELECT IdSalida FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "' ORDER BY Orden LIMIT 1");
+             enOtra("SELECT Cant FROM itemssalidas WHERE IdSalida = '" + primera + "' FOR UPDATE");
+         },
+         true, false},
         {"a line added elsewhere",
          [&](DocumentoMostrador& d) {
              db().raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Orden) "
@@ -279,7 +295,7 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
         std::optional<DocumentoMostrador::Totales> totales;
         ASSERT_TRUE(d.AbrirItems(llave, &totales));
         EXPECT_EQ(d.RsItems.get() == tenidas, c.sola);
-        EXPECT_EQ(totales.has_value(), c.sola);
+        EXPECT_EQ(totales.has_value(), c.conTotales);
         if (totales) {
             const DocumentoMostrador::Totales leidos = d.TotalesDoc();
             EXPECT_EQ(totales->subTotal, leidos.subTotal);
@@ -290,6 +306,7 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
         ASSERT_TRUE(entero);
         EXPECT_EQ(filas(*d.RsItems), filas(*entero));
         EXPECT_EQ((*d.RsItems)[QStringLiteral("IdSalida")].Value().toText(), llave);
+        otra.exec(QStringLiteral("ROLLBACK"));
     }
 }
 
@@ -576,6 +593,8 @@ TEST_F(MostradorDbTest, KilledCommitsOnEightWorkstationsKeepEachDocumentOneCashi
                     continue;
                 }
                 yo.creados << d.IdDocumento;
+                // With the lines open, as the window holds them, each INSERT answers its line.
+                d.AbrirItemsNuevo();
                 // The quantity names the cashier in each line.
                 for (int l = 0; l < kLineas; ++l)
                     if (d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(p + 1), Decimal::fromInt(10), Decimal()}))
