@@ -104,7 +104,17 @@ void AprobacionDoc::Cargar(int tipoEmpresa) {
                              "Aprobado, 0 Anulado, '' AnuladoPor, '' Motivo ");
     }
     mesLeido_ = {};
-    if (!sql.isEmpty() && ED) {
+    if (!sql.isEmpty() && ED && tabla != QStringLiteral("transacciones") && FilaConocida.contains(QStringLiteral("TipoDoc"))) {
+        // The opener's row, just written: no read. Its month took changes then; the approval's
+        // UPDATE holds to it all the same.
+        const bool aprobado = FilaConocida.value(QStringLiteral("Aprobado")).toBool();
+        mesLeido_.leido = FilaConocida.value(QStringLiteral("MesAbierto")).toBool();
+        PuedeDesaprobar = aprobado;
+        PuedeAprobar = !aprobado;
+        PuedeRevertirAnulacion = false;
+        PuedeAnular = true;
+        TipoDoc = FilaConocida.value(QStringLiteral("TipoDoc")).toString().trimmed();
+    } else if (!sql.isEmpty() && ED) {
         // The row's month comes with it when it takes no changes: a quotation's approval is
         // refused on it before a supervisor is asked, without a read of its own.
         const QString t = dbaccess::TsrADO::Nombre(TablaPrincipal);
@@ -163,7 +173,13 @@ void AprobacionDoc::Aprobar() {
                                      : QString());
         int filas = 0;
         const bool hecho = ED->ExecuteSQL(UltimoSQL, filas);
-        if (hecho && filas == 0 && mesLeido_.leido && MesCerrado(QStringLiteral("Aprobar"))) return;
+        // The rows the key finds count, changed or not: none is a month closed meanwhile or a row
+        // gone, and nothing was approved.
+        if (hecho && filas == 0) {
+            if (mesLeido_.leido && MesCerrado(QStringLiteral("Aprobar"))) return;
+            Ask::msgBox(QStringLiteral("No se pudo Aprobar el documento ") + VrCampoLlave + QStringLiteral(": ya no existe"));
+            return;
+        }
         Ask::msgBox(hecho ? QStringLiteral("El documento se ha Aprobado correctamente") : QStringLiteral("No se pudo Aprobar el documento"));
         return;
     }

@@ -4,6 +4,7 @@
 // annulment and its reversal with the reason loop (a document and its voucher together, refused
 // while receipts or payments settle them), and the synchronisation requests.
 #include <QString>
+#include <QVariantMap>
 
 #include "Recordset.h"
 
@@ -23,6 +24,9 @@ public:
     QString TablaPrincipal;
     QString CampoLlave;
     QString VrCampoLlave;
+    // A document's row as its opener holds it fresh (forms::DialogoAprobacion::FilaConocida):
+    // Cargar takes it instead of reading the row.
+    QVariantMap FilaConocida;
 
     // Company type number: 0 "COMERCIAL" (or empty), 1 "CONSOLIDADORCARGA", 2 "SIA",
     // 3 "MULTINIVEL", 4 "COMERCIAL_SIMP".

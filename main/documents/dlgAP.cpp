@@ -89,6 +89,7 @@ void dlgAP::Cargar() {
     ap_.TablaPrincipal = DialogoAprobacion::TablaPrincipal;
     ap_.CampoLlave = DialogoAprobacion::CampoLlave;
     ap_.VrCampoLlave = DialogoAprobacion::VrCampoLlave;
+    ap_.FilaConocida = DialogoAprobacion::FilaConocida;
     tipoEmpresa_ = AprobacionDoc::NumeroTipoEmpresa(Sesion().tipoEmpresa);
     StepRunner::guardEvent(QStringLiteral("Form_Load"), [this] { ap_.Cargar(tipoEmpresa_); });
     frame4_->setVisible(ap_.MostrarAnulacion);

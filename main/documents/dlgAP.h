@@ -20,6 +20,7 @@ class dlgAP : public QDialog, public forms::DialogoAprobacion {
     Q_PROPERTY(QString CampoLlave READ CampoLlave WRITE setCampoLlave)
     Q_PROPERTY(QString VrCampoLlave READ VrCampoLlave WRITE setVrCampoLlave)
     Q_PROPERTY(QObject* ED READ EDObjeto WRITE setEDObjeto)
+    Q_PROPERTY(QVariantMap FilaConocida READ FilaConocida WRITE setFilaConocida)
 public:
     explicit dlgAP(QWidget* parent = nullptr);
 
@@ -32,6 +33,8 @@ public:
     void setCampoLlave(const QString& v) { DialogoAprobacion::CampoLlave = v; }
     QString VrCampoLlave() const { return DialogoAprobacion::VrCampoLlave; }
     void setVrCampoLlave(const QString& v) { DialogoAprobacion::VrCampoLlave = v; }
+    QVariantMap FilaConocida() const { return DialogoAprobacion::FilaConocida; }
+    void setFilaConocida(const QVariantMap& v) { DialogoAprobacion::FilaConocida = v; }
     QObject* EDObjeto() const;
     void setEDObjeto(QObject* o);
 

@@ -3,6 +3,7 @@
 // is a QDialog registered with the class factory as "DLGAP" that keeps these members; the window
 // sets them through Qt properties of the same names, runs it modally and deletes it.
 #include <QString>
+#include <QVariantMap>
 
 namespace telvar::dbaccess {
 class TsrADO;
@@ -17,6 +18,9 @@ public:
     QString TablaPrincipal;
     QString CampoLlave;
     QString VrCampoLlave;
+    // A document's row as its opener holds it fresh ("TipoDoc", "Aprobado" as a bool, and
+    // "MesAbierto" true when its month took changes then): shown without reading it. Empty: read.
+    QVariantMap FilaConocida;
 };
 
 }  // namespace telvar::forms

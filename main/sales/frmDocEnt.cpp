@@ -1015,6 +1015,7 @@ void frmDocEnt::Nuevo() {
     RegistroReanudar{TipoDoc, QStringLiteral("EDICION"), doc_->IdDocumento}.Guardar(ClaveReanudar(), perfil_.seccionReanudar);
     LeerLimites();
     doc_->Tomar(doc_->EncabezadoNuevo(), doc_->IdDocumento);
+    aprobacionNueva_ = doc_->IdDocumento;
     doc_->PuestoDoc = d.bodega;
     // The customer's price list: his type, read with the header, or the default list.
     const ado::RecordsetPtr& enc = doc_->RsDoc;

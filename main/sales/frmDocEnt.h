@@ -193,6 +193,9 @@ private:
     std::unique_ptr<dbaccess::TsrFuente> fuente_;
     // Ctrl+F5's dialog, kept: building it anew was most of an approval's time here.
     std::unique_ptr<QWidget> aprobacion_;
+    // The document made here whose header the dialog has not shown yet: its row, as its INSERT
+    // answered it in a month found open, serves the dialog's first showing without a read.
+    QString aprobacionNueva_;
     ReglasPrecio reglas_{LimitesDescuento{}};
     // The lookup views' kept texts: each read of a code is one kept statement.
     mutable dataforms::MoldesVista moldes_;

@@ -3,6 +3,8 @@
 #include "frmDocEnt.h"
 
 #include <QScopeGuard>
+#include <QVariantMap>
+#include <utility>
 
 #include "Ask.h"
 #include "ClassFactory.h"
@@ -274,6 +276,16 @@ void frmDocEnt::Aprobacion() {
     d->setProperty("TablaPrincipal", doc_->Tablas.tablaDoc);
     d->setProperty("CampoLlave", doc_->Tablas.llaveDoc);
     d->setProperty("VrCampoLlave", doc_->IdDocumento);
+    QVariantMap fila;
+    const ado::RecordsetPtr& rs = doc_->RsDoc;
+    if (std::exchange(aprobacionNueva_, QString()) == doc_->IdDocumento && rs && rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        const Variant aprobado = (*rs)[QStringLiteral("Aprobado")].Value();
+        fila = {{QStringLiteral("TipoDoc"), (*rs)[QStringLiteral("TipoDocumento")].Value().toText()},
+                {QStringLiteral("Aprobado"), !aprobado.isNull() && aprobado.cLng() != 0},
+                {QStringLiteral("MesAbierto"), true}};
+    }
+    d->setProperty("FilaConocida", fila);
     d->exec();
 }
 

@@ -12,6 +12,7 @@
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "StatementObserver.h"
 #include "TsrADO.h"
 #include "TsrParametros.h"
 #include "dlgAP.h"
@@ -223,4 +224,62 @@ TEST_F(AprobacionDocTest, AQuotationsApprovalHoldsToTheMonthAtItsWrite) {
     a.Aprobar();
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(raw.scalar(aprobado), "-1");
+}
+
+// The counter window hands the row it has just written: the dialog shows it without a read and
+// the approval is its one UPDATE. What another workstation did meanwhile is answered as after
+// the dialog's own read: approved again, the month named, and a row gone never approved.
+TEST_F(AprobacionDocTest, AQuotationsApprovalAnswersWhatChangedSinceItsRow) {
+    auto& raw = db().raw();
+    const auto reabrir = qScopeGuard([&] { raw.exec("UPDATE meses SET Estado = 'A'"); });
+    int enviadas = 0;
+    ado::setStatementObserver([&](const ado::Connection&, const QString&) { ++enviadas; });
+    const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
+    const struct {
+        const char* nombre;
+        const char* despues;  // another workstation, after the row was written or read
+        const char* mensaje;
+        bool mesCerrado;
+        const char* queda;  // Aprobado then; empty: no row
+    } casos[] = {
+        {"nothing changed", "", "El documento se ha Aprobado correctamente", false, "-1"},
+        {"approved elsewhere", "UPDATE documentossalida SET Aprobado = -1 WHERE IdDocSal = 'C1'",
+         "El documento se ha Aprobado correctamente", false, "-1"},
+        {"month closed", "UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'",
+         "No es posible Aprobar el documento C1: el Mes Marzo (2603) ya esta cerrado", true, "0"},
+        {"row gone", "DELETE FROM documentossalida WHERE IdDocSal = 'C1'", "No se pudo Aprobar el documento C1: ya no existe", false,
+         ""},
+    };
+    for (const bool conocida : {true, false}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(conocida ? "row held: " : "row read: ") + c.nombre);
+            raw.exec("UPDATE meses SET Estado = 'A'");
+            raw.exec("DELETE FROM documentossalida WHERE IdDocSal = 'C1'");
+            raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto) VALUES "
+                     "('C1', 'CT', '9', '2026-03-10', '2603', 1)");
+            pedidos.clear();
+            auto a = Sobre("documentossalida", "IdDocSal", "C1");
+            if (conocida)
+                a.FilaConocida = {{QStringLiteral("TipoDoc"), QStringLiteral("CT")}, {QStringLiteral("Aprobado"), false},
+                                  {QStringLiteral("MesAbierto"), true}};
+            enviadas = 0;
+            a.Cargar(0);
+            EXPECT_EQ(enviadas, conocida ? 0 : 1);
+            ASSERT_TRUE(a.PuedeAprobar);
+            ASSERT_EQ(a.TipoDoc, "CT");
+            if (*c.despues) raw.exec(QString::fromLatin1(c.despues));
+            if (c.mesCerrado) test::answers().answerMessage(vbOK).title("Mes cerrado").textContains(QString::fromLatin1(c.mensaje));
+            else test::answers().answerMessage(vbOK).text(QString::fromLatin1(c.mensaje));
+            enviadas = 0;
+            a.Aprobar();
+            EXPECT_ALL_ANSWERED();
+            EXPECT_EQ(pedidos, QStringList{"12_102"});
+            // The approval alone is one statement; a refusal reads why.
+            if (!*c.despues) {
+                EXPECT_EQ(enviadas, 1);
+            }
+            EXPECT_EQ(raw.scalar("SELECT IFNULL(Aprobado, 0) FROM documentossalida WHERE IdDocSal = 'C1'"),
+                      *c.queda ? QString::fromLatin1(c.queda) : QString());
+        }
+    }
 }
