@@ -40,6 +40,7 @@
 #include "TsrTwips.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "StatementObserver.h"
 #include "TsrData.h"
 #include "TsrParametros.h"
 #include "UserSettings.h"
@@ -634,7 +635,12 @@ TEST_F(MostradorVentanas, CtrlF5AndF10OpenTheDocumentsDialogs) {
     w.BarraH1_Click("BHNUEVO");
     const QString otro = w.Documento().IdDocumento;
     ASSERT_NE(otro, id);
+    // The header just written serves the dialog's first showing: nothing is read for it.
+    int enviadas = 0;
+    ado::setStatementObserver([&](const ado::Connection&, const QString&) { ++enviadas; });
     EXPECT_EQ(aprobacion(), otro + " aprobar");
+    ado::setStatementObserver({});
+    EXPECT_EQ(enviadas, 0);
 
     // A sale's line: three locked fields; no serial for two units is told.
     w.txtCodigo()->setText(QStringLiteral("GEN001"));
