@@ -54,6 +54,9 @@ const QString kPerdidaTransaccion =
     QStringLiteral("Ha perdido conexion con el Servidor mientras procesaba una Transaccion. ") + kCrLf +
     QStringLiteral("Se recomienda Cerrar Sesion y volver a Ejecutar el proceso");
 
+// The client library's refusal of a result of other columns than its statement was kept for.
+constexpr int kFilasDeOtraForma = 2057;
+
 }  // namespace
 
 // --- script runner adapter -------------------------------------------------------------------
@@ -676,7 +679,15 @@ TsrADO::Confirmacion TsrADO::EjecutarComprobado(const QString& sql, const QList<
         r.perdida = RegistrarFallo(e, sql);
         r.error = lastErrorDesc_;
     }
-    if (r.perdida) AveriguarPerdida(r, comprobar);
+    if (r.perdida) {
+        AveriguarPerdida(r, comprobar);
+    } else if (filas && lastNativeError_ == kFilasDeOtraForma && comprobar) {
+        // The rows came of another shape than the kept statement's (its table altered since):
+        // the client refused them after the server wrote.
+        const std::optional<bool> hay = comprobar(*this);
+        r.comprobada = hay.has_value();
+        r.guardado = hay.value_or(false);
+    }
     return r;
 }
 

@@ -173,7 +173,9 @@ public:
     // One statement that commits by itself (outside a transaction), its values bound, answered as
     // COMMITComprobado answers: its answer lost with the connection, `comprobar` reads on the
     // connection reopened whether it got there. With `filas`, a statement that answers rows
-    // (INSERT ... RETURNING): they come there when its answer came, else it stays null.
+    // (INSERT ... RETURNING): they come there when its answer came, else it stays null; rows the
+    // client refuses after the write (its table altered since it was kept) are asked of the
+    // server the same way.
     Confirmacion EjecutarComprobado(const QString& sql, const QList<ado::ParamValue>& valores,
                                     const std::function<std::optional<bool>(TsrADO&)>& comprobar,
                                     ado::RecordsetPtr* filas = nullptr);

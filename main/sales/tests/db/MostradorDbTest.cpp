@@ -667,3 +667,24 @@ TEST_F(MostradorDbTest, ReopenListOneRowPerDocumentWithCustomerName) {
     raw.exec("UPDATE documentossalida SET NumeroDoc = '0999' WHERE IdDocSal = 'D2'");
     EXPECT_EQ(d.PropuestaNumero(1), "1000");
 }
+
+// The lines' table altered while the window holds its line INSERT prepared (its answer now of
+// another shape): the line is saved once and answered saved.
+TEST_F(MostradorDbTest, ALineAddedAfterItsTableChangedIsAnsweredSaved) {
+    dbaccess::TsrFuente f;
+    f.ED = ed.get();
+    f.setID(QStringLiteral("CT"));
+    DocumentoMostrador d = Documento();
+    ASSERT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::Creado);
+    ASSERT_TRUE(d.AbrirItems());
+    QString detalle, llave;
+    ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(1), Decimal::fromInt(10), Decimal()}, &detalle, &llave));
+    ASSERT_TRUE(d.AbrirItems(llave));
+    db().raw().exec("ALTER TABLE itemssalidas ADD COLUMN telvar_prueba INT NULL");
+    const auto quitar = qScopeGuard([&] { db().raw().exec("ALTER TABLE itemssalidas DROP COLUMN IF EXISTS telvar_prueba"); });
+    EXPECT_TRUE(d.AgregarLinea({QStringLiteral("GEN002"), Decimal::fromInt(2), Decimal::fromInt(10), Decimal()}, &detalle, &llave))
+        << detalle.toStdString();
+    EXPECT_EQ(Dato("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "'"), "2");
+    ASSERT_TRUE(d.AbrirItems(llave));
+    EXPECT_EQ(d.RsItems->RecordCount(), 2);
+}
