@@ -173,12 +173,16 @@ void AprobacionDoc::Aprobar() {
                                      : QString());
         int filas = 0;
         const bool hecho = ED->ExecuteSQL(UltimoSQL, filas);
-        // The rows the key finds count, changed or not: none is a month closed meanwhile or a row
-        // gone, and nothing was approved.
+        // No row: a month closed meanwhile, or the row gone (a connection that counts only rows
+        // changed also says none for one approved already): read why.
         if (hecho && filas == 0) {
             if (mesLeido_.leido && MesCerrado(QStringLiteral("Aprobar"))) return;
-            Ask::msgBox(QStringLiteral("No se pudo Aprobar el documento ") + VrCampoLlave + QStringLiteral(": ya no existe"));
-            return;
+            const QString hay = ED->ObtenerDato(TablaPrincipal, CampoLlave, VrCampoLlave, QStringLiteral("COUNT(*)"), QStringLiteral("'"),
+                                                QStringLiteral("Error"));
+            if (hay == u"0") {
+                Ask::msgBox(QStringLiteral("No se pudo Aprobar el documento ") + VrCampoLlave + QStringLiteral(": ya no existe"));
+                return;
+            }
         }
         Ask::msgBox(hecho ? QStringLiteral("El documento se ha Aprobado correctamente") : QStringLiteral("No se pudo Aprobar el documento"));
         return;
