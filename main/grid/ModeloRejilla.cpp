@@ -249,7 +249,7 @@ void ModeloRejilla::setColWidth(int c, int twips) {
         anchosPendientes_[std::size_t(c)] = true;
         return;
     }
-    emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
+    emit AnchosCambiados(c - 1, c - 1);
 }
 
 ModeloRejilla::AnchosJuntos::~AnchosJuntos() {
@@ -260,7 +260,7 @@ ModeloRejilla::AnchosJuntos::~AnchosJuntos() {
         if (!pendientes[std::size_t(c)]) continue;
         int hasta = c;
         while (hasta + 1 < n && pendientes[std::size_t(hasta) + 1]) ++hasta;
-        emit m_.headerDataChanged(Qt::Horizontal, c - 1, hasta - 1);
+        emit m_.AnchosCambiados(c - 1, hasta - 1);
         c = hasta;
     }
 }
