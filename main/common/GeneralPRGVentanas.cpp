@@ -38,6 +38,13 @@ class RegistroVentanas : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* objeto, QEvent* evento) override {
+        // A modal dialog shown or closed: Qt blocks or unblocks the other windows themselves, then
+        // passes the notice to every widget inside them, one by one, for widgets that hold a
+        // native window of their own, which the program has none of. In a large window that
+        // was most of a dialog's opening and closing.
+        if ((evento->type() == QEvent::WindowBlocked || evento->type() == QEvent::WindowUnblocked) && objeto->isWidgetType() &&
+            esFormulario(static_cast<QWidget*>(objeto)))
+            return true;
         if (evento->type() == QEvent::Create && objeto->isWidgetType()) {
             auto* w = static_cast<QWidget*>(objeto);
             if (w->isWindow()) {

@@ -37,4 +37,11 @@ bool EscribirTecla(QLineEdit* caja, QEvent* e, bool mayusculas) {
     return true;
 }
 
+void PonerTexto(QLineEdit* caja, const QString& texto) {
+    if (caja->text() == texto && caja->cursorPosition() == texto.size() && !caja->hasSelectedText() && !caja->isModified() &&
+        !caja->isUndoAvailable() && !caja->isRedoAvailable())
+        return;
+    caja->setText(texto);
+}
+
 } // namespace telvar

@@ -4,6 +4,7 @@
 // again at its press): that match was most of a typed character's processor time in the counter
 // windows' boxes, where a scanner types each code key by key.
 #include <QEvent>
+#include <QString>
 
 class QLineEdit;
 
@@ -16,5 +17,10 @@ namespace telvar {
 // accepted, so no window shortcut takes the key, as the box would decide. Anything else returns
 // false and goes on to the box as before.
 bool EscribirTecla(QLineEdit* caja, QEvent* e, bool mayusculas = false);
+
+// `caja->setText(texto)`, left out when the box already stands as that call leaves it (the same
+// text, the cursor at its end, nothing selected, modified or to undo): the box lays its text out
+// and repaints at every setText, which is most of showing a record whose values did not change.
+void PonerTexto(QLineEdit* caja, const QString& texto);
 
 } // namespace telvar

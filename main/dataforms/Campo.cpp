@@ -5,6 +5,7 @@
 
 #include "DlgNota.h"
 #include "FrmListaValores.h"
+#include "TeclaEscrita.h"
 #include "TsrKeyCodes.h"
 #include "TsrTwips.h"
 #include "VbError.h"
@@ -93,7 +94,7 @@ Campo::~Campo() { disconnect(qApp, &QApplication::focusChanged, this, &Campo::Fo
 // The boxes, as the model sees them
 
 QString Campo::TextoCaja() const { return txtCampo_->text(); }
-void Campo::EscribirCaja(const QString& texto) { txtCampo_->setText(texto); }
+void Campo::EscribirCaja(const QString& texto) { PonerTexto(txtCampo_, texto); }
 QString Campo::TextoML() const { return txtCampoML_->toPlainText(); }
 void Campo::EscribirML(const QString& texto) { txtCampoML_->setPlainText(texto); }
 void Campo::MarcarCasilla(bool marcada) { casilla_->setChecked(marcada); }

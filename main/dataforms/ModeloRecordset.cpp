@@ -1,5 +1,7 @@
 #include "ModeloRecordset.h"
 
+#include <algorithm>
+
 #include "AdoEnums.h"
 #include "VbFormat.h"
 
@@ -41,23 +43,40 @@ bool ModeloRecordset::cambiarFilas(ado::RecordsetPtr rs) {
         setRecordset(std::move(rs));
         return false;
     }
+    // The rows kept show what they showed unless their text changed: the view repaints a cell
+    // announced alone, but the whole grid for a range.
+    const int nuevas = int(rs->viewCount());
+    const int comunes = std::min(filas_, nuevas);
+    std::vector<Variant> antes;
+    if (comunes * columnas_ <= kCeldasComparadas) {
+        antes.reserve(std::size_t(comunes * columnas_));
+        for (int f = 0; f < comunes; ++f)
+            for (int c = 0; c < columnas_; ++c) antes.push_back(valor(f, c));
+    }
     desligar();
     rs_ = std::move(rs);
     observador_ = rs_->addViewObserver([this] { cambioVista(); });
-    const int nuevas = int(rs_->viewCount());
     if (nuevas < filas_) {
         beginRemoveRows({}, nuevas, filas_ - 1);
         filas_ = nuevas;
         endRemoveRows();
     } else if (nuevas > filas_) {
         beginInsertRows({}, filas_, nuevas - 1);
-        const int antes = filas_;
         filas_ = nuevas;
         endInsertRows();
-        if (antes > 0) emit dataChanged(index(0, 0), index(antes - 1, columnas_ - 1));
+    }
+    if (comunes == 0 || columnas_ == 0) return true;
+    if (antes.empty()) {
+        emit dataChanged(index(0, 0), index(comunes - 1, columnas_ - 1));
         return true;
     }
-    if (filas_ > 0 && columnas_ > 0) emit dataChanged(index(0, 0), index(filas_ - 1, columnas_ - 1));
+    // A value of the same type as it was shows as it did; another is judged by its text.
+    for (int f = 0, i = 0; f < comunes; ++f)
+        for (int c = 0; c < columnas_; ++c, ++i) {
+            const Variant& v = antes[std::size_t(i)];
+            const Variant ahora = valor(f, c);
+            if (ahora != v && textoDe(ahora, c) != textoDe(v, c)) emit dataChanged(index(f, c), index(f, c));
+        }
     return true;
 }
 
@@ -105,13 +124,16 @@ Variant ModeloRecordset::valor(int fila, int columna) const {
     return rs_->valueAt(fila, columna);
 }
 
-QString ModeloRecordset::texto(int fila, int columna) const {
-    if (formato(columna).isEmpty()) return VbFormat::columnNumber(valor(fila, columna));
-    return textoDevuelto(fila, columna);
+QString ModeloRecordset::texto(int fila, int columna) const { return textoDe(valor(fila, columna), columna); }
+
+QString ModeloRecordset::textoDe(const Variant& v, int columna) const {
+    if (formato(columna).isEmpty()) return VbFormat::columnNumber(v);
+    return textoDevuelto(v, columna);
 }
 
-QString ModeloRecordset::textoDevuelto(int fila, int columna) const {
-    const Variant v = valor(fila, columna);
+QString ModeloRecordset::textoDevuelto(int fila, int columna) const { return textoDevuelto(valor(fila, columna), columna); }
+
+QString ModeloRecordset::textoDevuelto(const Variant& v, int columna) const {
     if (v.isNull() || v.isEmpty()) return QString();
     const QString f = formato(columna);
     if (f.isEmpty()) return v.toText();

@@ -27,7 +27,10 @@ public:
     // removed, not as a reset: the formats, alignments and titles stay, and so do the view's
     // column widths and hidden columns (true). A recordset of other fields binds as
     // setRecordset (false).
+    // Only the cells whose text changed are announced, each alone, up to kCeldasComparadas
+    // cells kept; a larger grid announces its kept rows as one range.
     bool cambiarFilas(ado::RecordsetPtr rs);
+    static constexpr int kCeldasComparadas = 256;
     ado::RecordsetPtr recordset() const { return rs_; }
     // Reads the recordset again (after changes the recordset does not announce).
     void refrescar();
@@ -59,6 +62,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // A cell's shown text and handed-back text for a value of the column.
+    QString textoDe(const Variant& v, int columna) const;
+    QString textoDevuelto(const Variant& v, int columna) const;
     void desligar();
     bool mismosCampos(ado::Recordset* rs) const;
     void cambioVista();

@@ -2,6 +2,7 @@
 
 #include "FrmListaValores.h"
 #include "TsrKeyCodes.h"
+#include "TeclaEscrita.h"
 #include "TsrParametro.h"
 #include "TsrTwips.h"
 #include "VbError.h"
@@ -115,7 +116,7 @@ void TsrCampo::InitProperties() {
 // The boxes, as the model sees them
 
 QString TsrCampo::TextoCaja() const { return txtCampo_->text(); }
-void TsrCampo::EscribirCaja(const QString& texto) { txtCampo_->setText(texto); }
+void TsrCampo::EscribirCaja(const QString& texto) { PonerTexto(txtCampo_, texto); }
 QString TsrCampo::TextoML() const { return txtCampoML_->toPlainText(); }
 void TsrCampo::EscribirML(const QString& texto) { txtCampoML_->setPlainText(texto); }
 void TsrCampo::MarcarCasilla(bool marcada) { casilla_->setChecked(marcada); }

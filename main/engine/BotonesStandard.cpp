@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include "AdoError.h"
+#include "AnchoTexto.h"
 #include "Ask.h"
 #include "Campo.h"
 #include "Espera.h"
@@ -68,7 +69,7 @@ int Tw(int pixels) { return TsrTwips::toTwips(pixels); }
 void MostrarEntero(dataforms::ControlCampo& c) {
     const QLineEdit* caja = c.CajaTexto();
     if (!caja || caja->width() <= 0 || c.TipoDatos().toText() == QLatin1String("TEXTOML")) return;
-    const int falta = caja->fontMetrics().horizontalAdvance(caja->displayText()) + 12 - caja->width();
+    const int falta = AnchoTexto(caja->font(), caja->displayText()) + 12 - caja->width();
     if (falta > 0) c.setAnchoTxt(Variant(c.AnchoTxt() + Tw(falta)));
 }
 
@@ -1197,7 +1198,7 @@ bool BotonesStandard::MostrarSubTotales(bool consulta) {
         dataforms::ControlCampo* c = campoSubT_->Item(k - 1);
         const QLineEdit* caja = c->CajaTexto();
         if (!caja) continue;
-        const int falta = caja->fontMetrics().horizontalAdvance(caja->text()) + 12 - caja->width();
+        const int falta = AnchoTexto(caja->font(), caja->text()) + 12 - caja->width();
         ancho = std::max(ancho, c->AnchoTxt() + (falta > 0 ? TsrTwips::toTwips(falta) : 0));
     }
     for (int k = 1; k <= cajas.size(); ++k) {

@@ -222,10 +222,14 @@ QString ModeloRejilla::TextMatrix(int r, int c) const {
 
 void ModeloRejilla::setTextMatrix(int r, int c, const QString& texto) {
     if (r < 0 || c < 0 || r >= rows_ || c >= cols_) return;
+    // A title written again as it stands changes no header: its notice would lay the header out
+    // and apply the column's width again at every record a window shows.
+    const bool mismoTitulo = r == 0 && cabecera_[std::size_t(c)] == texto;
     if (r == 0) cabecera_[std::size_t(c)] = texto;
     else textos(r)[std::size_t(c)] = texto;
     if (r > 0 && c < 64) fila(r).tecleadas &= ~(std::uint64_t(1) << c);
     intacta_ = false;
+    if (mismoTitulo) return;
     if (r == 0 && c > 0) emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
     else if (c == 0 && r > 0) emit headerDataChanged(Qt::Vertical, r - 1, r - 1);
     else if (r > 0 && c > 0) emit dataChanged(index(r - 1, c - 1), index(r - 1, c - 1));
@@ -245,7 +249,7 @@ void ModeloRejilla::setColWidth(int c, int twips) {
         anchosPendientes_[std::size_t(c)] = true;
         return;
     }
-    emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
+    emit AnchosCambiados(c - 1, c - 1);
 }
 
 ModeloRejilla::AnchosJuntos::~AnchosJuntos() {
@@ -256,7 +260,7 @@ ModeloRejilla::AnchosJuntos::~AnchosJuntos() {
         if (!pendientes[std::size_t(c)]) continue;
         int hasta = c;
         while (hasta + 1 < n && pendientes[std::size_t(hasta) + 1]) ++hasta;
-        emit m_.headerDataChanged(Qt::Horizontal, c - 1, hasta - 1);
+        emit m_.AnchosCambiados(c - 1, hasta - 1);
         c = hasta;
     }
 }
@@ -276,6 +280,7 @@ void ModeloRejilla::setColEscala(int c, int escala) {
     if (c > 0 && rows_ > 1) emit dataChanged(index(0, c - 1), index(rows_ - 2, c - 1), {Qt::DisplayRole});
 }
 void ModeloRejilla::setHeaderCentrado(bool v) {
+    if (headerCentrado_ == v) return;
     headerCentrado_ = v;
     if (cols_ > 1) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 2);
 }

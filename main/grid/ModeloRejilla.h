@@ -105,6 +105,9 @@ public:
 signals:
     // A cell changed through the view's editor or check box (grid coordinates).
     void CeldaCambiada(int r, int c);
+    // Widths set for the columns of these sections (0-based): no header data of them changed, so
+    // the header keeps the size it measured from its titles.
+    void AnchosCambiados(int desde, int hasta);
 
 private:
     struct Columna {

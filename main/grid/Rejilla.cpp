@@ -53,9 +53,11 @@ Rejilla::Rejilla(QWidget* parent) : QTableView(parent), modelo_(new ModeloRejill
         aplicarAnchos(1, Cols() - 1);
         tomarCursor();
     });
+    // A title changed may widen its column, as a width set does.
     connect(modelo_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int a, int b) {
         if (o == Qt::Horizontal) aplicarAnchos(a + 1, b + 1);
     });
+    connect(modelo_, &ModeloRejilla::AnchosCambiados, this, [this](int a, int b) { aplicarAnchos(a + 1, b + 1); });
     connect(modelo_, &QAbstractItemModel::rowsRemoved, this, &Rejilla::tomarCursor);
 }
 

@@ -6,6 +6,7 @@
 #include "Ask.h"
 #include "GeneralPRG.h"
 #include "SqlText.h"
+#include "TeclaEscrita.h"
 #include "TsrADO.h"
 #include "button/TsrButton.h"
 
@@ -178,8 +179,8 @@ void TsrData::Movio() {
     } else if (!rs_->isBOF() && !rs_->isEOF()) {
         const QString pos = QString::number(rs_->AbsolutePosition()), n = QString::number(rs_->RecordCount());
         GeneralPRG::AvisoPosicion(this, QStringLiteral("Registro: ") + pos + QStringLiteral(" de ") + n);
-        txtAP->setText(pos);
-        TextRC->setText(n);
+        PonerTexto(txtAP, pos);
+        PonerTexto(TextRC, n);
     }
     emit SeMovio();
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "TeclaEscrita.h"
@@ -103,4 +104,36 @@ TEST(TeclaEscritaTest, ThePrintableKeyIsTheBoxsOverAWindowShortcut) {
     EXPECT_EQ(caja->text(), QStringLiteral("k"));
     EXPECT_EQ(letra, 0);
     EXPECT_EQ(ctrl, 1);
+}
+
+TEST(TeclaEscritaTest, ATextPutInLeavesTheBoxAsSettingItDoes) {
+    // Each box as a record shown, a user's typing or moves may leave it; then the same text
+    // or another put in: the box ends as setText leaves it, whether or not it ran.
+    struct Caso {
+        const char* que;
+        std::function<void(QLineEdit&)> antes;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {"shown as it stands", [](QLineEdit& c) { c.setText(QStringLiteral("12")); }, QStringLiteral("12")},
+        {"another text", [](QLineEdit& c) { c.setText(QStringLiteral("12")); }, QStringLiteral("13")},
+        {"the cursor moved", [](QLineEdit& c) { c.setText(QStringLiteral("12")); c.setCursorPosition(0); }, QStringLiteral("12")},
+        {"part selected", [](QLineEdit& c) { c.setText(QStringLiteral("12")); c.setSelection(0, 1); }, QStringLiteral("12")},
+        {"typed back as it was", [](QLineEdit& c) { c.setText(QStringLiteral("12")); QTest::keyClick(&c, Qt::Key_Backspace); QTest::keyClick(&c, Qt::Key_2); }, QStringLiteral("12")},
+        {"undone to it", [](QLineEdit& c) { c.setText(QStringLiteral("12")); c.insert(QStringLiteral("3")); c.undo(); }, QStringLiteral("12")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        QLineEdit puesta, fijada;
+        c.antes(puesta);
+        c.antes(fijada);
+        PonerTexto(&puesta, c.texto);
+        fijada.setText(c.texto);
+        EXPECT_EQ(puesta.text(), fijada.text());
+        EXPECT_EQ(puesta.cursorPosition(), fijada.cursorPosition());
+        EXPECT_EQ(puesta.selectedText(), fijada.selectedText());
+        EXPECT_EQ(puesta.isModified(), fijada.isModified());
+        EXPECT_EQ(puesta.isUndoAvailable(), fijada.isUndoAvailable());
+        EXPECT_EQ(puesta.isRedoAvailable(), fijada.isRedoAvailable());
+    }
 }

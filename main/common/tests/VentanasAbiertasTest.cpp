@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -74,4 +77,27 @@ TEST(FormularioAbierto, PorManejadorNativo) {
     EXPECT_EQ(FormularioAbierto(QStringLiteral("[Uno"), handle), 2);  // the handle wins over the caption
     EXPECT_EQ(FormularioAbierto(QString(), qint64(principal.winId())), 0);  // never the main window
     EXPECT_EQ(FormularioAbierto(QString(), handle + 1000), 0);
+}
+
+TEST(VentanasAbiertas, UnaVentanaBloqueadaPorUnDialogoNoTomaClicsHastaQueSeCierra) {
+    // The notice of the block stops at the window; the block itself is Qt's and holds.
+    QWidget w;
+    auto* boton = new QPushButton(QStringLiteral("Aceptar"), &w);
+    int clics = 0;
+    QObject::connect(boton, &QPushButton::clicked, [&] { ++clics; });
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Clicked as the window system delivers it, where Qt refuses a blocked window's input.
+    const auto clic = [&] { QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, boton->geometry().center()); };
+    QDialog d;
+    int durante = -1;
+    QTimer::singleShot(0, [&] {
+        clic();
+        durante = clics;
+        d.accept();
+    });
+    d.exec();
+    EXPECT_EQ(durante, 0);
+    clic();
+    EXPECT_EQ(clics, 1);
 }

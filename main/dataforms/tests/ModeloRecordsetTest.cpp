@@ -1,7 +1,12 @@
 // The grid model over a recordset: rows are the records the filter and sort let through,
 // read when asked, and the model follows every change of the recordset's view.
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "ModeloRecordset.h"
@@ -24,6 +29,23 @@ ado::RecordsetPtr productos() {
         rs->AddNew({QStringLiteral("Codigo"), QStringLiteral("Precio")}, {Variant(codigos[i]), Variant(1500.0 * (i + 1))});
     rs->MoveFirst();
     return rs;
+}
+
+// A workstation's stock rows: "1", "2", ... with the quantities given.
+ado::RecordsetPtr existencias(const QList<double>& cantidades) {
+    auto rs = ado::Recordset::create();
+    rs->Fields().Append(QStringLiteral("Puesto"), ado::adVarChar, 10);
+    rs->Fields().Append(QStringLiteral("Existencia"), ado::adDouble);
+    rs->setLockType(ado::adLockOptimistic);
+    rs->Open();
+    for (int i = 0; i < cantidades.size(); ++i)
+        rs->AddNew({QStringLiteral("Puesto"), QStringLiteral("Existencia")}, {Variant(QString::number(i + 1)), Variant(cantidades[i])});
+    return rs;
+}
+
+// The view as its backing store holds it, painted in parts as changes came.
+QImage EnPantalla(QWidget& w) {
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QStringList columna(const ModeloRecordset& m, int c) {
@@ -113,16 +135,6 @@ TEST(ModeloRecordsetTest, ADeadModelLeavesTheRecordsetQuiet) {
 }
 
 TEST(ModeloRecordsetTest, AnotherRecordsetOfTheSameFieldsKeepsTheColumnsAndShowsOnlyItsRows) {
-    const auto existencias = [](const QList<double>& cantidades) {
-        auto rs = ado::Recordset::create();
-        rs->Fields().Append(QStringLiteral("Puesto"), ado::adVarChar, 10);
-        rs->Fields().Append(QStringLiteral("Existencia"), ado::adDouble);
-        rs->setLockType(ado::adLockOptimistic);
-        rs->Open();
-        for (int i = 0; i < cantidades.size(); ++i)
-            rs->AddNew({QStringLiteral("Puesto"), QStringLiteral("Existencia")}, {Variant(QString::number(i + 1)), Variant(cantidades[i])});
-        return rs;
-    };
     ModeloRecordset m;
     QTableView view;
     view.setModel(&m);
@@ -154,4 +166,35 @@ TEST(ModeloRecordsetTest, AnotherRecordsetOfTheSameFieldsKeepsTheColumnsAndShows
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(m.formato(1), QString());
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Precio"));
+}
+
+TEST(ModeloRecordsetTest, AnotherRecordsetRepaintsOnlyTheCellsWhoseTextChanged) {
+    ModeloRecordset m;
+    QTableView view;
+    view.setModel(&m);
+    m.setRecordset(existencias({5, 7, 9}));
+    m.setFormato(1, QStringLiteral("0.0"));
+    view.resize(240, 180);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    QSignalSpy cambios(&m, &QAbstractItemModel::dataChanged);
+    // The same numbers to the format's tenth: the second row's quantity alone changed.
+    ASSERT_TRUE(m.cambiarFilas(existencias({5.04, 8, 9})));
+    ASSERT_EQ(cambios.count(), 1);
+    EXPECT_EQ(cambios[0][0].toModelIndex(), m.index(1, 1));
+    EXPECT_EQ(cambios[0][1].toModelIndex(), m.index(1, 1));
+    // Whatever the rows, what is on screen is what a whole painting of the view shows.
+    const QImage antes = EnPantalla(view);
+    QCoreApplication::processEvents();
+    ASSERT_NE(EnPantalla(view), antes) << "the changed cell was not painted";
+    for (const QList<double>& c : {QList<double>{5, 8, 9}, QList<double>{1.5}, QList<double>{2, 3, 4, 6}, QList<double>{2, 8, 4, 1}}) {
+        SCOPED_TRACE(c.size());
+        ASSERT_TRUE(m.cambiarFilas(existencias(c)));
+        // Rows added or removed lay the view out at the next pass, which then asks its repaint.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(EnPantalla(view), view.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(m.data(m.index(c.size() - 1, 1)).toString(), QString::number(c.last(), 'f', 1).replace(u'.', u','));
+    }
 }
