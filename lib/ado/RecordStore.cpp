@@ -253,9 +253,31 @@ void RecordStore::addField(const FieldInfo& f) {
         }
     }
     cols.push_back(std::move(c));
-    // The first field of a name wins.
-    const QString k = fields.back().name.toLower();
+    // The first field of a name wins. Names are mostly ASCII: lowered without the case tables.
+    const QString& name = fields.back().name;
+    QString k(name.size(), Qt::Uninitialized);
+    QChar* d = k.data();
+    bool ascii = true;
+    for (qsizetype i = 0; i < name.size() && ascii; ++i) {
+        const char16_t ch = name[i].unicode();
+        ascii = ch < 0x80;
+        d[i] = QChar(ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch);
+    }
+    if (!ascii) k = name.toLower();
     if (!index_.contains(k)) index_.insert(k, int(fields.size()) - 1);
+}
+
+void RecordStore::takeFields(const RecordStore& src) {
+    fields = src.fields;
+    index_ = src.index_;
+    cols.clear();
+    cols.reserve(src.cols.size());
+    for (const Column& c : src.cols) {
+        Column& n = cols.emplace_back();
+        n.storage = c.storage;
+    }
+    records.clear();
+    physRows = 0;
 }
 
 int RecordStore::fieldIndex(const QString& name) const {

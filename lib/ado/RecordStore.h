@@ -179,6 +179,8 @@ public:
     std::vector<int> keyFields;
 
     void addField(const FieldInfo& f);
+    // The fields of `src`, with no rows (what a result of the same columns starts from).
+    void takeFields(const RecordStore& src);
     int fieldIndex(const QString& name) const;   // without regard to case; -1 when absent
     int fieldCount() const { return int(fields.size()); }
 

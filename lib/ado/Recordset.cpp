@@ -710,7 +710,7 @@ RecordsetPtr Recordset::emptyLike(const QString& source) {
     requireOpen();
     auto dst = std::make_shared<RecordStore>();
     const RecordStore& src = *store_;
-    for (const auto& f : src.fields) dst->addField(f);
+    dst->takeFields(src);
     dst->baseTable = src.baseTable;
     dst->baseCatalog = src.baseCatalog;
     dst->keyFields = src.keyFields;

@@ -28,49 +28,52 @@ QString MoldesVista::Sentencia(TsrVistas& vistas, TsrVistaPtr& v, const QString&
     // preparatory statements, no lower-casing of the whole text, a code written as a literal.
     bool conMolde = pc && EsTexto(*pc) && v->Parametros && !Sesion().modoDepuracion && !v->ForzarMinusculas &&
                     v->BeforeOpenBrt.trimmed().isEmpty();
-    QString clave;
+    // The other parameters' part of what the text was generated from; the raw text and the
+    // marker style are compared as they stand, not copied into it on every read.
+    QString valores;
     if (conMolde) {
         const QChar sep(0x1f);
-        clave = v->SepIni + sep + v->SepFin + sep + v->StrSqlBrt;
         for (int i = 1; conMolde && i <= v->Parametros->Count(); ++i) {
             const TsrParametro& p = v->Parametros->Item(i);
             if (&p == pc) continue;
             const auto texto = TextoValor(p);
             conMolde = p.Ok() && texto.has_value();
-            clave += sep + p.Nombre() + sep + p.Tipo() + sep + (p.EsClausulaPrograma() ? u'C' : u'V') +
-                     QString::number(int(p.Valor().type())) + sep + p.Valor().toText() + sep + texto.value_or(QString());
+            valores += sep + p.Nombre() + sep + p.Tipo() + sep + (p.EsClausulaPrograma() ? u'C' : u'V') +
+                       QString::number(int(p.Valor().type())) + sep + p.Valor().toText() + sep + texto.value_or(QString());
         }
     }
-    const QString citada = ado::sqlLiteral(kMarcaCodigo, ado::SqlQuote::Escaped);
+    static const QString citada = ado::sqlLiteral(kMarcaCodigo, ado::SqlQuote::Escaped);
     if (conMolde) {
         Molde& m = moldes_[vista];
-        if (m.clave != clave) {
-            m.clave = clave;
+        if (!m.generado || m.brt != v->StrSqlBrt || m.sepIni != v->SepIni || m.sepFin != v->SepFin || m.valores != valores) {
+            m.generado = true;
+            m.brt = v->StrSqlBrt;
+            m.sepIni = v->SepIni;
+            m.sepFin = v->SepFin;
+            m.valores = valores;
             m.texto.clear();
+            m.lugares = 0;
             pc->setValor(Variant(kMarcaCodigo));
             m.preparada.clear();
             if (vistas.GenerarSQL(v) && v->Ok) {
                 const qsizetype n = v->StrSQL.count(kMarcaCodigo);
                 if (n > 0 && n == v->StrSQL.count(citada)) {
                     m.texto = v->StrSQL;
+                    m.lugares = n;
                     // A "?" of the view's own would be taken for a value's place.
                     if (!m.texto.contains(u'?') && ado::sqlStatements(m.texto).size() == 1)
                         m.preparada = QString(m.texto).replace(citada, QStringLiteral("?"));
                 }
             }
         }
-        if (codigos && !m.preparada.isEmpty()) {
-            pc->setValor(Variant(codigo));
-            v->StrSQL = m.texto;
-            v->StrSQL.replace(citada, ado::sqlLiteral(codigo.trimmed(), ado::SqlQuote::Escaped));
-            for (qsizetype i = m.texto.count(citada); i > 0; --i) codigos->append(ado::ParamValue::of(Variant(codigo.trimmed())));
-            return m.preparada;
-        }
         if (!m.texto.isEmpty()) {
+            const QString limpio = codigo.trimmed();
             pc->setValor(Variant(codigo));
             v->StrSQL = m.texto;
-            v->StrSQL.replace(citada, ado::sqlLiteral(codigo.trimmed(), ado::SqlQuote::Escaped));
-            return v->StrSQL;
+            v->StrSQL.replace(citada, ado::sqlLiteral(limpio, ado::SqlQuote::Escaped));
+            if (!codigos || m.preparada.isEmpty()) return v->StrSQL;
+            for (qsizetype i = m.lugares; i > 0; --i) codigos->append(ado::ParamValue::of(Variant(limpio)));
+            return m.preparada;
         }
     }
     if (pc) pc->setValor(Variant(codigo));

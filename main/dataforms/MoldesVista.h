@@ -33,9 +33,11 @@ private:
     // What a view's text was generated from, and the text with the code's place marked (empty
     // when the view cannot be filled that way).
     struct Molde {
-        QString clave;
+        bool generado = false;
+        QString brt, sepIni, sepFin, valores;
         QString texto;
         QString preparada;  // the text with a marker ("?") for each place of the code; empty: none
+        qsizetype lugares = 0;  // the code's places in texto
     };
     QHash<QString, Molde> moldes_;
 };

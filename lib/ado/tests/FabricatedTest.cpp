@@ -84,3 +84,38 @@ TEST(FabricatedTest, AppendedFieldsMakeAnEditableRecordsetWithoutConnection) {
     EXPECT_EQ(errorNumber([&] { fresh->Fields().Append(QStringLiteral("b"), 9999); }), adErrInvalidArgument);
     EXPECT_EQ(errorNumber([&] { Recordset::create()->Open(); }), adErrInvalidArgument);
 }
+
+// A recordset of the same fields and no rows: each field found by its name in any case (one not
+// in ASCII too) and holding values of its own type.
+TEST(FabricatedTest, AnEmptyLikeHasTheSourcesFieldsAndNoRows) {
+    auto rs = fabricate();
+    rs->AddNew();
+    rs->Fields()["IdxST"].setValue(Variant(7));
+    rs->Update();
+    auto otro = Recordset::create();
+    otro->Fields().Append(QString::fromUtf8("Año"), adVarChar, 4);
+    otro->Fields().Append(QStringLiteral("Valor"), adNumeric, 0, adFldUnspecified, 18, 2);
+    otro->setLockType(adLockOptimistic);
+    otro->Open();
+    for (const RecordsetPtr& fuente : {rs, otro}) {
+        RecordsetPtr vacio = fuente->emptyLike(QStringLiteral("SELECT 1"));
+        EXPECT_EQ(vacio->RecordCount(), 0);
+        ASSERT_EQ(vacio->Fields().Count(), fuente->Fields().Count());
+        for (int i = 0; i < fuente->Fields().Count(); ++i) {
+            const QString nombre = fuente->Fields()[i].Name();
+            EXPECT_EQ(vacio->Fields()[nombre.toUpper()].Name(), nombre);
+            EXPECT_EQ(vacio->Fields()[i].Type(), fuente->Fields()[i].Type());
+            EXPECT_EQ(vacio->Fields()[i].DefinedSize(), fuente->Fields()[i].DefinedSize());
+        }
+        vacio->AddNew();
+        vacio->Fields()["Valor"].setValue(Variant(QStringLiteral("12.505")));
+        vacio->Update();
+        EXPECT_EQ(vacio->Fields()["VALOR"].Value().decimalValue().toString(), QStringLiteral("12.50"));
+        EXPECT_EQ(fuente->RecordCount(), fuente == rs ? 1 : 0);
+    }
+    RecordsetPtr vacio = otro->emptyLike(QString());
+    vacio->AddNew();
+    vacio->Fields()[QString::fromUtf8("AÑO")].setValue(Variant(QStringLiteral("2026")));
+    vacio->Update();
+    EXPECT_EQ(vacio->Fields()[QString::fromUtf8("año")].Value().toText(), "2026");
+}

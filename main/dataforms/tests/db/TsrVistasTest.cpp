@@ -8,6 +8,7 @@
 #include "CompanyDbSuite.h"
 #include "Connection.h"
 #include "ModulosCfg.h"
+#include "MoldesVista.h"
 #include "OpenTsrADO.h"
 #include "ParametrosVista.h"
 #include "ScriptedAnswers.h"
@@ -318,6 +319,39 @@ TEST_F(TsrVistasTest, CatalogueReplacesItsOwnParametersInFreeText) {
     enTabla(QStringLiteral("99ConParametros"), QStringLiteral("Codigo"), QString(), QStringLiteral("SELECT 1"));
     ASSERT_TRUE(cat_->IdSql(QStringLiteral("99ConParametros")));
     EXPECT_EQ(cat_->ReemplazarParametros(QStringLiteral("x > Desde AND y")), "x > '2026/03/01' AND y");
+}
+
+// A kept text stands only for what it was generated from: another value of the other parameter,
+// or the company's definition changed and read again, generates it anew.
+TEST_F(TsrVistasTest, AKeptTextFollowsItsDefinitionAndTheOtherParameters) {
+    const auto definicion = [&](const char* columna) {
+        return textoVista(QStringLiteral("Codigo Texto, Nombre Texto"), QString(),
+                          QStringLiteral("SELECT %1, {Nombre} AS n FROM terceros WHERE IdTercero = {Codigo}").arg(QLatin1String(columna)));
+    };
+    enArchivo(QStringLiteral("99Molde"), definicion("IdTercero"));
+    MoldesVista moldes;
+    const auto leer = [&](TsrVistas& vistas, const QString& nombre, const QString& codigo) {
+        auto v = vistas.IdSql(QStringLiteral("99Molde"));
+        v->setParametro(QStringLiteral("Nombre = ") + nombre);
+        QList<ado::ParamValue> valores;
+        const QString sql = moldes.Sentencia(vistas, v, QStringLiteral("99Molde"), codigo, &valores);
+        EXPECT_EQ(valores.size(), 1);
+        auto rs = MoldesVista::Abrir(*ed_, sql, valores);
+        EXPECT_TRUE(rs) << sql.toStdString() << ed_->LastErrorDesc().toStdString();
+        QStringList filas;
+        for (; rs && !rs->isEOF(); rs->MoveNext())
+            filas << (*rs)[0].Value().toText() + u'|' + (*rs)[QStringLiteral("n")].Value().toText();
+        return filas.join(u',') + u'#' + SentenciasDefinicion::SinLectura(v->StrSQL);
+    };
+    db().raw().exec(QStringLiteral("INSERT INTO terceros (IdTercero, Nombre) VALUES ('NIT-M1', 'Uno'), ('NIT-M2', 'Dos')"));
+    EXPECT_EQ(leer(*cat_, "a", "NIT-M1"), "NIT-M1|a#SELECT IdTercero,  'a'  AS n FROM terceros WHERE IdTercero =  'NIT-M1' ");
+    EXPECT_EQ(leer(*cat_, "a", "NIT-M2"), "NIT-M2|a#SELECT IdTercero,  'a'  AS n FROM terceros WHERE IdTercero =  'NIT-M2' ");
+    EXPECT_EQ(leer(*cat_, "b", "NIT-M2"), "NIT-M2|b#SELECT IdTercero,  'b'  AS n FROM terceros WHERE IdTercero =  'NIT-M2' ");
+    db().raw().exec(QStringLiteral("UPDATE vistas350 SET vista = ") + lit(definicion("Nombre")) +
+                    QStringLiteral(" WHERE ID = '99Molde'"));
+    TsrVistas otra;
+    otra.setEntornoDatos(ed_.get());
+    EXPECT_EQ(leer(otra, "b", "NIT-M2"), "Dos|b#SELECT Nombre,  'b'  AS n FROM terceros WHERE IdTercero =  'NIT-M2' ");
 }
 
 TEST_F(TsrVistasTest, RefressRereadsAndCerrarDropsTheDataSet) {
