@@ -78,7 +78,23 @@ public:
     const_iterator end() const { return const_iterator(items_.cend()); }
 
 private:
-    static QString fold(const QString& key) { return key.toCaseFolded(); }
+    // Keys are mostly ASCII: folded without the case tables, and not copied when already lower.
+    static QString fold(const QString& key) {
+        const qsizetype n = key.size();
+        const QChar* c = key.constData();
+        qsizetype upper = -1;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u >= 0x80) return key.toCaseFolded();
+            if (upper < 0 && u >= u'A' && u <= u'Z') upper = i;
+        }
+        if (upper < 0) return key;
+        QString r = key;
+        QChar* d = r.data();
+        for (qsizetype i = upper; i < n; ++i)
+            if (d[i].unicode() >= u'A' && d[i].unicode() <= u'Z') d[i] = QChar(char16_t(d[i].unicode() + 32));
+        return r;
+    }
 
     [[noreturn]] static void outOfRange() { throw VbError(9, QStringLiteral("Subscript out of range")); }
 

@@ -53,6 +53,14 @@ TEST(Collection, KeysPositionsAndOrder) {
     EXPECT_EQ(c.item(5), QStringLiteral("cero otra vez"));
     for (QString& s : c) s = s.toUpper();
     EXPECT_EQ(c.item(4), QStringLiteral("CUATRO"));
+
+    // Keys beyond ASCII and with digits or signs compare in any case too.
+    c.add("anio", QString::fromUtf8("AÑO_2026"));
+    c.add("campo", "Cod_Prod[1]");
+    EXPECT_EQ(c[QString::fromUtf8("año_2026")], QStringLiteral("anio"));
+    EXPECT_EQ(c[QStringLiteral("COD_PROD[1]")], QStringLiteral("campo"));
+    EXPECT_TRUE(c.exists(QString::fromUtf8("Año_2026")));
+    EXPECT_FALSE(c.exists(QStringLiteral("cod_prod[2]")));
 }
 
 TEST(Collection, HoldsVariants) {
