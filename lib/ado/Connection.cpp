@@ -1153,7 +1153,8 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
                 forgetPrepared(kept);
                 continue;
             }
-            store = known ? std::make_shared<RecordStore>(kept->shape) : std::make_shared<RecordStore>();
+            store = std::make_shared<RecordStore>();
+            if (known) store->takeFields(kept->shape);
             fetchResult(h, *store, &kept->binding);
             if (!known) {
                 kept->heads = std::move(heads);

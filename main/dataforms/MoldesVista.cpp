@@ -33,13 +33,16 @@ QString MoldesVista::Sentencia(TsrVistas& vistas, TsrVistaPtr& v, const QString&
     QString valores;
     if (conMolde) {
         const QChar sep(0x1f);
+        valores.reserve(256);
         for (int i = 1; conMolde && i <= v->Parametros->Count(); ++i) {
             const TsrParametro& p = v->Parametros->Item(i);
             if (&p == pc) continue;
             const auto texto = TextoValor(p);
             conMolde = p.Ok() && texto.has_value();
-            valores += sep + p.Nombre() + sep + p.Tipo() + sep + (p.EsClausulaPrograma() ? u'C' : u'V') +
-                       QString::number(int(p.Valor().type())) + sep + p.Valor().toText() + sep + texto.value_or(QString());
+            for (const QString& parte : {p.Nombre(), p.Tipo(), QString::number(int(p.Valor().type())), p.Valor().toText(),
+                                         texto.value_or(QString())})
+                valores.append(sep).append(parte);
+            valores.append(p.EsClausulaPrograma() ? u'C' : u'V');
         }
     }
     static const QString citada = ado::sqlLiteral(kMarcaCodigo, ado::SqlQuote::Escaped);

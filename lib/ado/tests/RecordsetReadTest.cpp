@@ -187,6 +187,7 @@ TEST_F(RecordsetReadTest, AStreamReadsWhatTheDriverReads) {
                 EXPECT_EQ(x.Precision(), y.Precision());
                 EXPECT_EQ(x.NumericScale(), y.NumericScale());
                 EXPECT_EQ(x.Attributes(), y.Attributes());
+                EXPECT_EQ(b->Fields()[x.Name().toUpper()].Name(), x.Name());
             }
             for (; !a->isEOF(); a->MoveNext(), b->MoveNext())
                 for (int i = 0; i < a->Fields().Count(); ++i)
