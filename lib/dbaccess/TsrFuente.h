@@ -10,10 +10,13 @@ namespace telvar::dbaccess {
 
 class TsrADO;
 
-// A cached numbering row: its key and the recordset whose first row gave prefix and picture.
+// A cached numbering: its key, the resolution (-1 for a branch counter), prefix and picture, and
+// the recordset they were read from (none when they came with the type's own read).
 struct ObjRst {
     QString ID;
     ado::RecordsetPtr rs;
+    int resolucion = -1;
+    QString formato, prefijo;
 };
 
 class TsrFuente {
@@ -27,6 +30,9 @@ public:
     // Loads the row of the code (trimmed). Every flag and text is reset first, so a code
     // without a row leaves nothing of the type loaded before.
     void setID(const QString& codigo);
+    // The same, and for a type with resolutions the cash box's resolution in the same read: the
+    // first ConfigConsec for that box then reads nothing (without one it reads as ever).
+    void setID(const QString& codigo, int CAJA);
 
     QString Descripcion() const { return descripcion_; }
     bool ManejaKardex() const { return manejaKardex_; }
@@ -63,6 +69,7 @@ public:
 
 private:
     void Limpiar();
+    void Cargar(const QString& codigo, int CAJA);
     bool Fallo(QString* MsgError, const QString& texto);
     QString Clave(const QString& key) const { return id_.toUpper() + u'|' + key; }
 
