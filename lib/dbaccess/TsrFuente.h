@@ -30,9 +30,10 @@ public:
     // Loads the row of the code (trimmed). Every flag and text is reset first, so a code
     // without a row leaves nothing of the type loaded before.
     void setID(const QString& codigo);
-    // The same, and for a type with resolutions the cash box's resolution in the same read: the
-    // first ConfigConsec for that box then reads nothing (without one it reads as ever).
-    void setID(const QString& codigo, int CAJA);
+    // The same, and in the same read the numbering ConfigConsec prepares for the cash box (a type
+    // with resolutions) or the branch (its counter row): the first ConfigConsec for them then reads
+    // nothing. Without a resolution or a counter row it reads (and creates the row) as ever.
+    void setID(const QString& codigo, int CAJA, int SUCURSAL);
 
     QString Descripcion() const { return descripcion_; }
     bool ManejaKardex() const { return manejaKardex_; }
@@ -69,7 +70,7 @@ public:
 
 private:
     void Limpiar();
-    void Cargar(const QString& codigo, int CAJA);
+    void Cargar(const QString& codigo, int CAJA, int SUCURSAL);
     bool Fallo(QString* MsgError, const QString& texto);
     QString Clave(const QString& key) const { return id_.toUpper() + u'|' + key; }
 

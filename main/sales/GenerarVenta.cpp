@@ -569,7 +569,7 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     if (!fuente_ || fuente_->ED != &ed || fuente_->ID() != tipo) {
         fuente_ = std::make_unique<dbaccess::TsrFuente>();
         fuente_->ED = &ed;
-        fuente_->setID(tipo, Sesion().caja);
+        fuente_->setID(tipo, Sesion().caja, Sesion().sucursal);
     }
     if (!host_.GuardarGenerado(lista, fuente_.get(), ptoDestino)) return false;
     IdNuevo = id;
