@@ -51,7 +51,11 @@ void TsrFuente::Limpiar() {
     resolucion_ = 0;
 }
 
-void TsrFuente::setID(const QString& codigo) {
+void TsrFuente::setID(const QString& codigo) { Cargar(codigo, -1, -1); }
+
+void TsrFuente::setID(const QString& codigo, int CAJA, int SUCURSAL) { Cargar(codigo, CAJA, SUCURSAL); }
+
+void TsrFuente::Cargar(const QString& codigo, int CAJA, int SUCURSAL) {
     const QString code = codigo.trimmed();
     if (code.isEmpty()) {
         Limpiar();
@@ -64,10 +68,28 @@ void TsrFuente::setID(const QString& codigo) {
     // The type's row and the class of its financial discount's account in one read; the account is
     // the first of the type's "DtoFin" rows in `interface`, as a read of its own would give it.
     const QString literal = TsrADO::Literal(code);
+    // The box's first active resolution and the branch's picture when its counter row is there,
+    // as ConfigConsec's own reads take them; none leaves NULLs.
+    const bool numeracion = CAJA >= 0 || SUCURSAL >= 0;
+    const QString columnas =
+        !numeracion ? QString()
+                    : QStringLiteral(", r.ID AS telvar_res_id, IFNULL(r.Formato, '') AS telvar_res_formato, IFNULL(r.Prefijo, '') "
+                                     "AS telvar_res_prefijo, n.Formato AS telvar_suc_formato, n.Prefijo AS telvar_suc_prefijo");
+    const QString uniones =
+        !numeracion
+            ? QString()
+            : QStringLiteral(" LEFT JOIN (SELECT r.ID, r.Formato, r.Prefijo FROM resoluciones r INNER JOIN cajas_res x ON "
+                             "r.ID = x.CodRes WHERE r.Activa <> 0 AND r.TipDoc = ") +
+                  literal + QStringLiteral(" AND x.CodCaja = ") + QString::number(CAJA) +
+                  QStringLiteral(" LIMIT 1) r ON TRUE LEFT JOIN (SELECT IFNULL(s.Formato, '') AS Formato, IFNULL(s.Prefijo, '') "
+                                 "AS Prefijo FROM sucursales s INNER JOIN comprobantes_consec k ON s.IdSucursal = k.Sucursal "
+                                 "AND k.Comprobante = ") +
+                  literal + QStringLiteral(" WHERE s.IdSucursal = ") + QString::number(SUCURSAL) +
+                  QStringLiteral(" LIMIT 1) n ON TRUE");
     for (;;) {
         auto rs = ED->OpenRS(QStringLiteral("SELECT c.*, (SELECT LEFT(i.Cuenta, 1) FROM interface i WHERE i.TD = ") + literal +
-                             QStringLiteral(" AND i.Campo = 'DtoFin' LIMIT 1) AS telvar_clase_dtofin FROM comprobantes c WHERE "
-                                            "c.IdComprobante = ") +
+                             QStringLiteral(" AND i.Campo = 'DtoFin' LIMIT 1) AS telvar_clase_dtofin") + columnas +
+                             QStringLiteral(" FROM comprobantes c") + uniones + QStringLiteral(" WHERE c.IdComprobante = ") +
                              literal + QStringLiteral(";"));
         if (!rs) {
             telvar::Ask::msgBox(QStringLiteral("Ocurrio un error Accediendo a la tabala [comprobantes] "));
@@ -121,6 +143,14 @@ void TsrFuente::setID(const QString& codigo) {
             continue;
         }
         afectaCostoDtoFn_ = texto("telvar_clase_dtofin") == QStringLiteral("6");
+        if (numeracion && manejaResoluciones_ && !r["telvar_res_id"].Value().isNull()) {
+            const QString key = Clave(QStringLiteral("CJA") + QString::number(CAJA));
+            cache_.insert(key, ObjRst{key, nullptr, int(r["telvar_res_id"].Value().cLngLng()), texto("telvar_res_formato"),
+                                      texto("telvar_res_prefijo")});
+        } else if (numeracion && !manejaResoluciones_ && !r["telvar_suc_prefijo"].Value().isNull()) {
+            const QString key = Clave(QStringLiteral("SUC") + QString::number(SUCURSAL));
+            cache_.insert(key, ObjRst{key, nullptr, -1, texto("telvar_suc_formato"), texto("telvar_suc_prefijo")});
+        }
         rs->Close();
         return;
     }
@@ -146,12 +176,10 @@ bool TsrFuente::ConfigConsec(int CAJA, int SUCURSAL, QString* MsgError) {
         const QString key = Clave(QStringLiteral("CJA") + QString::number(CAJA));
         auto it = cache_.constFind(key);
         if (it != cache_.constEnd()) {
-            auto& rs = *it->rs;
-            rs.MoveFirst();
             if (MsgError) MsgError->clear();
-            resolucion_ = int(rs["ID"].Value().cLngLng());
-            formato_ = rs["Formato"].Value().toText();
-            prefijo_ = rs["Prefijo"].Value().toText();
+            resolucion_ = it->resolucion;
+            formato_ = it->formato;
+            prefijo_ = it->prefijo;
             return true;
         }
         auto rs = ED ? ED->OpenRS(QStringLiteral("SELECT r.ID, IFNULL(r.Formato, '') AS Formato, IFNULL(r.Prefijo, '') AS "
@@ -170,7 +198,7 @@ bool TsrFuente::ConfigConsec(int CAJA, int SUCURSAL, QString* MsgError) {
         resolucion_ = int((*rs)["ID"].Value().cLngLng());
         formato_ = (*rs)["Formato"].Value().toText();
         prefijo_ = (*rs)["Prefijo"].Value().toText();
-        cache_.insert(key, ObjRst{key, rs});
+        cache_.insert(key, ObjRst{key, rs, resolucion_, formato_, prefijo_});
         return true;
     }
 
@@ -178,12 +206,10 @@ bool TsrFuente::ConfigConsec(int CAJA, int SUCURSAL, QString* MsgError) {
     for (int vuelta = 0;; ++vuelta) {
         auto it = cache_.constFind(key);
         if (it != cache_.constEnd()) {
-            auto& rs = *it->rs;
-            rs.MoveFirst();
             if (MsgError) MsgError->clear();
             resolucion_ = -1;
-            formato_ = rs["Formato"].Value().toText();
-            prefijo_ = rs["Prefijo"].Value().toText();
+            formato_ = it->formato;
+            prefijo_ = it->prefijo;
             return true;
         }
         telvar::TsrCadenas sql;
@@ -214,7 +240,7 @@ bool TsrFuente::ConfigConsec(int CAJA, int SUCURSAL, QString* MsgError) {
         resolucion_ = -1;
         formato_ = (*rs)["Formato"].Value().toText();
         prefijo_ = (*rs)["Prefijo"].Value().toText();
-        cache_.insert(key, ObjRst{key, rs});
+        cache_.insert(key, ObjRst{key, rs, -1, formato_, prefijo_});
         return true;
     }
 }

@@ -10,10 +10,13 @@ namespace telvar::dbaccess {
 
 class TsrADO;
 
-// A cached numbering row: its key and the recordset whose first row gave prefix and picture.
+// A cached numbering: its key, the resolution (-1 for a branch counter), prefix and picture, and
+// the recordset they were read from (none when they came with the type's own read).
 struct ObjRst {
     QString ID;
     ado::RecordsetPtr rs;
+    int resolucion = -1;
+    QString formato, prefijo;
 };
 
 class TsrFuente {
@@ -27,6 +30,10 @@ public:
     // Loads the row of the code (trimmed). Every flag and text is reset first, so a code
     // without a row leaves nothing of the type loaded before.
     void setID(const QString& codigo);
+    // The same, and in the same read the numbering ConfigConsec prepares for the cash box (a type
+    // with resolutions) or the branch (its counter row): the first ConfigConsec for them then reads
+    // nothing. Without a resolution or a counter row it reads (and creates the row) as ever.
+    void setID(const QString& codigo, int CAJA, int SUCURSAL);
 
     QString Descripcion() const { return descripcion_; }
     bool ManejaKardex() const { return manejaKardex_; }
@@ -63,6 +70,7 @@ public:
 
 private:
     void Limpiar();
+    void Cargar(const QString& codigo, int CAJA, int SUCURSAL);
     bool Fallo(QString* MsgError, const QString& texto);
     QString Clave(const QString& key) const { return id_.toUpper() + u'|' + key; }
 

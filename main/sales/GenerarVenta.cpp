@@ -565,11 +565,11 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     for (const QString& s : credito_.SentenciasPendientes(id)) lista.Add(s);
 
     // The document type's settings and its resolution stay with the window, as its own
-    // document's do: read at its first sale of the type, not at every sale.
+    // document's do: read at its first sale of the type, in one read, not at every sale.
     if (!fuente_ || fuente_->ED != &ed || fuente_->ID() != tipo) {
         fuente_ = std::make_unique<dbaccess::TsrFuente>();
         fuente_->ED = &ed;
-        fuente_->setID(tipo);
+        fuente_->setID(tipo, Sesion().caja, Sesion().sucursal);
     }
     if (!host_.GuardarGenerado(lista, fuente_.get(), ptoDestino)) return false;
     IdNuevo = id;

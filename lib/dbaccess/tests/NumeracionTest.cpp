@@ -302,6 +302,48 @@ TEST_F(NumeracionTest, ResolutionNumbers) {
     EXPECT_EQ(ed->NuevoComprobante(f, 1), "FE-000100");
 }
 
+// The type's read brings the numbering of its cash box or branch: it is then prepared without a
+// read of its own (what changed meanwhile is not looked at), and a box without a resolution
+// prepares as ever.
+TEST_F(NumeracionTest, TheTypesReadBringsItsNumbering) {
+    TsrFuente f;
+    f.ED = ed.get();
+    f.setID("FV", 2, 1);
+    ASSERT_EQ(f.ID(), "FV");
+    ASSERT_TRUE(f.ManejaResoluciones());
+    db().raw().exec("DELETE FROM cajas_res WHERE CodCaja = 2");
+    QString msg;
+    const bool preparada = f.ConfigConsec(2, 1, &msg);
+    db().raw().exec("INSERT INTO cajas_res (CodCaja, CodRes, TipDoc) VALUES (2, 7, 'FV')");
+    ASSERT_TRUE(preparada) << msg.toStdString();
+    EXPECT_EQ(f.Resolucion(), 7);
+    EXPECT_EQ(f.Prefijo(), "fe");
+    EXPECT_EQ(f.Formato(), "000000");
+
+    TsrFuente sinCaja;
+    sinCaja.ED = ed.get();
+    sinCaja.setID("FV", 5, 1);
+    EXPECT_EQ(sinCaja.Descripcion(), "Factura de venta");
+    EXPECT_FALSE(sinCaja.ConfigConsec(5, 1, &msg));
+    EXPECT_EQ(msg, "No hay [resoliciones] vinculadas a la Caja 5 para el comprobante [FV]");
+
+    TsrFuente antes;  // the type's counter row on branch 1
+    antes.ED = ed.get();
+    antes.setID("FC");
+    ASSERT_TRUE(antes.ConfigConsec(-1, 1, &msg)) << msg.toStdString();
+    TsrFuente sucursal;
+    sucursal.ED = ed.get();
+    sucursal.setID("FC", 2, 1);
+    EXPECT_FALSE(sucursal.ManejaResoluciones());
+    db().raw().exec("UPDATE sucursales SET Prefijo = 'zz' WHERE IdSucursal = 1");
+    const bool deSucursal = sucursal.ConfigConsec(2, 1, &msg);
+    db().raw().exec("UPDATE sucursales SET Prefijo = 'ab' WHERE IdSucursal = 1");
+    ASSERT_TRUE(deSucursal) << msg.toStdString();
+    EXPECT_EQ(sucursal.Resolucion(), -1);
+    EXPECT_EQ(sucursal.Prefijo(), "ab");
+    EXPECT_EQ(sucursal.Formato(), "00000");
+}
+
 TEST_F(NumeracionTest, NamedCountersAndRegistryIds) {
     QString id;
     EXPECT_TRUE(ed->NuevoDoc("900123", id, "documentossalida"));
