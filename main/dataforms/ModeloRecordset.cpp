@@ -53,14 +53,16 @@ bool ModeloRecordset::cambiarFilas(ado::RecordsetPtr rs) {
         for (int f = 0; f < comunes; ++f)
             for (int c = 0; c < columnas_; ++c) antes.push_back(valor(f, c));
     }
-    desligar();
-    rs_ = std::move(rs);
-    observador_ = rs_->addViewObserver([this] { cambioVista(); });
+    // Rows that go are told while the recordset that has them is bound: a view may read them then.
     if (nuevas < filas_) {
         beginRemoveRows({}, nuevas, filas_ - 1);
         filas_ = nuevas;
         endRemoveRows();
-    } else if (nuevas > filas_) {
+    }
+    desligar();
+    rs_ = std::move(rs);
+    observador_ = rs_->addViewObserver([this] { cambioVista(); });
+    if (nuevas > filas_) {
         beginInsertRows({}, filas_, nuevas - 1);
         filas_ = nuevas;
         endInsertRows();

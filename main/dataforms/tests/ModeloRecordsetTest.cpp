@@ -143,6 +143,11 @@ TEST(ModeloRecordsetTest, AnotherRecordsetOfTheSameFieldsKeepsTheColumnsAndShows
     m.setFormato(1, QStringLiteral("0.0"));
     view.setColumnWidth(1, 77);
     QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    // Rows about to go can still be read, as a view's handlers may read them.
+    QStringList quitadas;
+    QObject::connect(&m, &QAbstractItemModel::rowsAboutToBeRemoved, &m, [&](const QModelIndex&, int desde, int hasta) {
+        for (int f = desde; f <= hasta; ++f) quitadas << m.data(m.index(f, 1)).toString();
+    });
     // Fewer rows, more rows, as many: each time the new recordset's rows and none of the last one's.
     for (const QList<double>& c : {QList<double>{1.5}, QList<double>{2, 3, 4, 6}, QList<double>{8, 8, 8, 8}}) {
         EXPECT_TRUE(m.cambiarFilas(existencias(c)));
@@ -153,6 +158,7 @@ TEST(ModeloRecordsetTest, AnotherRecordsetOfTheSameFieldsKeepsTheColumnsAndShows
         EXPECT_EQ(columna(m, 1), esperadas);
     }
     EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(quitadas, (QStringList{QStringLiteral("7,0"), QStringLiteral("9,0")}));
     EXPECT_EQ(view.columnWidth(1), 77);
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Cant."));
     // The recordset follows its own changes as one bound by setRecordset.
