@@ -38,12 +38,10 @@ GuardarDocumento::GuardarDocumento(dbaccess::TsrADO& ed) : ed_(ed) {
 bool GuardarDocumento::AntesDeInsertar(const QString& tablaPri, QString& id, const QString& tercero, int registro) {
     id.clear();
     idPendiente_.clear();
-    registroPendiente_.clear();
     const int orden = registro > 0 ? registro : ed_.TablaConsec(QStringLiteral("documentos"));
     if (orden == 0) return false;
     id = dbaccess::FormatoNumeracion::IdRegistro(prefijoId, orden);
     idPendiente_ = id;
-    registroPendiente_ = ed_.SentenciaNuevoDoc(id, tablaPri, orden, tercero);
     tablaPendiente_ = tablaPri;
     terceroPendiente_ = tercero;
     ordenPendiente_ = orden;
@@ -54,7 +52,6 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
                                  int& PuestoDestino, bool GenerandoCT, dbaccess::TsrFuente* fuenteDoc) {
     Cancel = true;
     ultimoNumero_.clear();
-    const QString registro = std::exchange(registroPendiente_, QString());
     const QString idRegistro = std::exchange(idPendiente_, QString());
     if (PuestoDestino == -1) PuestoDestino = puesto;
 
@@ -93,8 +90,8 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
     // trip, still inside the transaction and given back by its rollback. Only then, so the
     // counter's row is not held any longer than before.
     QString tomado;
-    if (EsNuevo && !registro.isEmpty()) {
-        SentenciaActual = registro;
+    if (EsNuevo && !idRegistro.isEmpty()) {
+        SentenciaActual = ed_.SentenciaNuevoDoc(idRegistro, tablaPendiente_, ordenPendiente_, terceroPendiente_);
         const bool numeraPrimera =
             vSQL.begin() != vSQL.end() &&
             forms::MarcasParametros((*vSQL.begin())->Parametros()).contains(QStringLiteral("NUMDOC"));
@@ -161,7 +158,7 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
             return;
         }
     }
-    Cancel = !Confirmar(EsNuevo && !registro.isEmpty() ? idRegistro : QString());
+    Cancel = !Confirmar(EsNuevo ? idRegistro : QString());
 }
 
 bool GuardarDocumento::FallarSentencia() {

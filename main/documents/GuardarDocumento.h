@@ -65,9 +65,8 @@ private:
 
     dbaccess::TsrADO& ed_;
     QString ultimoNumero_;
+    // The registry row waiting for the save (none: no id), written as it is or with the number.
     QString idPendiente_;
-    QString registroPendiente_;
-    // The pending registry row's values, for the statement that also takes the number.
     QString tablaPendiente_, terceroPendiente_;
     int ordenPendiente_ = 0;
 };

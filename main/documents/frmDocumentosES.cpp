@@ -288,8 +288,7 @@ std::optional<QHash<QString, Decimal>> frmDocumentosES::ExistenciasLocales(const
     QStringList partes;
     QList<ado::ParamValue> valores;
     for (size_t i = 0; i < lecturas.size(); ++i) {
-        partes << QStringLiteral("(SELECT %1 AS telvar_linea, z.Existencia FROM (%2) z LIMIT 1)")
-.arg(i).arg(lecturas[i].sql);
+        partes << QStringLiteral("(SELECT %1 AS telvar_linea, z.Existencia FROM (%2) z LIMIT 1)").arg(i).arg(lecturas[i].sql);
         valores << lecturas[i].valores;
     }
     // A plain SELECT first: a statement that opens with a parenthesis reads as one that may

@@ -380,7 +380,6 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
         return fallo(fin.comprobada ? ResultadoNuevoDoc::SinCommit : ResultadoNuevoDoc::SinComprobar, fin.error);
     IdDocumento = id;
     PuestoDoc = d.bodega;
-    encabezadoNuevo_ = nullptr;
     if (encabezado && encabezado->RecordCount() == 1) {
         // Whoever opens its source again reads the header, never writes it again.
         encabezado->setSourceText(SqlEncabezado(id));
