@@ -24,7 +24,7 @@ namespace telvar::sales {
 namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kCotizaciones = QStringLiteral("Generando Cotizaciones");
-// What the quotation's read answers where the checks below stop the run.
+// What the quotation's read answers where the checks below stop the run, in this order in its CASE.
 const QStringList kMarcasLeidas{QStringLiteral("sin aprobar"), QStringLiteral("generada"), QStringLiteral("sin lineas"),
                                 QStringLiteral("sin cotizacion")};
 const QString kMalGenerado = QStringLiteral("Este documento se ha generado de manera incorrecta");
@@ -96,11 +96,14 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     const std::optional<dbaccess::TsrADO::SentenciaLigada> mes =
         dbaccess::TsrADO::ImpedimentoMes(QStringLiteral("documentossalida"), MesCodigo(FechaSesion()));
     dbaccess::TsrADO::SentenciaLigada impedimento{
-        QStringLiteral("SELECT NULLIF(IFNULL((SELECT CASE WHEN ? <> 0 AND IFNULL(q.Aprobado, 0) = 0 THEN 'sin aprobar' WHEN "
-                       "IFNULL(q.Sincronizado, 0) <> 0 OR IFNULL(q.IdDocOS, '') <> '' THEN 'generada' WHEN NOT EXISTS "
-                       "(SELECT 1 FROM itemssalidas c WHERE c.DocRelacionado = q.IdDocSal) THEN 'sin lineas' ELSE IFNULL((") +
-            (mes ? mes->sql : QStringLiteral("SELECT NULL")) +
-            QStringLiteral("), '') END FROM documentossalida q WHERE q.IdDocSal = ?), 'sin cotizacion'), '')"),
+        QStringLiteral("SELECT NULLIF(IFNULL((SELECT CASE WHEN ? <> 0 AND IFNULL(q.Aprobado, 0) = 0 THEN ") +
+            ado::sqlLiteral(kMarcasLeidas[0]) +
+            QStringLiteral(" WHEN IFNULL(q.Sincronizado, 0) <> 0 OR IFNULL(q.IdDocOS, '') <> '' THEN ") +
+            ado::sqlLiteral(kMarcasLeidas[1]) +
+            QStringLiteral(" WHEN NOT EXISTS (SELECT 1 FROM itemssalidas c WHERE c.DocRelacionado = q.IdDocSal) THEN ") +
+            ado::sqlLiteral(kMarcasLeidas[2]) + QStringLiteral(" ELSE IFNULL((") + (mes ? mes->sql : QStringLiteral("SELECT NULL")) +
+            QStringLiteral("), '') END FROM documentossalida q WHERE q.IdDocSal = ?), ") + ado::sqlLiteral(kMarcasLeidas[3]) +
+            QStringLiteral("), '')"),
         {ado::ParamValue::of(Variant(Sesion().requerirApCt ? 1 : 0))}};
     if (mes) impedimento.valores << mes->valores;
     impedimento.valores << ado::ParamValue::of(Variant(id));
