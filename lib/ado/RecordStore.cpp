@@ -61,6 +61,19 @@ void checkRange(std::int64_t x, std::int64_t lo, std::int64_t hi) {
     if (x < lo || x > hi) throw VbError::overflow();
 }
 
+// Field names are mostly ASCII: lowered into `out` without the case tables. False (and `out`
+// of no use) for a name that is not ASCII.
+bool lowerAscii(const QString& name, QString& out) {
+    out.resize(name.size());
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80) return false;
+        d[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    return true;
+}
+
 }  // namespace
 
 Storage storageFor(int t) {
@@ -253,17 +266,10 @@ void RecordStore::addField(const FieldInfo& f) {
         }
     }
     cols.push_back(std::move(c));
-    // The first field of a name wins. Names are mostly ASCII: lowered without the case tables.
+    // The first field of a name wins.
     const QString& name = fields.back().name;
-    QString k(name.size(), Qt::Uninitialized);
-    QChar* d = k.data();
-    bool ascii = true;
-    for (qsizetype i = 0; i < name.size() && ascii; ++i) {
-        const char16_t ch = name[i].unicode();
-        ascii = ch < 0x80;
-        d[i] = QChar(ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch);
-    }
-    if (!ascii) k = name.toLower();
+    QString k;
+    if (!lowerAscii(name, k)) k = name.toLower();
     if (!index_.contains(k)) index_.insert(k, int(fields.size()) - 1);
 }
 
@@ -281,17 +287,9 @@ void RecordStore::takeFields(const RecordStore& src) {
 }
 
 int RecordStore::fieldIndex(const QString& name) const {
-    // Names are mostly ASCII: lowered into the thread's own buffer, without a new text for each.
+    // Lowered into the thread's own buffer, without a new text for each.
     thread_local QString bajo;
-    bool ascii = true;
-    bajo.resize(name.size());
-    QChar* d = bajo.data();
-    for (qsizetype i = 0; i < name.size() && ascii; ++i) {
-        const char16_t c = name[i].unicode();
-        ascii = c < 0x80;
-        d[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-    }
-    auto it = index_.constFind(ascii ? bajo : name.toLower());
+    auto it = index_.constFind(lowerAscii(name, bajo) ? bajo : name.toLower());
     if (it != index_.constEnd()) return *it;
     // Names written as [Name] in criteria and by callers.
     if (name.size() > 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
