@@ -1697,7 +1697,17 @@ void Connection::forgetSession(const QString& sql, const Prepared* kept) {
     if (known_->autocommit || transactionLevel_ > 0) {
         const auto leaves = [&] { return leavesSessionValues(sql) || counterCall(sql); };
         if (kept && !kept->leavesSession) kept->leavesSession = leaves();
-        if (kept ? *kept->leavesSession : leaves()) return;
+        if (kept ? *kept->leavesSession : leaves()) {
+            // A row written may give the session a last id: the one known goes, so that no
+            // put-back sets it to what it was before.
+            const QStringView word = firstWord(sql);
+            if (word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||
+                word.compare(QLatin1String("SHOW"), Qt::CaseInsensitive) == 0)
+                return;
+            for (const char* n : {"LAST_INSERT_ID", "INSERT_ID", "IDENTITY"})
+                if (known_->settings.contains(QLatin1String(n))) known_->settings.remove(QLatin1String(n));
+            return;
+        }
     }
     // The program's own SET of autocommit and ends of a transaction change what they say alone.
     static const QRegularExpression autocommit(

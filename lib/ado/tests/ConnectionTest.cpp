@@ -581,6 +581,7 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormKeepsItsSnapshotAcrossTheProgramsRo
     raw.exec(QStringLiteral("CREATE FUNCTION ro_mes() RETURNS INT NO SQL BEGIN SET @MesACT = '2612'; RETURN 1; END"));
     raw.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ro_filas (v INT) ENGINE=InnoDB"));
     raw.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ro_ajena (v INT) ENGINE=InnoDB"));
+    raw.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ro_auto (id INT AUTO_INCREMENT PRIMARY KEY) ENGINE=InnoDB"));
     raw.exec(QStringLiteral("CREATE TRIGGER ro_ajena_ai AFTER INSERT ON ro_ajena FOR EACH ROW SET @ajena = NEW.v"));
     int checks = 0;
     setStatementObserver([&](const Connection&, const QString& sql) {
@@ -630,6 +631,13 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormKeepsItsSnapshotAcrossTheProgramsRo
                 EXPECT_EQ(cn->scalar(estado), esperado);
             }
         }
+        // The last id an insert gives stays the session's across the read after it.
+        openRs(cn, lectura);
+        cn->Execute(QStringLiteral("INSERT INTO ro_auto VALUES (NULL)"), nullptr, adExecuteNoRecords);
+        const QString id = cn->scalar(QStringLiteral("SELECT LAST_INSERT_ID()"));
+        ASSERT_NE(id, QStringLiteral("0"));
+        openRs(cn, lectura);
+        EXPECT_EQ(cn->scalar(QStringLiteral("SELECT LAST_INSERT_ID()")), id);
         cn->Execute(QStringLiteral("SET @n = NULL"));
         openRs(cn, lectura);
         cn->Execute(QStringLiteral("INSERT INTO ro_ajena VALUES (7)"));
@@ -640,6 +648,7 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormKeepsItsSnapshotAcrossTheProgramsRo
     raw.exec(QStringLiteral("DROP FUNCTION ro_mes"));
     raw.exec(QStringLiteral("DROP TABLE ro_filas"));
     raw.exec(QStringLiteral("DROP TABLE ro_ajena"));
+    raw.exec(QStringLiteral("DROP TABLE ro_auto"));
 }
 
 // A stream keeps the session the driver's connections keep; what only the driver does is
