@@ -1158,8 +1158,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
             fetchResult(h, *store, &kept->binding);
             if (!known) {
                 kept->heads = std::move(heads);
-                kept->shape = RecordStore();
-                for (const FieldInfo& f : store->fields) kept->shape.addField(f);
+                kept->shape.takeFields(*store);
             }
         } catch (const AdoError& e) {
             cerrar();
