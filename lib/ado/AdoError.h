@@ -51,6 +51,10 @@ private:
     QList<ErrorItem> items_;
 };
 
+// The client library refused a result of other columns than its statement was prepared for
+// (its table altered since); the statement's rows stay unread until it is freed.
+inline constexpr int kNewResultColumns = 2057;
+
 // The server's connection-lost numbers and states.
 bool isConnectionLost(int nativeError, const QString& sqlState);
 

@@ -273,14 +273,12 @@ bool repeatableRead(const QString& sql) {
 }
 
 // The server refused to run the statement on tables changed since it was prepared (1615), or
-// the client library refused a result of other columns than the statement was prepared for
-// (2057; its rows stay unread, holding the connection, until the statement is freed).
+// the client library refused its result's new columns.
 constexpr int NeedReprepare = 1615;
-constexpr int NewResultColumns = 2057;
 
 bool tablesChanged(const AdoError& e) {
     return std::any_of(e.errors().cbegin(), e.errors().cend(), [](const ErrorItem& x) {
-        return x.nativeError == NeedReprepare || x.nativeError == NewResultColumns;
+        return x.nativeError == NeedReprepare || x.nativeError == kNewResultColumns;
     });
 }
 

@@ -54,9 +54,6 @@ const QString kPerdidaTransaccion =
     QStringLiteral("Ha perdido conexion con el Servidor mientras procesaba una Transaccion. ") + kCrLf +
     QStringLiteral("Se recomienda Cerrar Sesion y volver a Ejecutar el proceso");
 
-// The client library's refusal of a result of other columns than its statement was kept for.
-constexpr int kFilasDeOtraForma = 2057;
-
 }  // namespace
 
 // --- script runner adapter -------------------------------------------------------------------
@@ -681,7 +678,7 @@ TsrADO::Confirmacion TsrADO::EjecutarComprobado(const QString& sql, const QList<
     }
     if (r.perdida) {
         AveriguarPerdida(r, comprobar);
-    } else if (filas && lastNativeError_ == kFilasDeOtraForma && comprobar) {
+    } else if (filas && lastNativeError_ == ado::kNewResultColumns && comprobar) {
         // The rows came of another shape than the kept statement's (its table altered since):
         // the client refused them after the server wrote.
         const std::optional<bool> hay = comprobar(*this);

@@ -145,11 +145,11 @@ void TsrFuente::Cargar(const QString& codigo, int CAJA, int SUCURSAL) {
         afectaCostoDtoFn_ = texto("telvar_clase_dtofin") == QStringLiteral("6");
         if (numeracion && manejaResoluciones_ && !r["telvar_res_id"].Value().isNull()) {
             const QString key = Clave(QStringLiteral("CJA") + QString::number(CAJA));
-            cache_.insert(key, ObjRst{key, nullptr, int(r["telvar_res_id"].Value().cLngLng()), texto("telvar_res_formato"),
+            cache_.insert(key, ObjRst{key, int(r["telvar_res_id"].Value().cLngLng()), texto("telvar_res_formato"),
                                       texto("telvar_res_prefijo")});
         } else if (numeracion && !manejaResoluciones_ && !r["telvar_suc_prefijo"].Value().isNull()) {
             const QString key = Clave(QStringLiteral("SUC") + QString::number(SUCURSAL));
-            cache_.insert(key, ObjRst{key, nullptr, -1, texto("telvar_suc_formato"), texto("telvar_suc_prefijo")});
+            cache_.insert(key, ObjRst{key, -1, texto("telvar_suc_formato"), texto("telvar_suc_prefijo")});
         }
         rs->Close();
         return;
@@ -198,7 +198,7 @@ bool TsrFuente::ConfigConsec(int CAJA, int SUCURSAL, QString* MsgError) {
         resolucion_ = int((*rs)["ID"].Value().cLngLng());
         formato_ = (*rs)["Formato"].Value().toText();
         prefijo_ = (*rs)["Prefijo"].Value().toText();
-        cache_.insert(key, ObjRst{key, rs, resolucion_, formato_, prefijo_});
+        cache_.insert(key, ObjRst{key, resolucion_, formato_, prefijo_});
         return true;
     }
 
@@ -240,7 +240,7 @@ bool TsrFuente::ConfigConsec(int CAJA, int SUCURSAL, QString* MsgError) {
         resolucion_ = -1;
         formato_ = (*rs)["Formato"].Value().toText();
         prefijo_ = (*rs)["Prefijo"].Value().toText();
-        cache_.insert(key, ObjRst{key, rs, -1, formato_, prefijo_});
+        cache_.insert(key, ObjRst{key, -1, formato_, prefijo_});
         return true;
     }
 }

@@ -4,17 +4,13 @@
 #include <QHash>
 #include <QString>
 
-#include "Recordset.h"
-
 namespace telvar::dbaccess {
 
 class TsrADO;
 
-// A cached numbering: its key, the resolution (-1 for a branch counter), prefix and picture, and
-// the recordset they were read from (none when they came with the type's own read).
+// A cached numbering: its key, the resolution (-1 for a branch counter), prefix and picture.
 struct ObjRst {
     QString ID;
-    ado::RecordsetPtr rs;
     int resolucion = -1;
     QString formato, prefijo;
 };
