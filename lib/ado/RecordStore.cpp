@@ -7,6 +7,7 @@
 #include <new>
 
 #include "AdoError.h"
+#include "InvariantText.h"
 #include "VbDate.h"
 #include "VbError.h"
 
@@ -59,19 +60,6 @@ std::int64_t toMicros(const Variant& v) {
 
 void checkRange(std::int64_t x, std::int64_t lo, std::int64_t hi) {
     if (x < lo || x > hi) throw VbError::overflow();
-}
-
-// Field names are mostly ASCII: lowered into `out` without the case tables. False (and `out`
-// of no use) for a name that is not ASCII.
-bool lowerAscii(const QString& name, QString& out) {
-    out.resize(name.size());
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if (c >= 0x80) return false;
-        d[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-    }
-    return true;
 }
 
 }  // namespace
@@ -268,8 +256,9 @@ void RecordStore::addField(const FieldInfo& f) {
     cols.push_back(std::move(c));
     // The first field of a name wins.
     const QString& name = fields.back().name;
-    QString k;
-    if (!lowerAscii(name, k)) k = name.toLower();
+    QString b;
+    const QString* r = invariant::lowerAscii(name, b);
+    const QString k = r ? *r : name.toLower();
     if (!index_.contains(k)) index_.insert(k, int(fields.size()) - 1);
 }
 
@@ -289,7 +278,8 @@ void RecordStore::takeFields(const RecordStore& src) {
 int RecordStore::fieldIndex(const QString& name) const {
     // Lowered into the thread's own buffer, without a new text for each.
     thread_local QString bajo;
-    auto it = index_.constFind(lowerAscii(name, bajo) ? bajo : name.toLower());
+    const QString* r = invariant::lowerAscii(name, bajo);
+    auto it = r ? index_.constFind(*r) : index_.constFind(name.toLower());
     if (it != index_.constEnd()) return *it;
     // Names written as [Name] in criteria and by callers.
     if (name.size() > 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))

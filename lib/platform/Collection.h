@@ -3,6 +3,7 @@
 // compare in any letter case. Positions and keys are given as CollectionIndex (a number or a
 // text). Errors: 457 for a key already there, 9 for a position out of range, 5 for a key that
 // is missing.
+#include "InvariantText.h"
 #include "VbError.h"
 
 #include <QHash>
@@ -78,22 +79,10 @@ public:
     const_iterator end() const { return const_iterator(items_.cend()); }
 
 private:
-    // Keys are mostly ASCII: folded without the case tables, and not copied when already lower.
     static QString fold(const QString& key) {
-        const qsizetype n = key.size();
-        const QChar* c = key.constData();
-        qsizetype upper = -1;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t u = c[i].unicode();
-            if (u >= 0x80) return key.toCaseFolded();
-            if (upper < 0 && u >= u'A' && u <= u'Z') upper = i;
-        }
-        if (upper < 0) return key;
-        QString r = key;
-        QChar* d = r.data();
-        for (qsizetype i = upper; i < n; ++i)
-            if (d[i].unicode() >= u'A' && d[i].unicode() <= u'Z') d[i] = QChar(char16_t(d[i].unicode() + 32));
-        return r;
+        QString lowered;
+        const QString* r = invariant::lowerAscii(key, lowered);
+        return r ? *r : key.toCaseFolded();
     }
 
     [[noreturn]] static void outOfRange() { throw VbError(9, QStringLiteral("Subscript out of range")); }

@@ -97,4 +97,23 @@ QString dateText(double serial, QStringView separator) {
     return out;
 }
 
+const QString* lowerAscii(const QString& text, QString& buffer) {
+    const qsizetype n = text.size();
+    const QChar* c = text.constData();
+    qsizetype upper = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= 0x80) return nullptr;
+        if (upper < 0 && u >= u'A' && u <= u'Z') upper = i;
+    }
+    if (upper < 0) return &text;
+    buffer.resize(n);
+    QChar* d = buffer.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        d[i] = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+    }
+    return &buffer;
+}
+
 }  // namespace telvar::invariant

@@ -22,4 +22,9 @@ char* shortestDouble(char* out, double value);
 // `separator`s ("2024-05-01").
 QString dateText(double serial, QStringView separator = u"-");
 
+// Names and keys are mostly ASCII: lowered without the case tables. `text` itself (no copy)
+// when it has no capital, else `buffer` (its room reused) holding the lowered text; null for
+// text that is not ASCII, where the caller's own case rule applies.
+const QString* lowerAscii(const QString& text, QString& buffer);
+
 }  // namespace telvar::invariant
