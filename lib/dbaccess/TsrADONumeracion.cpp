@@ -348,10 +348,17 @@ bool TsrADO::SinFuncionesEnLectura() {
 std::vector<TsrADO::NumeroTomado> TsrADO::TomarNumeros(const std::vector<PedidoNumero>& pedidos, QString* MsgError,
                                                        const SentenciaLigada* impedimento, QString* impedido,
                                                        const SentenciaLigada* portador) {
-    if (portador && (impedimento || !transaccion_)) return {};
+    // A caller's misuse is refused as any failure is: with its reason.
+    const auto malPedido = [&](const char* motivo) -> std::vector<NumeroTomado> {
+        FijarError(CodigoError::NoTraducido, QStringLiteral("No se tomaron los números: ") + QString::fromUtf8(motivo), QString());
+        if (MsgError) *MsgError = lastErrorDesc_;
+        return {};
+    };
+    if (portador && impedimento) return malPedido("una fila que los lleva no admite una condición que los impida");
+    if (portador && !transaccion_) return malPedido("una fila que los lleva se escribe dentro de una transacción");
     if (impedido) impedido->clear();
     for (const PedidoNumero& p : pedidos)
-        if (p.cuantosLeidos) return {};
+        if (p.cuantosLeidos) return malPedido("una cuenta leída solo se toma dentro de una lectura");
     std::vector<Contador> contadores;
     contadores.reserve(pedidos.size());
     for (const PedidoNumero& p : pedidos) {

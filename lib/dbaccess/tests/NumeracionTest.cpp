@@ -232,6 +232,8 @@ TEST_F(NumeracionTest, ACompanyWithoutTheCountersProceduresNumbersAlike) {
     // A row that carries the take, written alone first; outside a transaction it carries none.
     const TsrADO::SentenciaLigada fila = ed->NuevoDocLigado("SINF1", "documentossalida", 1, "C1");
     EXPECT_TRUE(ed->TomarNumeros({{"sin_funcion"}}, &msg, nullptr, nullptr, &fila).empty());
+    EXPECT_EQ(msg, "No se tomaron los números: una fila que los lleva se escribe dentro de una transacción");
+    EXPECT_EQ(ed->LastErrorDesc(), msg);
     ASSERT_TRUE(ed->BEGIN());
     EXPECT_EQ(ed->TomarNumeros({{"sin_funcion"}}, &msg, nullptr, nullptr, &fila).size(), 1u) << msg.toStdString();
     ASSERT_TRUE(ed->COMMIT());
