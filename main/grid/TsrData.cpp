@@ -5,6 +5,7 @@
 
 #include "Ask.h"
 #include "GeneralPRG.h"
+#include "PanelCaja.h"
 #include "SqlText.h"
 #include "TeclaEscrita.h"
 #include "TsrADO.h"
@@ -37,6 +38,9 @@ TsrData::TsrData(QWidget* parent) : QWidget(parent) {
     TextRC = new QLineEdit(this);
     TextRC->setAlignment(Qt::AlignCenter);
     TextRC->setEnabled(false);
+    // The boxes change with every move of the record: their frames come from the kept picture.
+    PanelGuardado(txtAP);
+    PanelGuardado(TextRC);
     AjustarTamano();
 }
 

@@ -22,6 +22,7 @@
 #include "GeneralPRG.h"
 #include "GeneralPRGDatos.h"
 #include "ModeloRecordset.h"
+#include "PanelCaja.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
@@ -175,6 +176,7 @@ void frmDocEnt::crearControles() {
     txtCodigo_->setReadOnly(true);
     txtCodigo_->setAcceptDrops(false);  // drops are the window's (SoltarEnCodigo)
     txtCodigo_->setGeometry(TsrTwips::toPixels(2400, 90, 3375, 435));
+    PanelGuardado(txtCodigo_);  // repainted at every code typed
     cmdBuscar_ = new QToolButton(picSup_);
     cmdBuscar_->setObjectName(QStringLiteral("cmdBuscar"));
     cmdBuscar_->setText(QStringLiteral("Buscar"));
