@@ -1279,8 +1279,8 @@ void frmMaestroDetalles::AbrirAprobacion() {
         Ask::msgBox(shell::MensajeNoDisponible(nombre), vbInformation, GeneralPRG::TituloPrograma());
         return;
     }
-    auto w = ClassFactory::create<QWidget>(nombre);
-    auto* d = qobject_cast<QDialog*>(w.get());
+    if (!aprobacion_) aprobacion_ = ClassFactory::create<QWidget>(nombre);
+    auto* d = qobject_cast<QDialog*>(aprobacion_.get());
     if (!d) return;
     const appdef::cSeccion& m = FrmCfg->SeccionM();
     d->setProperty("ED", QVariant::fromValue<QObject*>(ed_));

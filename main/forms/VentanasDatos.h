@@ -281,6 +281,8 @@ private:
     bool descartado_ = false;
     grid::RejillaEsp* rejilla_ = nullptr;
     Carga carga_ = Carga::Normal;
+    // The approval dialog, built at the first Ctrl+F5 and shown again for the record then current.
+    std::unique_ptr<QWidget> aprobacion_;
 };
 
 }  // namespace telvar::forms

@@ -381,10 +381,26 @@ TEST_F(VentanasDatosTest, CtrlF5OpensTheApprovalDialogByNameOrSaysItIsNotAvailab
     answers().answerMessage(vbOK).textContains("dlgAP >> no está disponible");
     Tecla(w.Campo(0), Qt::Key_F5, Qt::ControlModifier);
 
-    ClassFactory::registerClass<QWidget>("DLGAP", [] { return std::make_unique<AprobacionGrabadora>(); });
+    int hechos = 0;
+    ClassFactory::registerClass<QWidget>("DLGAP", [&hechos] {
+        ++hechos;
+        return std::make_unique<AprobacionGrabadora>();
+    });
     w.Botones->cmdBD_Click(2);
     Tecla(w.Campo(0), Qt::Key_F5, Qt::ControlModifier);
     EXPECT_EQ(AprobacionGrabadora::vistos, QStringList({"t_ventana", "Codigo", "2", "ED"}));
+    // The window keeps its dialog and shows it again for the record then current.
+    w.Botones->cmdBD_Click(1);
+    Tecla(w.Campo(0), Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(AprobacionGrabadora::vistos, QStringList({"t_ventana", "Codigo", "1", "ED"}));
+    EXPECT_EQ(hechos, 1);
+    {
+        frmMaestroDetalles otra;
+        ASSERT_FALSE(otra.Cancelado());
+        otra.show();
+        Tecla(otra.Campo(0), Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(hechos, 2) << "a second window gets its own dialog";
+    }
     ClassFactory::unregisterClass("dlgAP");
 }
 
