@@ -18,7 +18,7 @@ class EstiloPanel : public QProxyStyle {
 public:
     void drawPrimitive(PrimitiveElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
         const auto* f = e == PE_PanelLineEdit ? qstyleoption_cast<const QStyleOptionFrame*>(o) : nullptr;
-        if (!f || !Guardable(*f, p)) {
+        if (!f || !SinEstado() || !Guardable(*f, p)) {
             QProxyStyle::drawPrimitive(e, o, p, w);
             return;
         }
@@ -42,6 +42,15 @@ public:
     }
 
 private:
+    // Styles whose box panel is all in the option: another may animate it by the widget's own state.
+    bool SinEstado() const {
+        if (sinEstado_ < 0) {
+            const QString n = baseStyle()->name().toLower();
+            sinEstado_ = n == u"fusion" || n == u"windows";
+        }
+        return sinEstado_ > 0;
+    }
+
     // The picture laid over the ground gives what the style paints on it where each pixel outside
     // the box's opaque background takes one stroke at most (in a box lower or narrower than its
     // corners the outline folds on itself), over a solid background, at whole pixels and full
@@ -57,6 +66,7 @@ private:
 
     using Clave = std::tuple<int, int, int, int, int, int, int, int, qint64>;
     mutable std::map<Clave, QImage> panel_;
+    mutable int sinEstado_ = -1;
 };
 
 QStyle* Estilo() {
