@@ -495,8 +495,8 @@ bool RecordStore::sameValue(int f, std::uint32_t a, std::uint32_t b) const {
     return false;
 }
 
-void RecordStore::copyCell(const RecordStore& src, int f, std::uint32_t from, std::uint32_t to) {
-    const Column& a = src.cols[std::size_t(f)];
+void RecordStore::copyCell(const RecordStore& src, int sf, std::uint32_t from, int f, std::uint32_t to) {
+    const Column& a = src.cols[std::size_t(sf)];
     Column& b = cols[std::size_t(f)];
     b.nulls[to] = a.nulls[from];
     switch (a.storage) {
@@ -505,7 +505,7 @@ void RecordStore::copyCell(const RecordStore& src, int f, std::uint32_t from, st
     case Storage::Single: case Storage::Double: b.f64[to] = a.f64[from]; break;
     case Storage::Decimal: b.dec.set(to, a.dec[from]); break;
     case Storage::Text: case Storage::Bytes: {
-        auto v = src.bytes(f, from);
+        auto v = src.bytes(sf, from);
         putBytes(f, to, v.data(), v.size());
         break;
     }

@@ -199,7 +199,9 @@ public:
     void setNull(int f, std::uint32_t row);
     bool sameValue(int f, std::uint32_t a, std::uint32_t b) const;
     // Copies one value from a store with the same field types.
-    void copyCell(const RecordStore& src, int f, std::uint32_t srcRow, std::uint32_t dstRow);
+    void copyCell(const RecordStore& src, int f, std::uint32_t srcRow, std::uint32_t dstRow) { copyCell(src, f, srcRow, f, dstRow); }
+    // The same from field `srcField` of `src` into field `dstField`, of the same type.
+    void copyCell(const RecordStore& src, int srcField, std::uint32_t srcRow, int dstField, std::uint32_t dstRow);
 
     std::size_t memoryBytes() const;
 

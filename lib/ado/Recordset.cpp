@@ -706,6 +706,26 @@ RecordsetPtr Recordset::copy(bool filteredOnly, int lockType) {
     return openOver(dst, nullptr, lockType);
 }
 
+RecordsetPtr Recordset::part(int first, int count, const std::vector<long long>& positions, const QString& source) {
+    requireOpen();
+    syncView();
+    const RecordStore& src = *store_;
+    if (first < 0 || count < 0 || first + count > src.fieldCount()) raise(adErrItemNotFound, QString::number(first + count));
+    auto dst = std::make_shared<RecordStore>();
+    for (int f = 0; f < count; ++f) dst->addField(src.fields[std::size_t(first + f)]);
+    for (auto& c : dst->cols) c.reserve(positions.size());
+    for (const long long p : positions) {
+        if (p < 0 || p >= (long long)view_.size()) raise(adErrItemNotFound, QStringLiteral("posición %1").arg(p));
+        const std::uint32_t from = src.records[view_[std::size_t(p)]].cur;
+        const std::uint32_t to = dst->appendRow();
+        for (int f = 0; f < count; ++f) dst->copyCell(src, first + f, from, f, to);
+        dst->addRecord(to);
+    }
+    RecordsetPtr rs = openOver(dst, conn_, adLockReadOnly);
+    rs->source_ = source;
+    return rs;
+}
+
 RecordsetPtr Recordset::emptyLike(const QString& source) {
     requireOpen();
     auto dst = std::make_shared<RecordStore>();

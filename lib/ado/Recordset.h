@@ -143,6 +143,11 @@ public:
     // An independent copy: all rows, or only the rows the current filter lets through.
     // It keeps no link to the source or to its connection.
     RecordsetPtr copy(bool filteredOnly = false, int lockType = adLockUnspecified);
+    // An independent read-only recordset of `count` of this one's fields from `first` on, over
+    // the records at `positions` of its view (0-based, in that order), on its connection under
+    // `source`: the rows a read of those columns alone gives (one read that composes several
+    // splits back into theirs so).
+    RecordsetPtr part(int first, int count, const std::vector<long long>& positions, const QString& source);
     // A recordset of this one's fields, base table and connection without rows, as a read of
     // `source` that finds none gives it (for a caller that knows there is nothing to read).
     RecordsetPtr emptyLike(const QString& source);

@@ -1,6 +1,8 @@
 #include "SqlStatementCheck.h"
 
 #include <QSet>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "SqlLexer.h"
@@ -15,6 +17,7 @@ namespace {
 struct Piece {
     enum Kind { Word, Name, Literal, Mark } kind;
     QString text;  // words in upper case
+    qsizetype start = 0, end = 0;  // where it stands in the statement
     bool word(const char* w) const { return kind == Word && text == QLatin1String(w); }
     bool mark(char16_t c) const { return kind == Mark && text.size() == 1 && text[0] == c; }
     bool named() const { return kind == Word || kind == Name; }
@@ -45,11 +48,11 @@ std::vector<Piece> pieces(QStringView s) {
         case SqlRegion::LineComment:
         case SqlRegion::BlockComment: break;
         case SqlRegion::SingleQuoted:
-        case SqlRegion::DoubleQuoted: out.push_back({Piece::Literal, sqlLiteralText(text)}); break;
+        case SqlRegion::DoubleQuoted: out.push_back({Piece::Literal, sqlLiteralText(text), t.start, t.start + t.length}); break;
         case SqlRegion::BackQuoted: {
             QString n = text.mid(1, text.size() - (t.closed ? 2 : 1)).toString();
             n.replace(QStringLiteral("``"), QStringLiteral("`"));
-            out.push_back({Piece::Name, n});
+            out.push_back({Piece::Name, n, t.start, t.start + t.length});
             break;
         }
         case SqlRegion::Code:
@@ -59,10 +62,10 @@ std::vector<Piece> pieces(QStringView s) {
                 } else if (wordChar(text[i])) {
                     qsizetype j = i;
                     while (j < text.size() && wordChar(text[j])) ++j;
-                    out.push_back({Piece::Word, text.mid(i, j - i).toString().toUpper()});
+                    out.push_back({Piece::Word, text.mid(i, j - i).toString().toUpper(), t.start + i, t.start + j});
                     i = j;
                 } else {
-                    out.push_back({Piece::Mark, QString(text[i])});
+                    out.push_back({Piece::Mark, QString(text[i]), t.start + i, t.start + i + 1});
                     ++i;
                 }
             }
@@ -225,6 +228,151 @@ bool sqlPlainRead(QStringView statement) {
     for (const Piece& x : p)
         if (x.mark(u';')) return false;
     return forbidden(p).isEmpty();
+}
+
+namespace {
+
+// A column of a read's select list as an ORDER BY of it can name it: the output name (empty
+// when the list does not tell it) and, for a plain column, its table's name and its own.
+struct ColumnaLista {
+    QString output, table, column;
+    bool star = false;
+};
+
+bool nameLike(const Piece& p) { return p.kind == Piece::Name || (p.kind == Piece::Word && !p.text[0].isDigit()); }
+
+bool digitsOnly(const QString& t) {
+    for (QChar c : t)
+        if (!c.isDigit()) return false;
+    return !t.isEmpty();
+}
+
+QString nameOf(QStringView s, const Piece& p) { return p.kind == Piece::Word ? s.mid(p.start, p.end - p.start).toString() : p.text; }
+
+ColumnaLista selectItem(QStringView s, const std::vector<Piece>& p, std::size_t a, std::size_t b) {
+    ColumnaLista c;
+    if (b <= a) return c;
+    if (p[b - 1].mark(u'*')) {
+        c.star = true;
+        return c;
+    }
+    const auto plainColumn = [&](std::size_t x, std::size_t y) {
+        return (y == x + 1 && nameLike(p[x])) || (y == x + 3 && nameLike(p[x]) && p[x + 1].mark(u'.') && nameLike(p[x + 2]));
+    };
+    std::size_t end = b;
+    if (b - a >= 3 && p[b - 2].word("AS") && (nameLike(p[b - 1]) || p[b - 1].kind == Piece::Literal)) {
+        c.output = nameOf(s, p[b - 1]);
+        end = b - 2;
+    } else if (b - a >= 2 && nameLike(p[b - 1]) && (plainColumn(a, b - 1) || p[b - 2].mark(u')'))) {
+        c.output = nameOf(s, p[b - 1]);
+        end = b - 1;
+    }
+    if (plainColumn(a, end)) {
+        c.column = nameOf(s, p[end - 1]);
+        if (end == a + 3) c.table = nameOf(s, p[a]);
+        if (c.output.isEmpty()) c.output = c.column;
+    }
+    return c;
+}
+
+}  // namespace
+
+std::optional<SqlDerivedRead> sqlDerivedRead(QStringView statement, bool liftOrder) {
+    qsizetype fin = 0;
+    for (const SqlToken& t : sqlTokens(statement)) {
+        if (!t.closed) return std::nullopt;
+        if (t.region != SqlRegion::LineComment && t.region != SqlRegion::BlockComment) fin = t.start + t.length;
+    }
+    if (!sqlPlainRead(statement)) return std::nullopt;
+    auto p = pieces(statement.left(fin));
+    while (!p.empty() && p.back().mark(u';')) p.pop_back();
+    if (p.empty()) return std::nullopt;
+    fin = p.back().end;
+    // The pieces at the read's top level, outside any parenthesis.
+    std::vector<std::size_t> top;
+    int depth = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i].mark(u'(')) ++depth;
+        else if (p[i].mark(u')') && --depth < 0) return std::nullopt;
+        else if (depth == 0) top.push_back(i);
+    }
+    if (depth != 0) return std::nullopt;
+    std::optional<std::size_t> orden;
+    for (std::size_t k = 0; k < top.size(); ++k) {
+        const Piece& x = p[top[k]];
+        if (anyOf(x, {"UNION", "EXCEPT", "INTERSECT"})) return std::nullopt;
+        if (x.word("ORDER") && k + 1 < top.size() && top[k + 1] == top[k] + 1 && p[top[k] + 1].word("BY")) orden = top[k];
+    }
+    SqlDerivedRead d;
+    if (!liftOrder || !orden) {
+        d.read = statement.left(fin).toString();
+        return d;
+    }
+    // The select list: its columns between SELECT (and its options) and the first clause.
+    std::vector<ColumnaLista> lista;
+    std::size_t i = 1;
+    while (i < p.size() && anyOf(p[i], {"ALL", "DISTINCT", "DISTINCTROW", "HIGH_PRIORITY", "STRAIGHT_JOIN", "SQL_SMALL_RESULT",
+                                        "SQL_BIG_RESULT", "SQL_BUFFER_RESULT", "SQL_CACHE", "SQL_NO_CACHE", "SQL_CALC_FOUND_ROWS"}))
+        ++i;
+    depth = 0;
+    for (std::size_t desde = i;; ++i) {
+        const bool fin_lista = i >= p.size() || (depth == 0 && anyOf(p[i], {"FROM", "WHERE", "GROUP", "HAVING", "WINDOW", "ORDER",
+                                                                             "LIMIT", "INTO", "FOR", "LOCK", "PROCEDURE"}));
+        if (fin_lista || (depth == 0 && p[i].mark(u','))) {
+            lista.push_back(selectItem(statement, p, desde, i));
+            desde = i + 1;
+            if (fin_lista) break;
+            continue;
+        }
+        if (p[i].mark(u'(')) ++depth;
+        else if (p[i].mark(u')')) --depth;
+    }
+    const bool conEstrella = std::any_of(lista.begin(), lista.end(), [](const ColumnaLista& c) { return c.star; });
+    // Each key: a place, a column by its output name, or a table's column the list selects.
+    for (std::size_t k = *orden + 2; k <= p.size();) {
+        std::size_t e = k;
+        while (e < p.size() && !p[e].mark(u',')) ++e;
+        std::size_t n = e - k;
+        SqlOutputOrder o;
+        if (n >= 2 && anyOf(p[e - 1], {"ASC", "DESC"})) {
+            o.descending = p[e - 1].word("DESC");
+            --n;
+        }
+        const auto una = [&](const std::function<bool(const ColumnaLista&)>& es) -> bool {
+            const ColumnaLista* hallada = nullptr;
+            for (const ColumnaLista& c : lista) {
+                if (!es(c)) continue;
+                if (hallada) return false;
+                hallada = &c;
+            }
+            if (!hallada) return false;
+            o.column = hallada->output;
+            return true;
+        };
+        if (n == 1 && p[k].kind == Piece::Word && digitsOnly(p[k].text)) {
+            o.position = p[k].text.toInt();
+            if (conEstrella || o.position < 1 || o.position > int(lista.size())) return std::nullopt;
+        } else if (n == 1 && nameLike(p[k])) {
+            const QString nombre = nameOf(statement, p[k]);
+            if (!una([&](const ColumnaLista& c) { return !c.output.isEmpty() && c.output.compare(nombre, Qt::CaseInsensitive) == 0; }))
+                return std::nullopt;
+        } else if (n == 3 && nameLike(p[k]) && p[k + 1].mark(u'.') && nameLike(p[k + 2])) {
+            const QString tabla = nameOf(statement, p[k]), columna = nameOf(statement, p[k + 2]);
+            if (!una([&](const ColumnaLista& c) {
+                    return !c.column.isEmpty() && c.table == tabla && c.column.compare(columna, Qt::CaseInsensitive) == 0;
+                }))
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+        d.order.push_back(o);
+        k = e + 1;
+    }
+    d.read = statement.left(p[*orden].start).toString();
+    // A comment that ends the text left ends at its line.
+    const QList<SqlToken> resto = sqlTokens(d.read);
+    if (!resto.isEmpty() && resto.back().region == SqlRegion::LineComment) d.read += u'\n';
+    return d;
 }
 
 namespace {

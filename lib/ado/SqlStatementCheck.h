@@ -2,6 +2,7 @@
 // What a statement asks of the server, read through the one SQL lexer: whether it loads a file
 // of this workstation (LOAD DATA/XML LOCAL), and whether it is one of the kinds a backup of one
 // database writes, naming that database only.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -31,6 +32,26 @@ QString sqlBackupStatementRefusal(QStringView statement, const SqlBackupScope& s
 // server's read-only mode is what refuses a write a function of it would make: this only tells
 // which statements to try so.
 bool sqlPlainRead(QStringView statement);
+
+// A key of a read's ORDER BY as one of its output columns: by name, or by its place (from 1)
+// with no name.
+struct SqlOutputOrder {
+    QString column;
+    int position = 0;
+    bool descending = false;
+};
+
+// A plain read as it can stand as a derived table of a larger read: its text without the ";"
+// that ends it and, with `liftOrder`, without its ORDER BY, whose keys come as the read's
+// output columns, for the larger read to order its rows by. nullopt when it cannot stand so: not
+// a plain read, a quote, comment or parenthesis left open, a union at its top; with `liftOrder`
+// also a key that is not a place or a column its select list names (an expression, a column
+// read but not selected), or anything after the keys (LIMIT, FOR UPDATE, ...).
+struct SqlDerivedRead {
+    QString read;
+    QList<SqlOutputOrder> order;
+};
+std::optional<SqlDerivedRead> sqlDerivedRead(QStringView read, bool liftOrder);
 
 // A read in the server's read-only mode ("SET STATEMENT tx_read_only = 1 FOR " and the read), and
 // the read such a statement holds (its form in any case), nullopt for any other statement. The

@@ -1,11 +1,15 @@
 #include "MoldesVista.h"
 
 #include "MarcadoresVista.h"
+#include "SentenciasDefinicion.h"
+#include "SqlStatementCheck.h"
 #include "SesionPrg.h"
 #include "SqlLexer.h"
 #include "SqlText.h"
 #include "TsrADO.h"
 #include "TsrVistas.h"
+
+#include <set>
 
 namespace telvar::dataforms {
 
@@ -85,6 +89,94 @@ QString MoldesVista::Sentencia(TsrVistas& vistas, TsrVistaPtr& v, const QString&
 
 ado::RecordsetPtr MoldesVista::Abrir(dbaccess::TsrADO& ed, const QString& sql, const QList<ado::ParamValue>& codigos) {
     return codigos.isEmpty() ? ed.OpenRS(sql) : ed.AbrirPreparada(sql, codigos);
+}
+
+namespace {
+
+// The columns that tell the parts of two reads made one apart; a view's own column of one of
+// these names makes the statement fail, and each view is read alone.
+const QString kFilasPrimera = QStringLiteral("telvar_filas_primera");
+const QString kFilaPrimera = QStringLiteral("telvar_fila_primera");
+const QString kFilaSegunda = QStringLiteral("telvar_fila_segunda");
+
+// The statement of two reads in one (empty: they cannot be): every row of the second beside the
+// first's first row, or beside nothing when the first has none, and the first's other rows
+// alone; the second's columns first, so that its ORDER BY's places stay its own.
+QString ComponerJuntas(const QString& primera, const QString& plantillaPrimera, const QString& segunda,
+                       const QString& plantillaSegunda) {
+    bool lecturaA = false, lecturaB = false;
+    const QString a = SentenciasDefinicion::SinLectura(primera, &lecturaA);
+    const QString b = SentenciasDefinicion::SinLectura(segunda, &lecturaB);
+    // A statement an administrator accepted runs as it is, alone.
+    if ((!lecturaA && !SentenciasDefinicion::DelPrograma(plantillaPrimera)) ||
+        (!lecturaB && !SentenciasDefinicion::DelPrograma(plantillaSegunda)))
+        return {};
+    const std::optional<ado::SqlDerivedRead> da = ado::sqlDerivedRead(a, false);
+    const std::optional<ado::SqlDerivedRead> db = ado::sqlDerivedRead(b, true);
+    if (!da || !db) return {};
+    QString orden;
+    for (const ado::SqlOutputOrder& o : db->order) {
+        orden += orden.isEmpty() ? QStringLiteral(" ORDER BY ") : QStringLiteral(", ");
+        orden += o.column.isEmpty() ? QString::number(o.position) : QStringLiteral("telvar_b.") + ado::sqlIdentifier(o.column);
+        if (o.descending) orden += QStringLiteral(" DESC");
+    }
+    const QString todo = QStringLiteral("SELECT telvar_b.*, telvar_a.* FROM (SELECT 1 AS telvar_uno) telvar_u\n"
+                                        "LEFT JOIN (SELECT telvar_x.*, COUNT(*) OVER () AS %1, ROW_NUMBER() OVER () AS %2 FROM (\n%3\n"
+                                        ") telvar_x) telvar_a ON TRUE\n"
+                                        "LEFT JOIN (SELECT telvar_y.*, 1 AS %4 FROM (\n%5\n"
+                                        ") telvar_y) telvar_b ON telvar_a.%2 IS NULL OR telvar_a.%2 = 1")
+                             .arg(kFilasPrimera, kFilaPrimera, da->read, kFilaSegunda, db->read) +
+                         orden;
+    return lecturaA || lecturaB ? SentenciasDefinicion::EnLectura(todo) : todo;
+}
+
+}  // namespace
+
+std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed, const Lectura& primera, const Lectura& segunda) {
+    const ado::ConnectionPtr cn = ed.CN();
+    if (!cn || primera.sql.trimmed().isEmpty() || segunda.sql.trimmed().isEmpty()) return std::nullopt;
+    // Kept texts go together kept prepared; a text written with its values goes so with the other's.
+    const bool preparadas = !primera.valores.isEmpty() && !segunda.valores.isEmpty();
+    const QString& a = preparadas ? primera.sql : primera.escrita;
+    const QString& b = preparadas ? segunda.sql : segunda.escrita;
+    const QString clave = a + QChar(0x1f) + b;
+    auto it = juntas_.constFind(clave);
+    if (it == juntas_.constEnd()) {
+        // Texts with their values written in are new for each value.
+        if (juntas_.size() >= 64) juntas_.clear();
+        it = juntas_.insert(clave, ComponerJuntas(a, primera.plantilla, b, segunda.plantilla));
+    }
+    const QString& sql = *it;
+    if (sql.isEmpty()) return std::nullopt;
+    ado::RecordsetPtr rs;
+    try {
+        if (preparadas) {
+            rs = cn->OpenPrepared(sql, QList<ado::ParamValue>(primera.valores) << segunda.valores);
+        } else {
+            rs = ado::Recordset::create();
+            rs->setCursorLocation(ado::adUseClient);
+            rs->setLockType(ado::adLockReadOnly);
+            rs->Open(sql, cn);
+        }
+        const int n = rs->Fields().Count();
+        int corte = -1;
+        for (int i = 0; i < n && corte < 0; ++i)
+            if (rs->Fields().Item(i).Name().compare(kFilaSegunda, Qt::CaseInsensitive) == 0) corte = i;
+        if (corte < 0 || n < corte + 3 || rs->Fields().Item(n - 2).Name() != kFilasPrimera ||
+            rs->Fields().Item(n - 1).Name() != kFilaPrimera)
+            return std::nullopt;
+        std::vector<long long> filasA, filasB;
+        std::set<long long> leidas;
+        const long long total = rs->viewCount();
+        for (long long i = 0; i < total; ++i) {
+            if (!rs->valueAt(i, corte).isNull()) filasB.push_back(i);
+            const Variant fila = rs->valueAt(i, n - 1);
+            if (!fila.isNull() && leidas.insert(fila.cLng()).second) filasA.push_back(i);
+        }
+        return Juntas{rs->part(corte + 1, n - corte - 3, filasA, primera.escrita), rs->part(0, corte, filasB, segunda.escrita)};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace telvar::dataforms

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "ParamValue.h"
 #include "TsrVista.h"
@@ -29,6 +30,24 @@ public:
     // A statement of Sentencia opened on `ed`: kept prepared when it came with values.
     static ado::RecordsetPtr Abrir(dbaccess::TsrADO& ed, const QString& sql, const QList<ado::ParamValue>& codigos);
 
+    // A view's read as Sentencia gave it: the statement and its values, the same with the values
+    // written in (v->StrSQL) and the definition's text (v->StrSqlBrt).
+    struct Lectura {
+        QString sql;
+        QList<ado::ParamValue> valores;
+        QString escrita;
+        QString plantilla;
+    };
+    // Two views' reads in one statement, each given back as the recordset of its own columns and
+    // rows as it reads alone: the second's rows in its view's order, the first's in any. Each
+    // must be one plain read the program ships or the gate runs in the read-only form (the whole
+    // then runs so), and the second's ORDER BY must name its own columns. nullopt, with nothing
+    // said, when they cannot be read so or the statement fails: the caller reads each alone.
+    struct Juntas {
+        ado::RecordsetPtr primera, segunda;
+    };
+    std::optional<Juntas> AbrirJuntas(dbaccess::TsrADO& ed, const Lectura& primera, const Lectura& segunda);
+
 private:
     // What a view's text was generated from, and the text with the code's place marked (empty
     // when the view cannot be filled that way).
@@ -40,6 +59,8 @@ private:
         qsizetype lugares = 0;  // the code's places in texto
     };
     QHash<QString, Molde> moldes_;
+    // The statement two reads' texts make together; empty: they cannot be read together.
+    QHash<QString, QString> juntas_;
 };
 
 }  // namespace telvar::dataforms

@@ -91,6 +91,48 @@ TEST(SqlStatementCheck, OnlyABackupsOwnKindsOnItsDatabase) {
     }
 }
 
+// A read taken into a larger one as a derived table: its ORDER BY comes out as its own output
+// columns, or the read cannot be taken so.
+TEST(SqlStatementCheck, AReadsOrderLiftedAsItsOwnColumns) {
+    struct Case {
+        const char* sql;
+        const char* read;   // nullptr: it cannot stand as a derived table with its order lifted
+        const char* order;  // the keys: a column, "#n" a place, " DESC" after it
+    };
+    const Case cases[] = {
+        {"SELECT p.Nombre AS Puesto, SUM(e.x) AS Existencia, p.IdPuesto FROM e JOIN p ON 1 GROUP BY p.IdPuesto ORDER BY p.IdPuesto;",
+         "SELECT p.Nombre AS Puesto, SUM(e.x) AS Existencia, p.IdPuesto FROM e JOIN p ON 1 GROUP BY p.IdPuesto ", "IdPuesto"},
+        {"SELECT a AS `x y`, b FROM t ORDER BY `x y` DESC, 2", "SELECT a AS `x y`, b FROM t ", "x y DESC,#2"},
+        {"SELECT t.a b, COUNT(*) n FROM t GROUP BY t.a ORDER BY t.a, N", "SELECT t.a b, COUNT(*) n FROM t GROUP BY t.a ", "b,n"},
+        {"SELECT a FROM t -- cierre\nORDER BY a", "SELECT a FROM t -- cierre\n", "a"},
+        {"SELECT a FROM t WHERE b = '(' -- nota", "SELECT a FROM t WHERE b = '('", ""},
+        {"SELECT a FROM (SELECT a FROM t ORDER BY a LIMIT 5) x", "SELECT a FROM (SELECT a FROM t ORDER BY a LIMIT 5) x", ""},
+        // A key that is not one of its columns, or what ordering outside could change.
+        {"SELECT p.Nombre AS IdPuesto FROM p ORDER BY p.IdPuesto", nullptr, nullptr},
+        {"SELECT a FROM t ORDER BY b", nullptr, nullptr},
+        {"SELECT a FROM t ORDER BY -a", nullptr, nullptr},
+        {"SELECT * FROM t ORDER BY 1", nullptr, nullptr},
+        {"SELECT a FROM t ORDER BY 2", nullptr, nullptr},
+        {"SELECT a FROM t ORDER BY a LIMIT 3", nullptr, nullptr},
+        {"SELECT a FROM t UNION SELECT b FROM u ORDER BY a", nullptr, nullptr},
+        {"SELECT a FROM t) x JOIN (SELECT b FROM u", nullptr, nullptr},
+        {"SELECT a FROM t WHERE b = 'x", nullptr, nullptr},
+        {"SELECT a FROM t; DELETE FROM t", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<SqlDerivedRead> d = sqlDerivedRead(QString::fromUtf8(c.sql), true);
+        ASSERT_EQ(d.has_value(), c.read != nullptr) << c.sql;
+        if (!d) continue;
+        EXPECT_EQ(d->read, QString::fromUtf8(c.read)) << c.sql;
+        QStringList keys;
+        for (const SqlOutputOrder& o : d->order)
+            keys << (o.column.isEmpty() ? QStringLiteral("#%1").arg(o.position) : o.column) + (o.descending ? " DESC" : "");
+        EXPECT_EQ(keys.join(u','), QString::fromUtf8(c.order)) << c.sql;
+    }
+    // Left where it is, an ORDER BY with its LIMIT stands as it is.
+    EXPECT_EQ(sqlDerivedRead(QStringLiteral("SELECT a FROM t ORDER BY a LIMIT 1"), false)->read, "SELECT a FROM t ORDER BY a LIMIT 1");
+}
+
 class LocalFileServer : public telvar::test::ScratchDbSuite<LocalFileServer> {};
 
 // The server has LOCAL on: on a loader's connection, whose library sends files, the connection's

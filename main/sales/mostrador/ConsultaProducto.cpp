@@ -112,6 +112,7 @@ ResultadoConsulta ConsultaProducto::Buscar(const QString& codigo) const {
         r.estado = EstadoConsulta::Largo;
         return r;
     }
+    leidas_.reset();
     dataforms::TsrVistas& vistas = dataforms::VistasAPP();
     ado::RecordsetPtr rs;
     for (bool creada = false;;) {
@@ -126,7 +127,9 @@ ResultadoConsulta ConsultaProducto::Buscar(const QString& codigo) const {
         if (sql.trimmed().isEmpty()) return r;
         r.sql = v->StrSQL;
         if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(r.sql, QStringLiteral("Titulo"));
-        rs = dataforms::MoldesVista::Abrir(*ed_, sql, codigos);
+        // A failure together is told by the product's read alone.
+        if (!creada) rs = ConExistencias(vistas, *v, sql, codigos, codigo);
+        if (!rs) rs = dataforms::MoldesVista::Abrir(*ed_, sql, codigos);
         if (rs) break;
         if (creada || !FaltaClaveCif(*ed_) || !ed_->ExecuteSQL(SentenciaClaveCif())) {
             r.estado = EstadoConsulta::FalloVista;
@@ -206,13 +209,47 @@ ResultadoConsulta ConsultaProducto::Buscar(const QString& codigo) const {
     return r;
 }
 
+ado::RecordsetPtr ConsultaProducto::ConExistencias(dataforms::TsrVistas& vistas, const dataforms::TsrVista& producto,
+                                                  const QString& sql, const QList<ado::ParamValue>& codigos,
+                                                  const QString& codigo) const {
+    if (!op_.moldes || Sesion().modoDepuracion || op_.vistaExistencias.compare(op_.vistaProducto, Qt::CaseInsensitive) == 0)
+        return nullptr;
+    // A view not read yet is not looked up here: one missing would be told before the product shows.
+    if (!vistas.VistaEnCol(op_.vistaExistencias)) return nullptr;
+    dataforms::TsrVistaPtr v = vistas.IdSql(op_.vistaExistencias, QStringLiteral("VISTA"));
+    if (!v || !v->Parametros || !v->BeforeOpenBrt.trimmed().isEmpty()) return nullptr;
+    // Nothing to ask: every value but the code comes from the session.
+    bool conCodigo = false;
+    for (int i = 1; i <= v->Parametros->Count(); ++i) {
+        const TsrParametro& p = v->Parametros->Item(i);
+        if (p.Nombre().compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0) conCodigo = true;
+        else if (!p.Ok()) return nullptr;
+    }
+    if (!conCodigo) return nullptr;
+    dataforms::MoldesVista::Lectura existencias;
+    existencias.sql = Sentencia(vistas, v, op_.vistaExistencias, codigo, existencias.valores);
+    if (existencias.sql.trimmed().isEmpty()) return nullptr;
+    existencias.escrita = v->StrSQL;
+    existencias.plantilla = v->StrSqlBrt;
+    const std::optional<dataforms::MoldesVista::Juntas> juntas =
+        op_.moldes->AbrirJuntas(*ed_, {sql, codigos, producto.StrSQL, producto.StrSqlBrt}, existencias);
+    if (!juntas) return nullptr;
+    leidas_ = ExistenciasLeidas{codigo, juntas->segunda};
+    return juntas->primera;
+}
+
 ExistenciasConsulta ConsultaProducto::Existencias(const QString& codigo, int puestoActivo) const {
     ExistenciasConsulta e;
-    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
-    vistas.setEntornoDatos(ed_);
-    dataforms::TsrVistaPtr v = vistas.IdSql(op_.vistaExistencias, QStringLiteral("VISTA"));
-    if (!v) return e;
-    e.rs = AbrirVista(vistas, v, op_.vistaExistencias, codigo);
+    if (leidas_ && leidas_->codigo == codigo) {
+        e.rs = std::exchange(leidas_, std::nullopt)->rs;
+    } else {
+        leidas_.reset();
+        dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+        vistas.setEntornoDatos(ed_);
+        dataforms::TsrVistaPtr v = vistas.IdSql(op_.vistaExistencias, QStringLiteral("VISTA"));
+        if (!v) return e;
+        e.rs = AbrirVista(vistas, v, op_.vistaExistencias, codigo);
+    }
     if (!e.rs) return e;
     e.filas = e.rs->RecordCount();
     if (e.filas < 1) return e;

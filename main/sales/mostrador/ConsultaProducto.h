@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QString>
+#include <optional>
 
 namespace telvar {
 namespace dbaccess {
@@ -103,6 +104,9 @@ public:
     ConsultaProducto(dbaccess::TsrADO& ed, OpcionesConsulta opciones) : ed_(&ed), op_(std::move(opciones)) {}
 
     OpcionesConsulta& Opciones() { return op_; }
+    // With the window's kept texts, the product and the stock of the code given come in one
+    // read where both views allow it; the next Existencias of that same code takes those rows
+    // (a product found by another code, a serial, reads its own).
     ResultadoConsulta Buscar(const QString& codigo) const;
     ExistenciasConsulta Existencias(const QString& codigo, int puestoActivo) const;
 
@@ -140,8 +144,18 @@ private:
     QString Sentencia(dataforms::TsrVistas& vistas, dataforms::TsrVistaPtr& v, const QString& vista, const QString& codigo,
                       QList<ado::ParamValue>& codigos) const;
 
+    // The product view's rows read with the stock view's for `codigo` (stored for Existencias);
+    // nullptr when they cannot be read together.
+    ado::RecordsetPtr ConExistencias(dataforms::TsrVistas& vistas, const dataforms::TsrVista& producto, const QString& sql,
+                                     const QList<ado::ParamValue>& codigos, const QString& codigo) const;
+
     dbaccess::TsrADO* ed_;
     OpcionesConsulta op_;
+    struct ExistenciasLeidas {
+        QString codigo;
+        ado::RecordsetPtr rs;
+    };
+    mutable std::optional<ExistenciasLeidas> leidas_;
 };
 
 } // namespace sales

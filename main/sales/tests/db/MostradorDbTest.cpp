@@ -22,6 +22,7 @@
 #include "StatementObserver.h"
 #include "TsrADO.h"
 #include "TsrFuente.h"
+#include "TsrVistas.h"
 #include "VbDate.h"
 
 using namespace telvar;
@@ -687,4 +688,129 @@ TEST_F(MostradorDbTest, ALineAddedAfterItsTableChangedIsAnsweredSaved) {
     EXPECT_EQ(Dato("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "'"), "2");
     ASSERT_TRUE(d.AbrirItems(llave));
     EXPECT_EQ(d.RsItems->RecordCount(), 2);
+}
+
+// With the window's kept texts the product and the stock of the code given come in one read,
+// with the rows and outcomes of the two reads alone (every read generated, as the reference);
+// a company's stock view comes as its definition says, or is read alone where it cannot be
+// read inside another.
+TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES "
+             "(1, '2001', 'GEN003', 2, 0)");
+    // The bar codes as this test sets them, and back as they were for the tests after it.
+    const QString barras = Dato("SELECT GROUP_CONCAT(CONCAT('WHEN ', QUOTE(IdProd), ' THEN ', QUOTE(CodBarras)) SEPARATOR ' ') "
+                                "FROM productos WHERE IdProd IN ('GEN002', 'GEN003', 'PAP001') AND CodBarras IS NOT NULL");
+    const auto volver = qScopeGuard([&] {
+        db().raw().exec("UPDATE productos SET CodBarras = NULL WHERE IdProd IN ('GEN002', 'GEN003', 'PAP001')");
+        if (!barras.isEmpty())
+            db().raw().exec("UPDATE productos SET CodBarras = CASE IdProd " + barras + " END WHERE IdProd IN ('GEN002', 'GEN003', 'PAP001')");
+    });
+    raw.exec("UPDATE productos SET CodBarras = NULL WHERE IdProd IN ('GEN002', 'GEN003', 'PAP001')");
+    raw.exec("UPDATE productos SET CodBarras = 'BARRA3' WHERE IdProd = 'GEN003'");
+    raw.exec("UPDATE productos SET CodBarras = 'GEN003' WHERE IdProd = 'PAP001'");
+    const QString existencias = QStringLiteral(
+        "SELECT p.Nombre AS Puesto, SUM(IFNULL(e.EntPAP, 0) - IFNULL(e.SalPAP, 0)) AS Existencia, p.IdPuesto, e.CodProducto "
+        "FROM existencias e JOIN puestos p ON p.IdPuesto = e.Puesto WHERE e.CodProducto = {CODIGO} "
+        "GROUP BY p.IdPuesto, p.Nombre, e.CodProducto ");
+    // The company's own texts, in its view-file table.
+    Sesion().tablaVistas = QStringLiteral("VISTAS350");
+    const auto definir = [&](const char* id, const QString& sql) {
+        raw.exec(QStringLiteral("INSERT INTO vistas350 (ID, Titulo, vista) VALUES ('%1', '%1', %2)")
+                     .arg(QLatin1String(id),
+                          dbaccess::TsrADO::Literal("[GENERAL]\r\nSeparadorPar = {\r\nParametros = CODIGO Texto\r\n[FINSECCION]\r\n"
+                                                    "[BEFOREOPEN]\r\n[FINSECCION]\r\n[STRSQL]\r\n" +
+                                                    sql + "\r\n[FINSECCION]\r\n")));
+    };
+    definir("99ExisAsc", existencias + "ORDER BY Existencia");
+    definir("99ExisExpr", existencias + "ORDER BY -SUM(e.EntPAP)");
+    definir("99ExisFalla", QString(existencias).replace("FROM existencias e", "FROM existencias_no_hay e"));
+    // What a company's read may not do: write through a function, leave a variable on the session.
+    raw.exec("CREATE TABLE telvar_escrito (n INT)");
+    raw.exec("CREATE FUNCTION telvar_escribe() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO telvar_escrito VALUES (1); "
+             "RETURN 1; END");
+    const auto borrar = qScopeGuard([&] {
+        db().raw().exec("DROP FUNCTION IF EXISTS telvar_escribe");
+        db().raw().exec("DROP TABLE IF EXISTS telvar_escrito");
+        db().raw().exec("DELETE FROM vistas350 WHERE ID LIKE '99Exis%'");
+    });
+    definir("99ExisEscribe", QString(existencias).replace("GROUP BY", "AND telvar_escribe() = 1 GROUP BY"));
+    definir("99ExisVariable", QString(existencias).replace("GROUP BY", "AND (@telvar_puesta := 1) = 1 GROUP BY") + "ORDER BY 2 DESC");
+    dataforms::NuevaVistasAPP();
+
+    struct Caso {
+        const char* vista;
+        const char* codigo;
+        EstadoConsulta estado;
+        QStringList filas;  // workstation:stock, in the view's order; "-": the view fails
+        int lecturas;       // statements the lookup and its stock send that read the views
+    };
+    const Caso casos[] = {
+        {"03ExistenciasPtosVentas", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 1},
+        {"03ExistenciasPtosVentas", "NO-EXISTE", EstadoConsulta::Ninguno, {}, 1},
+        {"03ExistenciasPtosVentas", "GEN002", EstadoConsulta::Encontrado, {}, 1},
+        // Found by its bar code: its own code's stock is read apart.
+        {"03ExistenciasPtosVentas", "BARRA3", EstadoConsulta::Encontrado, {"1:2"}, 2},
+        {"03ExistenciasPtosVentas", "GEN003", EstadoConsulta::Varios, {}, 1},
+        {"99ExisAsc", "GEN001", EstadoConsulta::Encontrado, {"5:5", "1:7"}, 1},
+        {"99ExisExpr", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 2},
+        {"99ExisFalla", "GEN001", EstadoConsulta::Encontrado, {"-"}, 3},
+        {"99ExisEscribe", "GEN001", EstadoConsulta::Encontrado, {"-"}, 3},
+        {"99ExisVariable", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 1},
+    };
+    const auto filas = [](const ExistenciasConsulta& e) {
+        QStringList f;
+        if (!e.rs) return QStringList{"-"};
+        for (e.rs->MoveFirst(); !e.rs->isEOF(); e.rs->MoveNext())
+            f << (*e.rs)["IdPuesto"].Value().toText() + ":" + QString::number((*e.rs)["Existencia"].Value().cDbl());
+        return f;
+    };
+    const auto campos = [](const ExistenciasConsulta& e) {
+        QStringList f;
+        for (int i = 0; e.rs && i < e.rs->Fields().Count(); ++i)
+            f << e.rs->Fields().Item(i).Name() + ":" + QString::number(e.rs->Fields().Item(i).Type());
+        return f;
+    };
+    dataforms::MoldesVista guardados;
+    QStringList enviadas;
+    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
+        if (sql.contains(QLatin1String("FROM existencias")) || sql.contains(QLatin1String("FROM productos"))) enviadas << sql;
+    });
+    const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.vista) + " " + c.codigo);
+        const auto consulta = [&](dataforms::MoldesVista* m) {
+            OpcionesConsulta o;
+            o.formulaCF = QStringLiteral("ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)");
+            o.vistaExistencias = QString::fromLatin1(c.vista);
+            o.moldes = m;
+            return ConsultaProducto(*ed, o);
+        };
+        // The reference, and a first lookup that leaves the views read and their texts kept.
+        const ConsultaProducto sola = consulta(nullptr);
+        const ResultadoConsulta r0 = sola.Buscar(QString::fromLatin1(c.codigo));
+        const ExistenciasConsulta e0 = sola.Existencias(r0.codigo, 1);
+        consulta(&guardados).Existencias(r0.codigo, 1);
+        const ConsultaProducto junta = consulta(&guardados);
+        enviadas.clear();
+        const ResultadoConsulta r = junta.Buscar(QString::fromLatin1(c.codigo));
+        const ExistenciasConsulta e = r.Sigue() ? junta.Existencias(r.codigo, 1) : ExistenciasConsulta{};
+        EXPECT_EQ(r.estado, c.estado);
+        EXPECT_EQ(r0.estado, c.estado);
+        EXPECT_EQ(r.codigo, r0.codigo);
+        EXPECT_EQ(r.producto.nombre, r0.producto.nombre);
+        EXPECT_EQ(r.producto.clave, r0.producto.clave);
+        EXPECT_EQ(r.producto.precioVenta, r0.producto.precioVenta);
+        EXPECT_EQ(enviadas.size(), c.lecturas) << enviadas.join("\n").toStdString();
+        if (!r.Sigue()) continue;
+        EXPECT_EQ(filas(e), c.filas);
+        EXPECT_EQ(filas(e0), c.filas);
+        EXPECT_EQ(campos(e), campos(e0));
+        EXPECT_EQ(e.local, e0.local);
+        EXPECT_EQ(e.global, e0.global);
+    }
+    EXPECT_EQ(Dato("SELECT COUNT(*) FROM telvar_escrito"), "0");
+    ado::RecordsetPtr variable = ed->OpenRS(QStringLiteral("SELECT IFNULL(@telvar_puesta, 'ninguna')"));
+    ASSERT_TRUE(variable);
+    EXPECT_EQ((*variable)[0].Value().toText(), "ninguna");
 }
