@@ -234,7 +234,7 @@ namespace {
 
 // A column of a read's select list as an ORDER BY of it can name it: the output name (empty
 // when the list does not tell it) and, for a plain column, its table's name and its own.
-struct ColumnaLista {
+struct SelectColumn {
     QString output, table, column;
     bool star = false;
 };
@@ -249,8 +249,8 @@ bool digitsOnly(const QString& t) {
 
 QString nameOf(QStringView s, const Piece& p) { return p.kind == Piece::Word ? s.mid(p.start, p.end - p.start).toString() : p.text; }
 
-ColumnaLista selectItem(QStringView s, const std::vector<Piece>& p, std::size_t a, std::size_t b) {
-    ColumnaLista c;
+SelectColumn selectItem(QStringView s, const std::vector<Piece>& p, std::size_t a, std::size_t b) {
+    SelectColumn c;
     if (b <= a) return c;
     if (p[b - 1].mark(u'*')) {
         c.star = true;
@@ -278,16 +278,18 @@ ColumnaLista selectItem(QStringView s, const std::vector<Piece>& p, std::size_t 
 }  // namespace
 
 std::optional<SqlDerivedRead> sqlDerivedRead(QStringView statement, bool liftOrder) {
-    qsizetype fin = 0;
+    // Code in a comment the server runs would be cut with the comment's own end left behind.
+    if (statement.contains(u"/*!") || statement.contains(u"/*M!", Qt::CaseInsensitive)) return std::nullopt;
+    qsizetype end = 0;
     for (const SqlToken& t : sqlTokens(statement)) {
         if (!t.closed) return std::nullopt;
-        if (t.region != SqlRegion::LineComment && t.region != SqlRegion::BlockComment) fin = t.start + t.length;
+        if (t.region != SqlRegion::LineComment && t.region != SqlRegion::BlockComment) end = t.start + t.length;
     }
     if (!sqlPlainRead(statement)) return std::nullopt;
-    auto p = pieces(statement.left(fin));
+    auto p = pieces(statement.left(end));
     while (!p.empty() && p.back().mark(u';')) p.pop_back();
     if (p.empty()) return std::nullopt;
-    fin = p.back().end;
+    end = p.back().end;
     // The pieces at the read's top level, outside any parenthesis.
     std::vector<std::size_t> top;
     int depth = 0;
@@ -297,39 +299,39 @@ std::optional<SqlDerivedRead> sqlDerivedRead(QStringView statement, bool liftOrd
         else if (depth == 0) top.push_back(i);
     }
     if (depth != 0) return std::nullopt;
-    std::optional<std::size_t> orden;
+    std::optional<std::size_t> orderAt;
     for (std::size_t k = 0; k < top.size(); ++k) {
         const Piece& x = p[top[k]];
         if (anyOf(x, {"UNION", "EXCEPT", "INTERSECT"})) return std::nullopt;
-        if (x.word("ORDER") && k + 1 < top.size() && top[k + 1] == top[k] + 1 && p[top[k] + 1].word("BY")) orden = top[k];
+        if (x.word("ORDER") && k + 1 < top.size() && top[k + 1] == top[k] + 1 && p[top[k] + 1].word("BY")) orderAt = top[k];
     }
     SqlDerivedRead d;
-    if (!liftOrder || !orden) {
-        d.read = statement.left(fin).toString();
+    if (!liftOrder || !orderAt) {
+        d.read = statement.left(end).toString();
         return d;
     }
     // The select list: its columns between SELECT (and its options) and the first clause.
-    std::vector<ColumnaLista> lista;
+    std::vector<SelectColumn> columns;
     std::size_t i = 1;
     while (i < p.size() && anyOf(p[i], {"ALL", "DISTINCT", "DISTINCTROW", "HIGH_PRIORITY", "STRAIGHT_JOIN", "SQL_SMALL_RESULT",
                                         "SQL_BIG_RESULT", "SQL_BUFFER_RESULT", "SQL_CACHE", "SQL_NO_CACHE", "SQL_CALC_FOUND_ROWS"}))
         ++i;
     depth = 0;
-    for (std::size_t desde = i;; ++i) {
-        const bool fin_lista = i >= p.size() || (depth == 0 && anyOf(p[i], {"FROM", "WHERE", "GROUP", "HAVING", "WINDOW", "ORDER",
+    for (std::size_t from = i;; ++i) {
+        const bool listEnds = i >= p.size() || (depth == 0 && anyOf(p[i], {"FROM", "WHERE", "GROUP", "HAVING", "WINDOW", "ORDER",
                                                                              "LIMIT", "INTO", "FOR", "LOCK", "PROCEDURE"}));
-        if (fin_lista || (depth == 0 && p[i].mark(u','))) {
-            lista.push_back(selectItem(statement, p, desde, i));
-            desde = i + 1;
-            if (fin_lista) break;
+        if (listEnds || (depth == 0 && p[i].mark(u','))) {
+            columns.push_back(selectItem(statement, p, from, i));
+            from = i + 1;
+            if (listEnds) break;
             continue;
         }
         if (p[i].mark(u'(')) ++depth;
         else if (p[i].mark(u')')) --depth;
     }
-    const bool conEstrella = std::any_of(lista.begin(), lista.end(), [](const ColumnaLista& c) { return c.star; });
+    const bool anyStar = std::any_of(columns.begin(), columns.end(), [](const SelectColumn& c) { return c.star; });
     // Each key: a place, a column by its output name, or a table's column the list selects.
-    for (std::size_t k = *orden + 2; k <= p.size();) {
+    for (std::size_t k = *orderAt + 2; k <= p.size();) {
         std::size_t e = k;
         while (e < p.size() && !p[e].mark(u',')) ++e;
         std::size_t n = e - k;
@@ -338,28 +340,28 @@ std::optional<SqlDerivedRead> sqlDerivedRead(QStringView statement, bool liftOrd
             o.descending = p[e - 1].word("DESC");
             --n;
         }
-        const auto una = [&](const std::function<bool(const ColumnaLista&)>& es) -> bool {
-            const ColumnaLista* hallada = nullptr;
-            for (const ColumnaLista& c : lista) {
+        const auto single = [&](const std::function<bool(const SelectColumn&)>& es) -> bool {
+            const SelectColumn* found = nullptr;
+            for (const SelectColumn& c : columns) {
                 if (!es(c)) continue;
-                if (hallada) return false;
-                hallada = &c;
+                if (found) return false;
+                found = &c;
             }
-            if (!hallada) return false;
-            o.column = hallada->output;
+            if (!found) return false;
+            o.column = found->output;
             return true;
         };
         if (n == 1 && p[k].kind == Piece::Word && digitsOnly(p[k].text)) {
             o.position = p[k].text.toInt();
-            if (conEstrella || o.position < 1 || o.position > int(lista.size())) return std::nullopt;
+            if (anyStar || o.position < 1 || o.position > int(columns.size())) return std::nullopt;
         } else if (n == 1 && nameLike(p[k])) {
-            const QString nombre = nameOf(statement, p[k]);
-            if (!una([&](const ColumnaLista& c) { return !c.output.isEmpty() && c.output.compare(nombre, Qt::CaseInsensitive) == 0; }))
+            const QString name = nameOf(statement, p[k]);
+            if (!single([&](const SelectColumn& c) { return !c.output.isEmpty() && c.output.compare(name, Qt::CaseInsensitive) == 0; }))
                 return std::nullopt;
         } else if (n == 3 && nameLike(p[k]) && p[k + 1].mark(u'.') && nameLike(p[k + 2])) {
-            const QString tabla = nameOf(statement, p[k]), columna = nameOf(statement, p[k + 2]);
-            if (!una([&](const ColumnaLista& c) {
-                    return !c.column.isEmpty() && c.table == tabla && c.column.compare(columna, Qt::CaseInsensitive) == 0;
+            const QString table = nameOf(statement, p[k]), column = nameOf(statement, p[k + 2]);
+            if (!single([&](const SelectColumn& c) {
+                    return !c.column.isEmpty() && c.table == table && c.column.compare(column, Qt::CaseInsensitive) == 0;
                 }))
                 return std::nullopt;
         } else {
@@ -368,10 +370,10 @@ std::optional<SqlDerivedRead> sqlDerivedRead(QStringView statement, bool liftOrd
         d.order.push_back(o);
         k = e + 1;
     }
-    d.read = statement.left(p[*orden].start).toString();
+    d.read = statement.left(p[*orderAt].start).toString();
     // A comment that ends the text left ends at its line.
-    const QList<SqlToken> resto = sqlTokens(d.read);
-    if (!resto.isEmpty() && resto.back().region == SqlRegion::LineComment) d.read += u'\n';
+    const QList<SqlToken> tail = sqlTokens(d.read);
+    if (!tail.isEmpty() && tail.back().region == SqlRegion::LineComment) d.read += u'\n';
     return d;
 }
 

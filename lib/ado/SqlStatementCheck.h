@@ -44,7 +44,8 @@ struct SqlOutputOrder {
 // A plain read as it can stand as a derived table of a larger read: its text without the ";"
 // that ends it and, with `liftOrder`, without its ORDER BY, whose keys come as the read's
 // output columns, for the larger read to order its rows by. nullopt when it cannot stand so: not
-// a plain read, a quote, comment or parenthesis left open, a union at its top; with `liftOrder`
+// a plain read, a quote, comment or parenthesis left open, code in a comment the server runs
+// ("/*!"), a union at its top; with `liftOrder`
 // also a key that is not a place or a column its select list names (an expression, a column
 // read but not selected), or anything after the keys (LIMIT, FOR UPDATE, ...).
 struct SqlDerivedRead {

@@ -118,6 +118,7 @@ TEST(SqlStatementCheck, AReadsOrderLiftedAsItsOwnColumns) {
         {"SELECT a FROM t) x JOIN (SELECT b FROM u", nullptr, nullptr},
         {"SELECT a FROM t WHERE b = 'x", nullptr, nullptr},
         {"SELECT a FROM t; DELETE FROM t", nullptr, nullptr},
+        {"SELECT a FROM t /*!ORDER BY a */", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         const std::optional<SqlDerivedRead> d = sqlDerivedRead(QString::fromUtf8(c.sql), true);
