@@ -62,7 +62,12 @@ QString MoldesVista::Sentencia(TsrVistas& vistas, TsrVistaPtr& v, const QString&
             m.lugares = 0;
             pc->setValor(Variant(kMarcaCodigo));
             m.preparada.clear();
-            if (vistas.GenerarSQL(v) && v->Ok) {
+            // A generation refused (the gate told or asked why) is not asked for again with the code.
+            if (!vistas.GenerarSQL(v)) {
+                pc->setValor(Variant(codigo));
+                return QString();
+            }
+            if (v->Ok) {
                 const qsizetype n = v->StrSQL.count(kMarcaCodigo);
                 if (n > 0 && n == v->StrSQL.count(citada)) {
                     m.texto = v->StrSQL;

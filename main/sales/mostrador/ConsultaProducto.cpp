@@ -7,7 +7,9 @@
 #include "MoldesVista.h"
 #include "TsrParametro.h"
 #include "DlgPersonal.h"
+#include "SentenciasDefinicion.h"
 #include "SesionPrg.h"
+#include "SqlStatementCheck.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
 #include "TsrVistas.h"
@@ -225,7 +227,10 @@ ado::RecordsetPtr ConsultaProducto::ConExistencias(dataforms::TsrVistas& vistas,
         if (p.Nombre().compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0) conCodigo = true;
         else if (!p.Ok()) return nullptr;
     }
-    if (!conCodigo) return nullptr;
+    // Generating the text of another kind of read could ask about it here and again when it is
+    // read alone.
+    if (!conCodigo || (!dataforms::SentenciasDefinicion::DelPrograma(v->StrSqlBrt) && !ado::sqlPlainRead(v->StrSqlBrt)))
+        return nullptr;
     dataforms::MoldesVista::Lectura existencias;
     existencias.sql = Sentencia(vistas, v, op_.vistaExistencias, codigo, existencias.valores);
     if (existencias.sql.trimmed().isEmpty()) return nullptr;

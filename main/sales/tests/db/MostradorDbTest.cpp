@@ -18,6 +18,7 @@
 #include "MoldesVista.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
+#include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "StatementObserver.h"
 #include "TsrADO.h"
@@ -736,6 +737,8 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
     });
     definir("99ExisEscribe", QString(existencias).replace("GROUP BY", "AND telvar_escribe() = 1 GROUP BY"));
     definir("99ExisVariable", QString(existencias).replace("GROUP BY", "AND (@telvar_puesta := 1) = 1 GROUP BY") + "ORDER BY 2 DESC");
+    // Not a plain read: the gate refuses it, saying so once each time it is read.
+    definir("99ExisOtra", "(" + existencias + ")");
     dataforms::NuevaVistasAPP();
 
     struct Caso {
@@ -744,6 +747,7 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
         EstadoConsulta estado;
         QStringList filas;  // workstation:stock, in the view's order; "-": the view fails
         int lecturas;       // statements the lookup and its stock send that read the views
+        int avisos = 0;     // the gate's refusals told, each read alone
     };
     const Caso casos[] = {
         {"03ExistenciasPtosVentas", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 1},
@@ -757,6 +761,7 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
         {"99ExisFalla", "GEN001", EstadoConsulta::Encontrado, {"-"}, 3},
         {"99ExisEscribe", "GEN001", EstadoConsulta::Encontrado, {"-"}, 3},
         {"99ExisVariable", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 1},
+        {"99ExisOtra", "GEN001", EstadoConsulta::Encontrado, {"-"}, 1, 3},
     };
     const auto filas = [](const ExistenciasConsulta& e) {
         QStringList f;
@@ -786,6 +791,7 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
             o.moldes = m;
             return ConsultaProducto(*ed, o);
         };
+        for (int i = 0; i < c.avisos; ++i) test::answers().answerMessage(vbOK).textContains("No se ejecutó");
         // The reference, and a first lookup that leaves the views read and their texts kept.
         const ConsultaProducto sola = consulta(nullptr);
         const ResultadoConsulta r0 = sola.Buscar(QString::fromLatin1(c.codigo));
