@@ -1,5 +1,6 @@
 #include "MoldesVista.h"
 
+#include "AdoError.h"
 #include "MarcadoresVista.h"
 #include "SentenciasDefinicion.h"
 #include "SqlStatementCheck.h"
@@ -9,6 +10,8 @@
 #include "TsrADO.h"
 #include "TsrVistas.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace telvar::dataforms {
@@ -151,7 +154,7 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
         if (juntas_.size() >= 64) juntas_.clear();
         it = juntas_.insert(clave, ComponerJuntas(a, primera.plantilla, b, segunda.plantilla));
     }
-    const QString& sql = *it;
+    const QString sql = *it;
     if (sql.isEmpty()) return std::nullopt;
     ado::RecordsetPtr rs;
     try {
@@ -179,6 +182,12 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
             if (!fila.isNull() && leidas.insert(fila.cLng()).second) filasA.push_back(i);
         }
         return Juntas{rs->part(corte + 1, n - corte - 3, filasA, primera.escrita), rs->part(0, corte, filasB, segunda.escrita)};
+    } catch (const ado::AdoError& e) {
+        // A server that cannot read the two together (an older one, a view's column named as
+        // ours) is not asked again from this window; any other failure is each view's own.
+        static constexpr int kNoLasLee[] = {1052, 1054, 1060, 1064, 1235};
+        if (std::find(std::begin(kNoLasLee), std::end(kNoLasLee), e.nativeError()) != std::end(kNoLasLee)) juntas_[clave].clear();
+        return std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;
     }

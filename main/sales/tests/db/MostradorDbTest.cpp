@@ -739,6 +739,8 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
     definir("99ExisVariable", QString(existencias).replace("GROUP BY", "AND (@telvar_puesta := 1) = 1 GROUP BY") + "ORDER BY 2 DESC");
     // Not a plain read: the gate refuses it, saying so once each time it is read.
     definir("99ExisOtra", "(" + existencias + ")");
+    // A column of the name the read together gives its own: the server cannot read them together.
+    definir("99ExisMarca", QString(existencias).replace("e.CodProducto FROM", "e.CodProducto, 1 AS telvar_fila_segunda FROM"));
     dataforms::NuevaVistasAPP();
 
     struct Caso {
@@ -762,6 +764,7 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
         {"99ExisEscribe", "GEN001", EstadoConsulta::Encontrado, {"-"}, 3},
         {"99ExisVariable", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 1},
         {"99ExisOtra", "GEN001", EstadoConsulta::Encontrado, {"-"}, 1, 3},
+        {"99ExisMarca", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 3},
     };
     const auto filas = [](const ExistenciasConsulta& e) {
         QStringList f;
@@ -782,15 +785,16 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
         if (sql.contains(QLatin1String("FROM existencias")) || sql.contains(QLatin1String("FROM productos"))) enviadas << sql;
     });
     const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
+    const auto consultaDe = [&](const char* vista, dataforms::MoldesVista* m) {
+        OpcionesConsulta o;
+        o.formulaCF = QStringLiteral("ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)");
+        o.vistaExistencias = QString::fromLatin1(vista);
+        o.moldes = m;
+        return ConsultaProducto(*ed, o);
+    };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.vista) + " " + c.codigo);
-        const auto consulta = [&](dataforms::MoldesVista* m) {
-            OpcionesConsulta o;
-            o.formulaCF = QStringLiteral("ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)");
-            o.vistaExistencias = QString::fromLatin1(c.vista);
-            o.moldes = m;
-            return ConsultaProducto(*ed, o);
-        };
+        const auto consulta = [&](dataforms::MoldesVista* m) { return consultaDe(c.vista, m); };
         for (int i = 0; i < c.avisos; ++i) test::answers().answerMessage(vbOK).textContains("No se ejecutó");
         // The reference, and a first lookup that leaves the views read and their texts kept.
         const ConsultaProducto sola = consulta(nullptr);
@@ -815,6 +819,12 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
         EXPECT_EQ(e.local, e0.local);
         EXPECT_EQ(e.global, e0.global);
     }
+    // What the server could not read together is not sent together again.
+    const ConsultaProducto otraVez = consultaDe("99ExisMarca", &guardados);
+    enviadas.clear();
+    EXPECT_TRUE(otraVez.Buscar(QStringLiteral("GEN001")).Encontrado());
+    EXPECT_EQ(otraVez.Existencias(QStringLiteral("GEN001"), 1).filas, 2);
+    EXPECT_EQ(enviadas.size(), 2);
     EXPECT_EQ(Dato("SELECT COUNT(*) FROM telvar_escrito"), "0");
     ado::RecordsetPtr variable = ed->OpenRS(QStringLiteral("SELECT IFNULL(@telvar_puesta, 'ninguna')"));
     ASSERT_TRUE(variable);
