@@ -19,6 +19,7 @@
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
+#include "SentenciasDefinicion.h"
 #include "SesionPrg.h"
 #include "StatementObserver.h"
 #include "TsrADO.h"
@@ -739,6 +740,13 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
     definir("99ExisVariable", QString(existencias).replace("GROUP BY", "AND (@telvar_puesta := 1) = 1 GROUP BY") + "ORDER BY 2 DESC");
     // Not a plain read: the gate refuses it, saying so once each time it is read.
     definir("99ExisOtra", "(" + existencias + ")");
+    // Accepted by an administrator: it runs as it is, alone.
+    const QString aceptada = existencias + "ORDER BY Existencia DESC";
+    definir("99ExisAceptada", aceptada);
+    ASSERT_TRUE(dataforms::SentenciasDefinicion::Aceptar(*ed, aceptada, "root"));
+    const auto olvidar = qScopeGuard([&] {
+        db().raw().exec("DELETE FROM sentencias_aceptadas WHERE Huella = '" + dataforms::SentenciasDefinicion::Huella(aceptada) + "'");
+    });
     // A column of the name the read together gives its own: the server cannot read them together.
     definir("99ExisMarca", QString(existencias).replace("e.CodProducto FROM", "e.CodProducto, 1 AS telvar_fila_segunda FROM"));
     dataforms::NuevaVistasAPP();
@@ -765,6 +773,7 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
         {"99ExisVariable", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 1},
         {"99ExisOtra", "GEN001", EstadoConsulta::Encontrado, {"-"}, 1, 3},
         {"99ExisMarca", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 3},
+        {"99ExisAceptada", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 2},
     };
     const auto filas = [](const ExistenciasConsulta& e) {
         QStringList f;
