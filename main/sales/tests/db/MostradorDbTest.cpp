@@ -726,6 +726,8 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
     };
     definir("99ExisAsc", existencias + "ORDER BY Existencia");
     definir("99ExisExpr", existencias + "ORDER BY -SUM(e.EntPAP)");
+    // A "?" of its own: its text goes with the code written in, and the product's with it.
+    definir("99ExisPregunta", QString(existencias).replace("GROUP BY", "AND '?' <> '' GROUP BY") + "ORDER BY Existencia");
     definir("99ExisFalla", QString(existencias).replace("FROM existencias e", "FROM existencias_no_hay e"));
     // What a company's read may not do: write through a function, leave a variable on the session.
     raw.exec("CREATE TABLE telvar_escrito (n INT)");
@@ -768,6 +770,7 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
         {"03ExistenciasPtosVentas", "GEN003", EstadoConsulta::Varios, {}, 1},
         {"99ExisAsc", "GEN001", EstadoConsulta::Encontrado, {"5:5", "1:7"}, 1},
         {"99ExisExpr", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 2},
+        {"99ExisPregunta", "GEN001", EstadoConsulta::Encontrado, {"5:5", "1:7"}, 1},
         {"99ExisFalla", "GEN001", EstadoConsulta::Encontrado, {"-"}, 3},
         {"99ExisEscribe", "GEN001", EstadoConsulta::Encontrado, {"-"}, 3},
         {"99ExisVariable", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 1},
