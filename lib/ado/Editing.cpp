@@ -296,6 +296,12 @@ void Recordset::CancelBatch(int affect) {
     notifyView();
 }
 
+void Recordset::needKey() {
+    if (!store_->keysUnread || !conn_) return;
+    store_->keysUnread = false;
+    findKey();
+}
+
 void Recordset::findKey() {
     if (!conn_ || store_->baseTable.isEmpty()) return;
     // A view or a table we cannot inspect gives none: write-back matches on every column.
@@ -340,6 +346,7 @@ void Recordset::findKey() {
 }
 
 bool Recordset::writeRecord(std::uint32_t id, QList<ErrorItem>* errs) {
+    needKey();
     RecordStore& s = *store_;
     const QString table = qualifiedTable(s);
     const bool hasKey = !s.keyFields.empty();

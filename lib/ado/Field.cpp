@@ -11,7 +11,10 @@ int Field::Type() const { return rs_->store_->fields[std::size_t(index_)].type; 
 long long Field::DefinedSize() const { return rs_->store_->fields[std::size_t(index_)].definedSize; }
 int Field::Precision() const { return rs_->store_->fields[std::size_t(index_)].precision; }
 int Field::NumericScale() const { return rs_->store_->fields[std::size_t(index_)].numericScale; }
-int Field::Attributes() const { return rs_->store_->fields[std::size_t(index_)].attributes; }
+int Field::Attributes() const {
+    rs_->needKey();
+    return rs_->store_->fields[std::size_t(index_)].attributes;
+}
 
 long long Field::ActualSize() const {
     rs_->requireCurrent();

@@ -177,6 +177,8 @@ public:
     QString baseTable;
     QString baseCatalog;
     std::vector<int> keyFields;
+    // The base table's keys are not looked up yet: a result only read never asks for them.
+    bool keysUnread = false;
 
     void addField(const FieldInfo& f);
     // The fields of `src`, with no rows (what a result of the same columns starts from).

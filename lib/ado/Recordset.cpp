@@ -159,7 +159,7 @@ void Recordset::openFromSource(const QString& source, int options) {
         if (single && !table.isEmpty()) {
             store_->baseTable = table;
             store_->baseCatalog = catalog;
-            findKey();
+            store_->keysUnread = true;
         }
     }
 }
@@ -686,6 +686,7 @@ RecordsetPtr Recordset::copy(bool filteredOnly, int lockType) {
     if (editMode_ != adEditNone) Update();
     syncView();
     settleDeleted(0);
+    needKey();
     auto dst = std::make_shared<RecordStore>();
     const RecordStore& src = *store_;
     for (const auto& f : src.fields) dst->addField(f);
@@ -734,6 +735,7 @@ RecordsetPtr Recordset::emptyLike(const QString& source) {
     dst->baseTable = src.baseTable;
     dst->baseCatalog = src.baseCatalog;
     dst->keyFields = src.keyFields;
+    dst->keysUnread = src.keysUnread;
     RecordsetPtr rs = openOver(dst, conn_, lockType_);
     rs->source_ = source;
     return rs;

@@ -232,6 +232,9 @@ private:
     bool writeRecord(std::uint32_t record, QList<ErrorItem>* serverErrors);
     void refetchUnderlying(std::uint32_t record);
     void findKey();
+    // findKey the first time the keys are needed (a write-back, a field's attributes, a copy),
+    // on the connection the recordset has then.
+    void needKey();
     void clearFilterAndSort();
     // A new open recordset over `store` with this one's source (a clone or a copy).
     RecordsetPtr openOver(std::shared_ptr<RecordStore> store, ConnectionPtr conn, int lockType) const;

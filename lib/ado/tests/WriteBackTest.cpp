@@ -1,4 +1,7 @@
+#include <QScopeGuard>
+
 #include "AdoTestSupport.h"
+#include "StatementObserver.h"
 #include "VbDate.h"
 
 using namespace telvar;
@@ -167,6 +170,25 @@ TEST_F(WriteBackTest, ADetachedRecordsetSavesAfterReconnecting) {
     rs->UpdateBatch();
     EXPECT_EQ(dbValue(QStringLiteral("SELECT CONCAT(cupo,'|',alta) FROM cli WHERE id = 1")), QStringLiteral("12345678.91|2024-12-31 23:59:59"));
     EXPECT_EQ(rs->Status(), adRecOK);
+}
+
+// A result only read never asks for its table's keys; its first write-back reads them and goes
+// by the key.
+TEST_F(WriteBackTest, KeysAreReadWhenTheFirstWriteNeedsThem) {
+    QStringList enviadas;
+    setStatementObserver([&](const Connection&, const QString& sql) { enviadas << sql; });
+    const auto quitar = qScopeGuard([] { setStatementObserver({}); });
+    auto rs = openRs(cn_, QStringLiteral("SELECT * FROM cli ORDER BY id"), adLockOptimistic);
+    for (; !rs->isEOF(); rs->MoveNext()) rs->Fields()["nombre"].Value();
+    EXPECT_TRUE(enviadas.filter(QStringLiteral("SHOW KEYS")).isEmpty());
+    rs->MoveFirst();
+    rs->Fields()["nombre"].setValue(Variant(QStringLiteral("Ana B")));
+    rs->Update();
+    EXPECT_EQ(enviadas.filter(QStringLiteral("SHOW KEYS")).size(), 1);
+    const QStringList cambios = enviadas.filter(QRegularExpression(QStringLiteral("^UPDATE")));
+    ASSERT_EQ(cambios.size(), 1);
+    EXPECT_FALSE(cambios[0].contains(QStringLiteral("nit"))) << qPrintable(cambios[0]);
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT nombre FROM cli WHERE id = 1")), QStringLiteral("Ana B"));
 }
 
 TEST_F(WriteBackTest, ARecordsetOverAJoinCannotWriteBack) {
