@@ -421,16 +421,22 @@ void frmDocEnt::Form_Load() {
     doc_ = std::make_unique<DocumentoMostrador>(*ED);
 
     // Salesperson: the login name itself when it is one (exact case), else the pick list. Its
-    // row and name in one read.
+    // row and name in one read, with whether the working month takes documents: found open, the
+    // first "Nuevo" asks nothing before its dialog (its creation reads the month again).
     if (!paso("Vendedor", [&] {
             const QString usuario = Sesion().usuario;
+            const QString mes = Sesion().mesACT;
             QString v, nombre;
             if (!usuario.trimmed().isEmpty()) {
-                if (auto rs = ED->OpenRS(QStringLiteral("SELECT IdVendedor, Nombre FROM vendedores WHERE IdVendedor = ") +
+                if (auto rs = ED->OpenRS(QStringLiteral("SELECT IdVendedor, Nombre, (SELECT COUNT(*) FROM meses m WHERE m.IdMes = ") +
+                                         dbaccess::TsrADO::Literal(mes) + QStringLiteral(" AND ") +
+                                         dbaccess::TsrADO::MesSinCambios(QStringLiteral("m")) +
+                                         QStringLiteral(") AS telvar_mes_cerrado FROM vendedores WHERE IdVendedor = ") +
                                          dbaccess::TsrADO::Literal(usuario) + u';')) {
                     if (rs->RecordCount() > 0) {
                         v = (*rs)[QStringLiteral("IdVendedor")].Value().toText();
                         nombre = (*rs)[QStringLiteral("Nombre")].Value().toText();
+                        if (!mes.isEmpty() && (*rs)[QStringLiteral("telvar_mes_cerrado")].Value().cDbl() == 0) mesAbierto_ = mes;
                     }
                     rs->Close();
                 }
@@ -518,7 +524,9 @@ bool frmDocEnt::CrearFuente() {
     if (fuente_) return true;
     fuente_ = std::make_unique<dbaccess::TsrFuente>();
     fuente_->ED = ED;
-    fuente_->setID(TipoDoc);
+    // With the numbering of the session's box and branch: the first document's creation then
+    // reads nothing for it.
+    fuente_->setID(TipoDoc, Sesion().caja, Sesion().sucursal);
     return true;
 }
 

@@ -323,6 +323,17 @@ TEST_F(MostradorVentanas, TheCounterStoresTheQuantitiesTypedAndShowsTheTotalWith
         EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM documentossalida"), "1");
         EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM documentos"), documentos);
     }
+    // A window opened on the closed month refuses its first "Nuevo" before the dialog too.
+    Preparar();
+    answers().answerMessage(vbNo).textContains("¿Desea continuar el documento anterior: CT # ");
+    frmDocEnt otra;
+    EXPECT_ALL_ANSWERED();
+    answers().answerMessage(vbOK).textContains(
+        QStringLiteral("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha.\r\n"));
+    otra.BarraH1_Click("BHNUEVO");
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM documentos"), documentos);
 }
 
 // A code longer than any code the counter looks up, typed or read by the scanner, is refused in
