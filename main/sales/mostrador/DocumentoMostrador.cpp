@@ -141,24 +141,35 @@ QString DocumentoMostrador::SqlLineaItems(int campos) const {
 }
 
 QString DocumentoMostrador::RetornoLineaNueva() const {
-    // Read inside the INSERT, the document's lines would be its target read again (refused):
-    // each sum is a derived table, which the server fills when the answer is made, the new line
-    // in it. Inside a write the read locks what it reads; it skips a line another session holds
-    // instead of waiting for it (two workstations adding to one document would wait for each
-    // other): the keys then miss a held line and AbrirItems reads them all, or miss a line not
-    // committed yet, which a plain read would not see either.
-    const QString desde = QStringLiteral(" FROM ") + NomDoc(Tablas.tablaItems) +
-                          QStringLiteral(" s WHERE s.DocRelacionado = ? LOCK IN SHARE MODE SKIP LOCKED) z)");
-    const auto suma = [&](const QString& valor, const QString& nombre) {
-        return QStringLiteral("(SELECT z.v FROM (SELECT ") + valor + QStringLiteral(" v") + desde + QStringLiteral(" ") + nombre;
-    };
+    // Read inside the INSERT, the document's lines would be its target read again (refused): they
+    // are a derived table, which the server fills when the answer is made, the new line in it;
+    // the totals and the keys come out of one pass over it (a table each cost the server a fill
+    // and a pass apiece). Inside a write the read locks what it reads; it skips a line another
+    // session holds instead of waiting for it (two workstations adding to one document would
+    // wait for each other): the keys then miss a held line and AbrirItems reads them all, or
+    // miss a line not committed yet, which a plain read would not see either.
+    const QString lineas =
+        QStringLiteral("(SELECT z.v FROM (SELECT CONCAT(IFNULL(") + SumaItems(false) + QStringLiteral(", ''), ';', IFNULL(") +
+        SumaItems(true) + QStringLiteral(", ''), ';', ") +
+        engine::ColumnaLlavesDetalle(QStringLiteral("s.") + NomDoc(Tablas.llaveItem), QStringLiteral("s.") + kOrdenItems) +
+        QStringLiteral(") v FROM ") + NomDoc(Tablas.tablaItems) +
+        QStringLiteral(" s WHERE s.DocRelacionado = ? LOCK IN SHARE MODE SKIP LOCKED) z) telvar_lineas");
     const QString producto = QStringLiteral(" FROM productos p WHERE p.IdProd = ?) ");
     return QStringLiteral(" RETURNING *, (SELECT p.Referencia") + producto + QStringLiteral("Referencia, (SELECT p.UndEmpaque") + producto +
-           QStringLiteral("UndEmp, ") +
-           suma(engine::ColumnaLlavesDetalle(QStringLiteral("s.") + NomDoc(Tablas.llaveItem), QStringLiteral("s.") + kOrdenItems),
-                QStringLiteral("telvar_llaves")) +
-           QStringLiteral(", ") + suma(SumaItems(false), QStringLiteral("telvar_subtotal")) + QStringLiteral(", ") +
-           suma(SumaItems(true), QStringLiteral("telvar_iva"));
+           QStringLiteral("UndEmp, ") + lineas;
+}
+
+std::optional<DocumentoMostrador::LineasDevueltas> DocumentoMostrador::LeerLineasDevueltas(std::string_view texto) {
+    const std::size_t a = texto.find(';');
+    const std::size_t b = a == std::string_view::npos ? a : texto.find(';', a + 1);
+    if (b == std::string_view::npos) return std::nullopt;
+    const auto llaves = engine::LlavesDetalle(texto.substr(b + 1));
+    if (!llaves) return std::nullopt;
+    LineasDevueltas d{*llaves, std::nullopt};
+    const auto sub = Decimal::parse(texto.data(), int(a));
+    const auto iva = Decimal::parse(texto.data() + a + 1, int(b - a - 1));
+    if (sub && iva) d.totales = TotalesDe(Variant(*sub), Variant(*iva));
+    return d;
 }
 
 QString DocumentoMostrador::SqlListaReabrir(double fecha) const {
@@ -236,16 +247,12 @@ bool DocumentoMostrador::AbrirItems(const QString& llave, std::optional<Totales>
     ado::RecordsetPtr nueva = std::exchange(lineaNueva_, nullptr);
     const QString llaveNueva = std::exchange(llaveNueva_, QString());
     if (nueva && llave == llaveNueva && RsItems && RsItems->State() == ado::adStateOpen &&
-        nueva->Fields().Count() == RsItems->Fields().Count() + 3) {
-        const int campos = RsItems->Fields().Count();
-        const auto texto = nueva->textBytesAt(0, campos);
-        const auto orden = texto ? engine::LlavesDetalle(*texto) : std::nullopt;
-        if (orden && ado::MergeRows(*RsItems, {llave}, *nueva, Tablas.llaveItem, *orden, 1)) {
+        nueva->Fields().Count() == RsItems->Fields().Count() + 1) {
+        const auto texto = nueva->textBytesAt(0, RsItems->Fields().Count());
+        const auto lineas = texto ? LeerLineasDevueltas(*texto) : std::nullopt;
+        if (lineas && ado::MergeRows(*RsItems, {llave}, *nueva, Tablas.llaveItem, lineas->llaves, 1)) {
             if (RsItems->RecordCount() > 0) RsItems->MoveLast();
-            if (totales) {
-                nueva->MoveFirst();
-                *totales = TotalesDe(nueva->Fields()[campos + 1].Value(), nueva->Fields()[campos + 2].Value());
-            }
+            if (totales) *totales = lineas->totales;
             return true;
         }
     }
@@ -435,7 +442,7 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
     ado::RecordsetPtr leida;
     if (leer) {
         sql += RetornoLineaNueva();
-        valores << ParDoc(codigo) << ParDoc(codigo) << ParDoc(IdDocumento) << ParDoc(IdDocumento) << ParDoc(IdDocumento);
+        valores << ParDoc(codigo) << ParDoc(codigo) << ParDoc(IdDocumento);
     }
     const auto fin = ed.EjecutarComprobado(
         sql, valores, [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); },
@@ -446,13 +453,13 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
                                                      "comprobar si quedó guardada"));
     if (llaveNueva) *llaveNueva = llave;
     llaveNueva_ = llave;
-    if (leer && leida && leida->Fields().Count() == RsItems->Fields().Count() + 3 && leida->viewCount() == 1) {
+    if (leer && leida && leida->Fields().Count() == RsItems->Fields().Count() + 1 && leida->viewCount() == 1) {
         lineaNueva_ = leida;
         // A line above this one (the document open on another workstation too): the next
         // line takes a block above it, so the document's lines go on increasing.
         const auto texto = leida->textBytesAt(0, RsItems->Fields().Count());
-        const auto llaves = texto ? engine::LlavesDetalle(*texto) : std::nullopt;
-        if (llaves && !llaves->empty() && llaves->back() != llave.toStdString()) reservaDoc_.clear();
+        const auto lineas = texto ? LeerLineasDevueltas(*texto) : std::nullopt;
+        if (lineas && !lineas->llaves.empty() && lineas->llaves.back() != llave.toStdString()) reservaDoc_.clear();
     }
     return true;
 }

@@ -9,6 +9,8 @@
 
 #include <QString>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace telvar {
 namespace dbaccess {
@@ -98,9 +100,10 @@ public:
     // column holds the key of every line in SqlItems' order; kept prepared, its markers take the
     // document's id, the line's key and the id again.
     QString SqlLineaItems(int campos) const;
-    // The RETURNING of a new line's INSERT: the line as SqlItems reads it, then the key of
-    // every line in SqlItems' order and the document's subtotal and VAT as TotalesDoc reads them;
-    // its markers take the product's code twice, then the id thrice.
+    // The RETURNING of a new line's INSERT: the line as SqlItems reads it, then one column of
+    // the document's subtotal and VAT as TotalesDoc reads them and the key of every line in
+    // SqlItems' order ("subtotal;iva;" before the keys); its markers take the product's code
+    // twice, then the id.
     QString RetornoLineaNueva() const;
     // One row per document of this type for the salesperson (and "FC", "CO", "EM" of anyone):
     // unsynchronised quotations of any date for "CT", else the working date's documents. With
@@ -155,6 +158,12 @@ private:
     // lines count in cents, as they print.
     QString SumaItems(bool iva) const;
     static Totales TotalesDe(const Variant& subTotal, const Variant& iva);
+    // That last column read: the keys as views into `texto`, the totals when both read.
+    struct LineasDevueltas {
+        std::vector<std::string_view> llaves;
+        std::optional<Totales> totales;
+    };
+    static std::optional<LineasDevueltas> LeerLineasDevueltas(std::string_view texto);
     // FROM and WHERE of the document's lines; `documento` is the id as it stands in the text (a
     // literal or a marker).
     QString DesdeItems(const QString& documento) const;
