@@ -1020,6 +1020,8 @@ void Recordset::Save(const QString& path, int format) {
     if (nameTaken(path)) raise(adErrFileExists, path);
     syncView();
     settleDeleted(0);
+    // The file marks the key columns.
+    needKey();
     RowFileWriter file(path, format);
     file.write(*store_, view_.data(), view_.size());
     file.finish(*store_);

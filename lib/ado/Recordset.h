@@ -232,7 +232,7 @@ private:
     bool writeRecord(std::uint32_t record, QList<ErrorItem>* serverErrors);
     void refetchUnderlying(std::uint32_t record);
     void findKey();
-    // findKey the first time the keys are needed (a write-back, a field's attributes, a copy),
+    // findKey the first time the keys are needed (a write-back, a field's attributes, a copy, a save),
     // on the connection the recordset has then.
     void needKey();
     void clearFilterAndSort();

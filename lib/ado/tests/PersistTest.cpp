@@ -108,6 +108,8 @@ TEST_F(PersistTest, BothFormatsRoundTripFieldsAndValuesExactly) {
     const QByteArray text = xml.readAll();
     EXPECT_TRUE(text.contains("xmlns:rs=\"urn:schemas-microsoft-com:rowset\""));
     EXPECT_TRUE(text.contains("<z:row"));
+    // Saved before anything asked for them, the table's keys are marked.
+    EXPECT_TRUE(text.contains("rs:keycolumn=\"true\""));
 
     // A filtered recordset saves the rows the filter lets through.
     rs->setFilter(QStringLiteral("id <> 2"));
