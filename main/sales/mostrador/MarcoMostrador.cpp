@@ -76,14 +76,17 @@ protected:
         if (!(o.subControls & (QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame))) return;
         QStylePainter p(this);
         pintando = this;
+        repintado = &e->region();
         p.drawComplexControl(QStyle::CC_GroupBox, o);
         pintando = nullptr;
+        repintado = nullptr;
     }
 
 public:
     static QStyle* Estilo();
-    // The frame the style is drawing, while it does.
+    // The frame the style is drawing, while it does, and the part of it being repainted.
     static inline const Marco* pintando = nullptr;
+    static inline const QRegion* repintado = nullptr;
 
     // The title as the painter writes a text at the top left of `r`: clipped to it only when
     // the text does not fit, as the painter does.
@@ -142,12 +145,13 @@ private:
         const QStyle* s = style();
         if (!o.text.isEmpty()) {
             // The ink of the text as the style writes it, left aligned at the top of its rectangle,
-            // a few pixels wider for the smoothing of its edges; any other title, its whole rectangle.
+            // a pixel wider for the rounding of its glyphs' places (the labels just under a title
+            // start a pixel or two below its letters); any other title, its whole rectangle.
             const QRect r = s->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, this);
             const Qt::Alignment h = o.textAlignment & Qt::AlignHorizontal_Mask;
             if ((h == Qt::AlignLeft || !h) && !o.text.contains(u'&')) {
                 const QRect tinta = o.fontMetrics.tightBoundingRect(o.text);
-                z.titulo = tinta.translated(r.left(), r.top() + o.fontMetrics.ascent()).adjusted(-3, -3, 3, 3);
+                z.titulo = tinta.translated(r.left(), r.top() + o.fontMetrics.ascent()).adjusted(-1, -1, 1, 1);
             } else {
                 z.titulo = r.adjusted(-3, -3, 3, 3);
             }
@@ -180,12 +184,17 @@ public:
         const QRect r = LineaMarco(proxy(), o, w);
         if (r.width() > 2 && r.height() > 2) {
             // Each side filled as the pen would draw it: the pen's stroke walks the whole outline
-            // whatever part of it a repaint reaches.
-            const auto contorno = [p](const QRect& c, const QColor& color) {
-                p->fillRect(QRect(c.left(), c.top(), c.width() + 1, 1), color);
-                p->fillRect(QRect(c.left(), c.top() + c.height(), c.width() + 1, 1), color);
-                p->fillRect(QRect(c.left(), c.top(), 1, c.height() + 1), color);
-                p->fillRect(QRect(c.left() + c.width(), c.top(), 1, c.height() + 1), color);
+            // whatever part of it a repaint reaches. A side the repaint does not reach is left.
+            const QRegion* zona = Marco::pintando == w ? Marco::repintado : nullptr;
+            const auto lado = [p, zona](const QRect& r, const QColor& color) {
+                const QTransform& t = p->worldTransform();
+                if (!zona || t.type() > QTransform::TxTranslate || zona->intersects(t.mapRect(r))) p->fillRect(r, color);
+            };
+            const auto contorno = [&lado](const QRect& c, const QColor& color) {
+                lado(QRect(c.left(), c.top(), c.width() + 1, 1), color);
+                lado(QRect(c.left(), c.top() + c.height(), c.width() + 1, 1), color);
+                lado(QRect(c.left(), c.top(), 1, c.height() + 1), color);
+                lado(QRect(c.left() + c.width(), c.top(), 1, c.height() + 1), color);
             };
             contorno(r.adjusted(0, 0, -1, -1), o->palette.color(QPalette::Mid));
             contorno(r.adjusted(1, 1, 0, 0), o->palette.color(QPalette::Light));
