@@ -16,6 +16,7 @@
 #include "TsrParametro.h"
 #include "TsrVistas.h"
 #include "EntradaCodigo.h"
+#include "EtiquetaTexto.h"
 #include "FrmMenu.h"
 #include "GeneralBD.h"
 #include "GeneralBDDatos.h"
@@ -109,6 +110,8 @@ void frmVentaEL::Registrar() {
 frmVentaEL::frmVentaEL(QWidget* parent) : frmDocEnt(PerfilMostrador::VentaEnLinea(), parent) {}
 
 frmDocEnt::~frmDocEnt() = default;
+
+QLabel* frmDocEnt::LblNombreProd() const { return lblNombreProd_; }
 
 // ---------------------------------------------------------------------------------------------
 // Controls
@@ -206,7 +209,10 @@ void frmDocEnt::crearControles() {
     chk_[3]->setToolTip(QStringLiteral("Cargar al inicio"));
     controles_.insert(QStringLiteral("chkCargarIni"), chk_[3]);
     QGroupBox* fraDescrip = marco(QStringLiteral("FraDescrip"), QStringLiteral("Descripcion: "), picM1);
-    lblNombreProd_ = etiqueta(QStringLiteral("LblNombreProd"), fraDescrip);
+    lblNombreProd_ = new EtiquetaTexto(fraDescrip);
+    lblNombreProd_->setObjectName(QStringLiteral("LblNombreProd"));
+    lblNombreProd_->setWordWrap(true);
+    controles_.insert(QStringLiteral("LblNombreProd"), lblNombreProd_);
     QFont grande = lblNombreProd_->font();
     grande.setPointSize(16);
     grande.setBold(true);

@@ -29,6 +29,7 @@ class QToolButton;
 
 namespace telvar {
 class CuadroImagen;
+class EtiquetaTexto;
 namespace appdef {
 class cFormulario;
 }
@@ -132,7 +133,7 @@ public:
 
     // Controls the tests reach.
     QLineEdit* txtCodigo() const { return txtCodigo_; }
-    QLabel* LblNombreProd() const { return lblNombreProd_; }
+    QLabel* LblNombreProd() const;
     QLabel* LblDet(int i) const { return lblDet_[size_t(i)]; }
     QLabel* LblEnc(int i) const { return lblEnc_[size_t(i)]; }
     QLabel* LblItems(int i) const { return lblItems_[size_t(i)]; }
@@ -226,7 +227,7 @@ private:
     QPushButton* verCD_ = nullptr;
     std::array<QCheckBox*, 4> chk_{};  // BusquedaSerial, ChkDestacados, ChkOcultarAgotados, chkCargarIni
     shell::cModulo* barraH1_ = nullptr;
-    QLabel* lblNombreProd_ = nullptr;
+    EtiquetaTexto* lblNombreProd_ = nullptr;  // a panel's height for a name of a line or two
     QLabel* lblDP_ = nullptr;
     QLabel* lblDatosProd_ = nullptr;
     std::array<QLabel*, 6> lblDet_{};

@@ -8,6 +8,7 @@
 
 #include "Ask.h"
 #include "ClassFactory.h"
+#include "EtiquetaTexto.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
 #include "SesionPrg.h"
