@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +75,14 @@ void OpcionesEnteras(const QWidget& w, int izqAgotados, int izqDestacados) {
     auto* buscar = w.findChild<QToolButton*>(QStringLiteral("cmdBuscar"));
     ASSERT_TRUE(buscar);
     EXPECT_GE(buscar->width(), buscar->sizeHint().width());
+}
+
+// What the window's repaints of the parts a change reached left on screen is what a whole
+// painting of it shows.
+void ComoPintadaEntera(QWidget& w) {
+    QApplication::processEvents();
+    const QImage pantalla = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(pantalla, w.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace
@@ -202,6 +211,7 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     w.SoltarEnCodigo(QString(), {fotos.filePath("PAP001-2.jpg")}, false);
     EXPECT_EQ(w.LblNombreProd()->text(), "CUADERNO COSIDO");
     EXPECT_EQ(filas(), QStringList());
+    ComoPintadaEntera(w);
     EXPECT_EQ(existencias->model()->headerData(1, Qt::Horizontal).toString(), "Existencia");
 
     // No document yet: F3 and F2 say so, and what to press first.
@@ -230,6 +240,7 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     EXPECT_EQ(w.LblItems(1)->text(), VbFormat::format(Variant(2.0), "Standard"));
     EXPECT_FALSE(w.LblItems(2)->text().isEmpty());
     EXPECT_TRUE(w.LblItems(3)->text().contains("11.000")) << w.LblItems(3)->text().toStdString();
+    ComoPintadaEntera(w);
     // Going back at that question writes nothing.
     respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(50)); };
     answers().answerMessage(vbNo).title("Existencia insuficiente").textContains("La cantidad solicitada es: 50");
