@@ -4,21 +4,15 @@
 #include <QMovie>
 #include <QPicture>
 #include <QPixmap>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace telvar {
 
-namespace {
-
-// How the label lays its plain text out: its alignment and whether it wraps.
-int Banderas(const QLabel& l) { return int(l.alignment()) | (l.wordWrap() ? int(Qt::TextWordWrap) : 0); }
-
-}  // namespace
-
 std::optional<QRect> EtiquetaTexto::Filas(const QString& texto) const {
     const QFontMetrics fm = fontMetrics();
-    // A label a few lines high is repainted whole: measuring its text would cost more than
-    // the rows it leaves out.
+    // A label a few lines high is repainted whole: the rows it would leave out are few.
     if (!isVisible() || height() < 4 * fm.height()) return std::nullopt;
     if (textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(texto)))
         return std::nullopt;
@@ -26,13 +20,23 @@ std::optional<QRect> EtiquetaTexto::Filas(const QString& texto) const {
         (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
         return std::nullopt;
     if (texto.isEmpty()) return QRect();
-    if (medida_ && medida_->texto == texto && medida_->tam == size() && medida_->fuente == font() && medida_->banderas == Banderas(*this) &&
-        medida_->margen == margin())
-        return medida_->filas;
+    // Laying the text out to find its rows would cost what its painting does. They are bounded
+    // instead: no more lines than places a line may end (where the text may wrap or must), each
+    // a line's height at most, where the font has every letter past ASCII (another font's may be
+    // taller).
+    int lineas = 0;
+    QTextBoundaryFinder fin(QTextBoundaryFinder::Line, texto);
+    while (fin.toNextBoundary() > 0) ++lineas;
+    for (const QChar c : texto)
+        if (c.unicode() > 0x7e && !c.isSpace() && !fm.inFont(c)) return std::nullopt;
     const int m = margin();
-    const QRect lineas = fm.boundingRect(contentsRect().adjusted(m, m, -m, -m), Banderas(*this), texto);
-    // The whole width: a word longer than the label runs past its contents.
-    return QRect(0, lineas.top() - fm.height(), width(), lineas.height() + 2 * fm.height()) & rect();
+    const QRect cr = contentsRect().adjusted(m, m, -m, -m);
+    const int alto = lineas * (std::max(fm.lineSpacing(), fm.height()) + 1);
+    const Qt::Alignment v = alignment() & Qt::AlignVertical_Mask;
+    const int arriba = v & Qt::AlignVCenter ? cr.top() + (cr.height() - alto) / 2 - 1 : v & Qt::AlignBottom ? cr.bottom() + 1 - alto : cr.top();
+    // A line more above and below for glyphs past the lines' height; the whole width, as a word
+    // longer than the label runs past its contents.
+    return QRect(0, arriba - fm.height(), width(), alto + 2 + 2 * fm.height()) & rect();
 }
 
 void EtiquetaTexto::setText(const QString& texto) {
@@ -40,7 +44,6 @@ void EtiquetaTexto::setText(const QString& texto) {
     const std::optional<QRect> antes = Filas(text());
     const std::optional<QRect> despues = antes ? Filas(texto) : std::nullopt;
     if (!despues) {
-        medida_.reset();
         QLabel::setText(texto);
         return;
     }
@@ -49,7 +52,6 @@ void EtiquetaTexto::setText(const QString& texto) {
     setAttribute(Qt::WA_UpdatesDisabled, true);
     QLabel::setText(texto);
     setAttribute(Qt::WA_UpdatesDisabled, sinRepintar);
-    medida_ = Medida{texto, size(), font(), Banderas(*this), margin(), *despues};
     update(antes->united(*despues));
 }
 

@@ -2,9 +2,10 @@
 // A label of plain text much taller than its text (a product's name in a panel of its own):
 // QLabel repaints its whole rectangle at every new text, and the window paints its background and
 // the frames behind all of it again. Here a new text repaints the rows the old and the new text
-// take, with a line of room above and below for glyphs past the lines' height; what is painted
-// is the label's own painting. Any other label, or a text the label lays out otherwise (rich
-// text, a mnemonic, a selectable text, an indent or frame), repaints whole as QLabel does.
+// can take (bounded without laying the text out), with a line of room above and below for glyphs
+// past the lines' height; what is painted is the label's own painting. Any other label, or a text
+// the label lays out otherwise (rich text, a mnemonic, a selectable text, an indent or frame, a
+// letter past ASCII its font lacks), repaints whole as QLabel does.
 #include <QLabel>
 #include <optional>
 
@@ -18,16 +19,8 @@ public:
     void clear() { setText(QString()); }
 
 private:
-    // The rows `texto` is painted on, the label's whole width; none when they cannot be told.
+    // The rows `texto` can be painted on, the label's whole width; none when they cannot be told.
     std::optional<QRect> Filas(const QString& texto) const;
-    struct Medida {
-        QString texto;
-        QSize tam;
-        QFont fuente;
-        int banderas = 0, margen = 0;
-        QRect filas;
-    };
-    std::optional<Medida> medida_;  // the rows of the text shown, as last measured
 };
 
 }  // namespace telvar

@@ -40,7 +40,7 @@ QImage EnPantalla(QWidget& w) {
     return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-const QString kLarga = QStringLiteral("TORNILLO GALVANIZADO DE CABEZA HEXAGONAL PARA MADERA CON ARANDELA 1078");
+const QString kLarga = QStringLiteral("TORNILLO GALVANIZADO HEXAGONAL PARA MADERA 1078");
 
 }  // namespace
 
