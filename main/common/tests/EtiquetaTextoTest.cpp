@@ -10,7 +10,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "EnPantalla.h"
 #include "EtiquetaTexto.h"
+
+using telvar::test::EnPantalla;
 
 using namespace telvar;
 
@@ -35,10 +38,6 @@ public:
         return false;
     }
 };
-
-QImage EnPantalla(QWidget& w) {
-    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 const QString kLarga = QStringLiteral("TORNILLO GALVANIZADO HEXAGONAL PARA MADERA 1078");
 

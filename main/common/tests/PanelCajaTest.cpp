@@ -10,7 +10,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "EnPantalla.h"
 #include "PanelCaja.h"
+
+using telvar::test::EnPantalla;
 
 using namespace telvar;
 
@@ -22,11 +25,6 @@ struct Caso {
     int puntos;
     std::function<void(QLineEdit&)> antes, cambio;
 };
-
-// The window as its backing store holds it, painted in parts as changes came.
-QImage EnPantalla(QWidget& w) {
-    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // The window with one box as the case leaves it, the box's panel kept or not: what is on screen
 // after the change.

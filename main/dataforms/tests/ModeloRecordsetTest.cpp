@@ -9,8 +9,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "EnPantalla.h"
 #include "ModeloRecordset.h"
 #include "VbFormat.h"
+
+using telvar::test::EnPantalla;
 
 using namespace telvar;
 using namespace telvar::dataforms;
@@ -41,11 +44,6 @@ ado::RecordsetPtr existencias(const QList<double>& cantidades) {
     for (int i = 0; i < cantidades.size(); ++i)
         rs->AddNew({QStringLiteral("Puesto"), QStringLiteral("Existencia")}, {Variant(QString::number(i + 1)), Variant(cantidades[i])});
     return rs;
-}
-
-// The view as its backing store holds it, painted in parts as changes came.
-QImage EnPantalla(QWidget& w) {
-    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QStringList columna(const ModeloRecordset& m, int c) {

@@ -12,16 +12,14 @@
 #include <QTest>
 #include <QWidget>
 
+#include "EnPantalla.h"
 #include "MarcoMostrador.h"
+
+using telvar::test::EnPantalla;
 
 using namespace telvar::sales;
 
 namespace {
-
-// The window as its backing store holds it, painted in parts as changes came.
-QImage EnPantalla(QWidget& w) {
-    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 } // namespace
 

@@ -23,32 +23,33 @@
 
 #include "BarraEstado.h"
 #include "ConfRs232.h"
+#include "CuadroImagen.h"
 #include "DocumentoMostrador.h"
+#include "EnPantalla.h"
 #include "EntradaCodigo.h"
+#include "ExportacionHTML.h"
 #include "FrmMenu.h"
 #include "GeneralBDDatos.h"
-#include "TsrCampo.h"
-#include "dlgAP.h"
-#include "dlgSeriales.h"
-#include "ExportacionHTML.h"
-#include "CuadroImagen.h"
 #include "GeneralPRG.h"
 #include "NumerosTecleados.h"
-#include "dlgParametros.h"
 #include "PtyPair.h"
-#include "TextosCortados.h"
-#include "SerialComm.h"
-#include "TsrTwips.h"
 #include "ScriptedAnswers.h"
+#include "SerialComm.h"
 #include "SesionPrg.h"
 #include "StatementObserver.h"
+#include "TextosCortados.h"
+#include "TsrCampo.h"
 #include "TsrData.h"
 #include "TsrParametros.h"
+#include "TsrTwips.h"
 #include "UserSettings.h"
 #include "VbDate.h"
 #include "VbFormat.h"
 #include "VentanaDbSuite.h"
 #include "cModulo.h"
+#include "dlgAP.h"
+#include "dlgParametros.h"
+#include "dlgSeriales.h"
 #include "frmDocEnt.h"
 #include "frmVisor.h"
 
@@ -81,7 +82,7 @@ void OpcionesEnteras(const QWidget& w, int izqAgotados, int izqDestacados) {
 // painting of it shows.
 void ComoPintadaEntera(QWidget& w) {
     QApplication::processEvents();
-    const QImage pantalla = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage pantalla = telvar::test::EnPantalla(w);
     EXPECT_EQ(pantalla, w.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
