@@ -144,12 +144,12 @@ QString DocumentoMostrador::RetornoLineaNueva() const {
     // Read inside the INSERT, the document's lines would be its target read again (refused): they
     // are a derived table, which the server fills when the answer is made, the new line in it;
     // the totals and the keys come out of one pass over it (a table each cost the server a fill
-    // and a pass apiece). The derived table holds the lines' plain columns, kept from merging by
-    // its LIMIT: filled with the aggregate's text it went to a temporary table on disk. Inside a
-    // write the read locks what it reads; it skips a line another session holds instead of
-    // waiting for it (two workstations adding to one document would wait for each other): the
-    // keys then miss a held line and AbrirItems reads them all, or miss a line not committed yet,
-    // which a plain read would not see either.
+    // and a pass apiece). It holds the lines' plain columns, its LIMIT keeping it unmerged: with
+    // the aggregate's text in it the server made it a temporary table on disk. Inside a write the
+    // read locks what it reads; it skips a line another session holds instead of waiting for it
+    // (two workstations adding to one document would wait for each other): the keys then miss a
+    // held line and AbrirItems reads them all, or miss a line not committed yet, which a plain
+    // read would not see either.
     const QString llave = NomDoc(Tablas.llaveItem);
     const QString lineas =
         QStringLiteral("(SELECT CONCAT(IFNULL(") + SumaItems(false) + QStringLiteral(", ''), ';', IFNULL(") + SumaItems(true) +
