@@ -6,11 +6,11 @@
 // own connection and workstation, as cashiers are. The peer is a minimal client on plain
 // connections writing the same rows (registry row, numbers, header, lines, approval, sale, marks)
 // with the fewest statements; every round's rows of both sides are compared. Printed: the
-// statements a sale sends (the server's general log, one counter alone); then, with the server
-// reached directly and across a link of 0.4 and 2 ms round trip (a relay the bench makes on
-// loopback), one counter alone and eight at once: the sale's median (and at eight its 99th
-// percentile) over the round's sales, as pairs of rounds alternated, and the round trips a sale
-// makes on each side.
+// statements a sale sends and the server's time on them (the general and slow logs, one counter
+// alone); then, with the server reached directly and across a link of 0.4 and 2 ms round trip (a
+// relay the bench makes on loopback), one counter alone and eight at once: the sale's median (and
+// at eight its 99th percentile) over the round's sales, as pairs of rounds alternated, and the
+// round trips a sale makes on each side.
 // Run it with scripts/bench mostradores_bench [sales per counter] [pairs] (a private server,
 // Release build).
 #include <QApplication>
@@ -352,12 +352,26 @@ double Percentil(std::vector<double> v, double q) {
     return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
 }
 
-// Statements one counter alone sends a sale, from the server's general log over `ventas` sales
-// after a first one (which prepares what the counter keeps); `muestra` gets them.
-double Sentencias(dbaccess::TsrADO& servidor, const char* modo, int ventas, int ronda, QStringList* muestra) {
+// What one counter alone sends a sale and what the server spends on it, over `ventas` sales after
+// a first one (which prepares what the counter keeps): the general log's statements and the slow
+// log's time (every statement logged: a session takes slow_query_log and long_query_time when it
+// connects, so the slow log is on before the counter starts). The server's settings are put back
+// after.
+struct Registro {
+    double sentencias = 0, ms = 0;
+};
+Registro Sentencias(dbaccess::TsrADO& servidor, const char* modo, int ventas, int ronda, QStringList* muestra) {
+    const QString antes = Valor(servidor, "SELECT CONCAT_WS('|', @@GLOBAL.slow_query_log, @@GLOBAL.long_query_time, "
+                                          "QUOTE(@@GLOBAL.log_output), QUOTE(@@GLOBAL.log_slow_disabled_statements))");
+    const QStringList previo = antes.split(u'|');
+    if (previo.size() != 4) Fallo("the server's log settings", antes);
     Ejecutar(servidor, "SET GLOBAL general_log = 0");
     Ejecutar(servidor, "TRUNCATE TABLE mysql.general_log");
     Ejecutar(servidor, "SET GLOBAL log_output = 'TABLE'");
+    // A statement's time includes what its triggers and functions run.
+    Ejecutar(servidor, "SET GLOBAL log_slow_disabled_statements = 'sp'");
+    Ejecutar(servidor, "SET GLOBAL long_query_time = 0");
+    Ejecutar(servidor, "SET GLOBAL slow_query_log = 1");
     const QString yo = servidor.ConectionID();
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -371,18 +385,26 @@ double Sentencias(dbaccess::TsrADO& servidor, const char* modo, int ventas, int 
     linea();
     p.write("go\n");
     if (!linea().startsWith("venta ")) Fallo("the logged counter's first sale");
+    Ejecutar(servidor, "TRUNCATE TABLE mysql.slow_log");
     Ejecutar(servidor, "SET GLOBAL general_log = 1");
     p.write("go\n");
     p.closeWriteChannel();
     if (!p.waitForFinished(600000) || p.exitCode() != 0) Fallo("the logged counter");
     Ejecutar(servidor, "SET GLOBAL general_log = 0");
+    Ejecutar(servidor, "SET GLOBAL slow_query_log = 0");
+    Ejecutar(servidor, "SET GLOBAL long_query_time = " + previo[1]);
+    Ejecutar(servidor, "SET GLOBAL log_slow_disabled_statements = " + previo[3]);
     // What the client sends: statements, prepares and executions (a prepared statement's close
     // is no round trip). The bench's own connection and the Valor read between steps are left out.
     // The log also shows what the lines' triggers run (their CALL on the new row): not sent.
-    const QString filtro = " FROM mysql.general_log WHERE command_type IN ('Query', 'Prepare', 'Execute') AND thread_id <> " + yo +
-                           " AND argument NOT LIKE 'SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = %' AND argument NOT "
-                           "LIKE 'SET GLOBAL general_log%' AND argument NOT REGEXP '\\\\b(NEW|OLD)\\\\.'";
-    const double n = Valor(servidor, "SELECT COUNT(*)" + filtro).toDouble();
+    const QString fuera = " AND argument NOT LIKE 'SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = %' AND argument NOT "
+                          "LIKE 'SET GLOBAL %' AND argument NOT REGEXP '\\\\b(NEW|OLD)\\\\.'";
+    const QString filtro = " FROM mysql.general_log WHERE command_type IN ('Query', 'Prepare', 'Execute') AND thread_id <> " + yo + fuera;
+    const QString lento = " FROM mysql.slow_log WHERE thread_id <> " + yo + QString(fuera).replace(QStringLiteral("argument"), QStringLiteral("sql_text"));
+    Registro r;
+    r.sentencias = Valor(servidor, "SELECT COUNT(*)" + filtro).toDouble() / ventas;
+    // Whole microseconds: a decimal would come back in the regional form.
+    r.ms = Valor(servidor, "SELECT CAST(IFNULL(SUM(TIME_TO_SEC(query_time)), 0) * 1000000 AS SIGNED)" + lento).toDouble() / 1000 / ventas;
     if (muestra) {
         // Every command of the counters' sessions by its kind, pings and connections among them.
         auto tipos = servidor.OpenRS("SELECT CONCAT(command_type, ' ', COUNT(*)) FROM mysql.general_log WHERE thread_id <> " + yo +
@@ -391,9 +413,17 @@ double Sentencias(dbaccess::TsrADO& servidor, const char* modo, int ventas, int 
         auto rs = servidor.OpenRS("SELECT CONCAT(thread_id, ' ', command_type, ': ', LEFT(argument, 160))" + filtro + " ORDER BY event_time");
         if (!rs) Fallo("the general log");
         for (; !rs->isEOF(); rs->MoveNext()) *muestra << rs->Fields()[0].Value().toText();
+        // The server's time of each statement, microseconds, in the order they ran.
+        auto t = servidor.OpenRS("SELECT CONCAT(ROUND(TIME_TO_SEC(query_time) * 1e6), ' us: ', LEFT(sql_text, 160))" + lento +
+                                 " ORDER BY start_time");
+        if (!t) Fallo("the slow log");
+        for (; !t->isEOF(); t->MoveNext()) *muestra << QStringLiteral("(server) ") + t->Fields()[0].Value().toText();
     }
     Ejecutar(servidor, "TRUNCATE TABLE mysql.general_log");
-    return n / ventas;
+    Ejecutar(servidor, "TRUNCATE TABLE mysql.slow_log");
+    Ejecutar(servidor, "SET GLOBAL log_output = " + previo[2]);
+    Ejecutar(servidor, "SET GLOBAL slow_query_log = " + previo[0]);
+    return r;
 }
 
 }  // namespace
@@ -430,13 +460,14 @@ int main(int argc, char** argv) {
 
     // Statements a sale, each side alone (rounds 20 and 21 are the logged ones).
     QStringList nuestras, delPar;
-    const double sNuestro = Sentencias(*servidor, "--mostrador", 3, 20, &nuestras);
-    const double sPar = Sentencias(*servidor, "--cliente", 3, 21, &delPar);
+    const Registro sNuestro = Sentencias(*servidor, "--mostrador", 3, 20, &nuestras);
+    const Registro sPar = Sentencias(*servidor, "--cliente", 3, 21, &delPar);
     if (qEnvironmentVariableIsSet("TELVAR_BENCH_SENTENCIAS"))
         for (const QString& s : nuestras) std::fprintf(stderr, "%s\n", qPrintable(s));
     if (Huella(*db, 20).section(u'#', 0, 0).section(u'|', 0, 0) != QStringLiteral("8")) Fallo("the logged sales", Huella(*db, 20));
     std::printf("%-44s %.1f statements a sale, the minimal client %.1f; target <= 60: %s\n", "counter sale, one counter alone",
-                sNuestro, sPar, sNuestro <= 60 ? "met" : "NOT met");
+                sNuestro.sentencias, sPar.sentencias, sNuestro.sentencias <= 60 ? "met" : "NOT met");
+    std::printf("%-44s %.2f ms server time a sale, the minimal client %.2f\n", "counter sale, one counter alone", sNuestro.ms, sPar.ms);
 
     // Each side's rounds on days of their own, measured as what a round added to its day.
     std::map<int, Huellas> huellas;  // by the counters at once

@@ -144,16 +144,19 @@ QString DocumentoMostrador::RetornoLineaNueva() const {
     // Read inside the INSERT, the document's lines would be its target read again (refused): they
     // are a derived table, which the server fills when the answer is made, the new line in it;
     // the totals and the keys come out of one pass over it (a table each cost the server a fill
-    // and a pass apiece). Inside a write the read locks what it reads; it skips a line another
-    // session holds instead of waiting for it (two workstations adding to one document would
-    // wait for each other): the keys then miss a held line and AbrirItems reads them all, or
-    // miss a line not committed yet, which a plain read would not see either.
+    // and a pass apiece). It holds the lines' plain columns, its LIMIT keeping it unmerged: with
+    // the aggregate's text in it the server made it a temporary table on disk. Inside a write the
+    // read locks what it reads; it skips a line another session holds instead of waiting for it
+    // (two workstations adding to one document would wait for each other): the keys then miss a
+    // held line and AbrirItems reads them all, or miss a line not committed yet, which a plain
+    // read would not see either.
+    const QString llave = NomDoc(Tablas.llaveItem);
     const QString lineas =
-        QStringLiteral("(SELECT z.v FROM (SELECT CONCAT(IFNULL(") + SumaItems(false) + QStringLiteral(", ''), ';', IFNULL(") +
-        SumaItems(true) + QStringLiteral(", ''), ';', ") +
-        engine::ColumnaLlavesDetalle(QStringLiteral("s.") + NomDoc(Tablas.llaveItem), QStringLiteral("s.") + kOrdenItems) +
-        QStringLiteral(") v FROM ") + NomDoc(Tablas.tablaItems) +
-        QStringLiteral(" s WHERE s.DocRelacionado = ? LOCK IN SHARE MODE SKIP LOCKED) z) telvar_lineas");
+        QStringLiteral("(SELECT CONCAT(IFNULL(") + SumaItems(false) + QStringLiteral(", ''), ';', IFNULL(") + SumaItems(true) +
+        QStringLiteral(", ''), ';', ") + engine::ColumnaLlavesDetalle(QStringLiteral("s.") + llave, QStringLiteral("s.") + kOrdenItems) +
+        QStringLiteral(") FROM (SELECT ") + llave + u',' + kOrdenItems + QStringLiteral(", Cant, ValorUnit, DtoDir, IVA FROM ") +
+        NomDoc(Tablas.tablaItems) +
+        QStringLiteral(" WHERE DocRelacionado = ? LIMIT 18446744073709551615 LOCK IN SHARE MODE SKIP LOCKED) s) telvar_lineas");
     const QString producto = QStringLiteral(" FROM productos p WHERE p.IdProd = ?) ");
     return QStringLiteral(" RETURNING *, (SELECT p.Referencia") + producto + QStringLiteral("Referencia, (SELECT p.UndEmpaque") + producto +
            QStringLiteral("UndEmp, ") + lineas;

@@ -291,8 +291,18 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
         ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN002"), Decimal::fromInt(1), Decimal::fromInt(500), Decimal()}));
         ASSERT_TRUE(d.AbrirItems());
         c.antes(d);
+        // The add's answer is made in memory: a temporary table on disk for each line was most
+        // of its server time.
+        const auto enDisco = [&] {
+            ado::RecordsetPtr rs = ed->CN()->Execute(
+                QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS WHERE VARIABLE_NAME = 'CREATED_TMP_DISK_TABLES'"));
+            return rs && !rs->isEOF() ? rs->Fields()[0].Value().toText() : QString();
+        };
+        const QString discoAntes = enDisco();
         QString llave;
         ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), *Decimal::parse("1.5"), Decimal::fromInt(7), Decimal()}, nullptr, &llave));
+        EXPECT_EQ(enDisco(), discoAntes);
+        EXPECT_FALSE(discoAntes.isEmpty());
         EXPECT_EQ(llave, d.IdDocumento + u'-' + Dato("SELECT MAX(Orden) FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "'"));
         const ado::Recordset* tenidas = d.RsItems.get();
         std::optional<DocumentoMostrador::Totales> totales;
