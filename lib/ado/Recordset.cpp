@@ -741,6 +741,42 @@ RecordsetPtr Recordset::emptyLike(const QString& source) {
     return rs;
 }
 
+RecordsetPtr Recordset::slice(int first, int count, const std::vector<long long>& positions, const Recordset* like) {
+    requireOpen();
+    const RecordStore& src = *store_;
+    if (first < 0 || count <= 0 || first + count > src.fieldCount()) raise(adErrInvalidArgument, QStringLiteral("campos de la parte"));
+    if (like) {
+        like->requireOpen();
+        if (like->store_->fieldCount() != count) return nullptr;
+    }
+    auto dst = std::make_shared<RecordStore>();
+    for (int f = 0; f < count; ++f) {
+        const FieldInfo& leido = src.fields[std::size_t(first + f)];
+        if (!like) {
+            dst->addField(leido);
+            continue;
+        }
+        // A statement kept prepared may tell old names of columns another session changed: the
+        // columns' own names and kinds say whether they are still the ones `like` read.
+        const FieldInfo& molde = like->store_->fields[std::size_t(f)];
+        if (leido.storage != molde.storage || leido.type != molde.type || leido.definedSize != molde.definedSize ||
+            leido.precision != molde.precision || leido.numericScale != molde.numericScale ||
+            leido.baseColumn.compare(molde.baseColumn, Qt::CaseInsensitive) != 0 ||
+            leido.baseTable.compare(molde.baseTable, Qt::CaseInsensitive) != 0)
+            return nullptr;
+        dst->addField(molde);
+    }
+    // The columns as they are, every stored row; the records only the rows asked for.
+    for (int f = 0; f < count; ++f) dst->cols[std::size_t(f)] = src.cols[std::size_t(first + f)];
+    dst->physRows = src.physRows;
+    for (const long long p : positions) dst->addRecord(storedRowAt(p, first));
+    if (!like) return openOver(dst, conn_, lockType_);
+    dst->baseTable = like->store_->baseTable;
+    dst->baseCatalog = like->store_->baseCatalog;
+    dst->keyFields = like->store_->keyFields;
+    return like->openOver(dst, conn_, like->lockType_);
+}
+
 long long Recordset::viewCount() const {
     if (!open_) return 0;
     requireOpen();

@@ -151,6 +151,13 @@ public:
     // A recordset of this one's fields, base table and connection without rows, as a read of
     // `source` that finds none gives it (for a caller that knows there is nothing to read).
     RecordsetPtr emptyLike(const QString& source);
+    // The fields `first` to `first + count - 1` of the records at the view's 0-based `positions`,
+    // in that order, as a recordset of their own on this one's connection (one statement read
+    // what two would: a record joined with its lines). Without `like`: those fields as read, this
+    // one's lock and source. With `like`: as `like` reads (its fields by name, lock, base table,
+    // keys and source), and nullptr unless each field holds its field's kind of value from the
+    // same column (type, size, base table and column).
+    RecordsetPtr slice(int first, int count, const std::vector<long long>& positions, const Recordset* like = nullptr);
 
     // --- editing ---
     int EditMode() const { return editMode_; }
