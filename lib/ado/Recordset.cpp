@@ -750,21 +750,21 @@ RecordsetPtr Recordset::slice(int first, int count, const std::vector<long long>
         if (like->store_->fieldCount() != count) return nullptr;
     }
     auto dst = std::make_shared<RecordStore>();
-    for (int f = 0; f < count; ++f) {
-        const FieldInfo& leido = src.fields[std::size_t(first + f)];
-        if (!like) {
-            dst->addField(leido);
-            continue;
+    if (like) {
+        for (int f = 0; f < count; ++f) {
+            // A statement kept prepared may tell old names of columns another session changed: the
+            // columns' own names and kinds say whether they are still the ones `like` read.
+            const FieldInfo& leido = src.fields[std::size_t(first + f)];
+            const FieldInfo& molde = like->store_->fields[std::size_t(f)];
+            if (leido.storage != molde.storage || leido.type != molde.type || leido.definedSize != molde.definedSize ||
+                leido.precision != molde.precision || leido.numericScale != molde.numericScale ||
+                leido.baseColumn.compare(molde.baseColumn, Qt::CaseInsensitive) != 0 ||
+                leido.baseTable.compare(molde.baseTable, Qt::CaseInsensitive) != 0)
+                return nullptr;
         }
-        // A statement kept prepared may tell old names of columns another session changed: the
-        // columns' own names and kinds say whether they are still the ones `like` read.
-        const FieldInfo& molde = like->store_->fields[std::size_t(f)];
-        if (leido.storage != molde.storage || leido.type != molde.type || leido.definedSize != molde.definedSize ||
-            leido.precision != molde.precision || leido.numericScale != molde.numericScale ||
-            leido.baseColumn.compare(molde.baseColumn, Qt::CaseInsensitive) != 0 ||
-            leido.baseTable.compare(molde.baseTable, Qt::CaseInsensitive) != 0)
-            return nullptr;
-        dst->addField(molde);
+        dst->takeFields(*like->store_);
+    } else {
+        for (int f = 0; f < count; ++f) dst->addField(src.fields[std::size_t(first + f)]);
     }
     // The columns as they are, every stored row; the records only the rows asked for.
     for (int f = 0; f < count; ++f) dst->cols[std::size_t(f)] = src.cols[std::size_t(first + f)];

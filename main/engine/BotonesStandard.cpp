@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPainter>
-#include <QSet>
 
 #include "AdoError.h"
 #include "AnchoTexto.h"
@@ -1093,13 +1092,19 @@ void BotonesStandard::EnlazarDetalle() {
 
 std::optional<DetalleUnido> BotonesStandard::DetalleUnible(const QString& maestro) const {
     if (!TieneSub || !FrmCfg || !moldeDetalle_ || LLavePri.trimmed().isEmpty()) return std::nullopt;
+    // Composed once for each shape the detail is read in.
+    if (unido_.molde == moldeDetalle_ && unido_.maestro == maestro && unido_.sinOrden == detalleSinOrden_) return unido_.piezas;
     DetalleDef def = DefinicionDetalle(*FrmCfg);
     if (detalleSinOrden_) def.orden.clear();
-    if (ConsultaDetalleExistente(def, QStringLiteral("0")).plantilla != plantillaMolde_) return std::nullopt;
-    QStringList columnas;
-    const ado::Fields campos = moldeDetalle_->Fields();
-    for (int i = 0; i < campos.Count(); ++i) columnas << campos.Item(i).Name();
-    return UnirDetalle(def, columnas, maestro, LLavePri);
+    std::optional<DetalleUnido> piezas;
+    if (ConsultaDetalleExistente(def, QStringLiteral("0")).plantilla == plantillaMolde_) {
+        QStringList columnas;
+        const ado::Fields campos = moldeDetalle_->Fields();
+        for (int i = 0; i < campos.Count(); ++i) columnas << campos.Item(i).Name();
+        piezas = UnirDetalle(def, columnas, maestro, LLavePri);
+    }
+    unido_ = {moldeDetalle_, maestro, detalleSinOrden_, piezas};
+    return piezas;
 }
 
 ado::RecordsetPtr BotonesStandard::SepararDetalle(const ado::RecordsetPtr& rs, int columna) {
@@ -1109,13 +1114,13 @@ ado::RecordsetPtr BotonesStandard::SepararDetalle(const ado::RecordsetPtr& rs, i
     const int enlace = moldeDetalle_ ? moldeDetalle_->Fields().indexOf(FrmCfg->SeccionM().ClaveHija.trimmed()) : -1;
     if (llave < 0 || llave >= columna) return nullptr;
     std::vector<long long> registros, lineas;
-    QSet<QString> vistas;
+    QStringList vistas;  // a number most often finds one record
     QString primera;
     for (long long p = 0; p < rs->viewCount(); ++p) {
         const QString k = rs->valueAt(p, llave).toText();
         if (registros.empty()) primera = k;
         if (!vistas.contains(k)) {
-            vistas.insert(k);
+            vistas << k;
             registros.push_back(p);
         }
         if (enlace >= 0 && k == primera && !rs->valueAt(p, columna + enlace).isNull()) lineas.push_back(p);

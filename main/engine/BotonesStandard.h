@@ -354,6 +354,12 @@ private:
     // The detail as last read by its own statement, without rows, and that statement's form.
     ado::RecordsetPtr moldeDetalle_;
     QString plantillaMolde_;
+    mutable struct {
+        ado::RecordsetPtr molde;
+        QString maestro;
+        bool sinOrden = false;
+        std::optional<DetalleUnido> piezas;
+    } unido_;
     struct DetalleSeparado {
         QString llave;
         ado::RecordsetPtr lineas;
