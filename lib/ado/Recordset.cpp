@@ -741,27 +741,35 @@ RecordsetPtr Recordset::emptyLike(const QString& source) {
     return rs;
 }
 
+namespace {
+
+// Whether the fields from `first` on are `like`'s columns, one for one. A statement kept prepared
+// may tell old names of columns another session changed: the columns' own names and kinds say
+// whether they are still the ones `like` read.
+bool sameColumns(const RecordStore& src, int first, int count, const RecordStore& like) {
+    if (like.fieldCount() != count) return false;
+    for (int f = 0; f < count; ++f) {
+        const FieldInfo& leido = src.fields[std::size_t(first + f)];
+        const FieldInfo& molde = like.fields[std::size_t(f)];
+        if (leido.storage != molde.storage || leido.type != molde.type || leido.definedSize != molde.definedSize ||
+            leido.precision != molde.precision || leido.numericScale != molde.numericScale ||
+            (leido.baseColumn != molde.baseColumn && leido.baseColumn.compare(molde.baseColumn, Qt::CaseInsensitive) != 0) ||
+            (leido.baseTable != molde.baseTable && leido.baseTable.compare(molde.baseTable, Qt::CaseInsensitive) != 0))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 RecordsetPtr Recordset::slice(int first, int count, const std::vector<long long>& positions, const Recordset* like) {
     requireOpen();
     const RecordStore& src = *store_;
     if (first < 0 || count <= 0 || first + count > src.fieldCount()) raise(adErrInvalidArgument, QStringLiteral("campos de la parte"));
-    if (like) {
-        like->requireOpen();
-        if (like->store_->fieldCount() != count) return nullptr;
-    }
+    if (like) like->requireOpen();
+    if (like && !sameColumns(src, first, count, *like->store_)) return nullptr;
     auto dst = std::make_shared<RecordStore>();
     if (like) {
-        for (int f = 0; f < count; ++f) {
-            // A statement kept prepared may tell old names of columns another session changed: the
-            // columns' own names and kinds say whether they are still the ones `like` read.
-            const FieldInfo& leido = src.fields[std::size_t(first + f)];
-            const FieldInfo& molde = like->store_->fields[std::size_t(f)];
-            if (leido.storage != molde.storage || leido.type != molde.type || leido.definedSize != molde.definedSize ||
-                leido.precision != molde.precision || leido.numericScale != molde.numericScale ||
-                leido.baseColumn.compare(molde.baseColumn, Qt::CaseInsensitive) != 0 ||
-                leido.baseTable.compare(molde.baseTable, Qt::CaseInsensitive) != 0)
-                return nullptr;
-        }
         dst->takeFields(*like->store_);
     } else {
         for (int f = 0; f < count; ++f) dst->addField(src.fields[std::size_t(first + f)]);
@@ -775,6 +783,47 @@ RecordsetPtr Recordset::slice(int first, int count, const std::vector<long long>
     dst->baseCatalog = like->store_->baseCatalog;
     dst->keyFields = like->store_->keyFields;
     return like->openOver(dst, conn_, like->lockType_);
+}
+
+RecordsetPtr Recordset::splitOff(int first, const std::vector<long long>& positions, const Recordset& like,
+                                 const std::vector<long long>& keep) {
+    requireOpen();
+    like.requireOpen();
+    RecordStore& src = *store_;
+    const int count = src.fieldCount() - first;
+    if (first <= 0 || count <= 0) raise(adErrInvalidArgument, QStringLiteral("campos de la parte"));
+    if (store_.use_count() > 1 || editMode_ != adEditNone) {
+        RecordsetPtr parte = slice(first, count, positions, &like);
+        RecordsetPtr resto = slice(0, first, keep);
+        store_ = resto->store_;
+        rebuildView();
+        pos_ = 0;
+        notifyView();
+        return parte;
+    }
+    std::vector<std::uint32_t> filas, quedan;
+    for (const long long p : positions) filas.push_back(storedRowAt(p, first));
+    for (const long long p : keep) quedan.push_back(storedRowAt(p, 0));
+    RecordsetPtr parte;
+    if (sameColumns(src, first, count, *like.store_)) {
+        auto dst = std::make_shared<RecordStore>();
+        dst->takeFields(*like.store_);
+        for (int f = 0; f < count; ++f) dst->cols[std::size_t(f)] = std::move(src.cols[std::size_t(first + f)]);
+        dst->physRows = src.physRows;
+        for (const std::uint32_t r : filas) dst->addRecord(r);
+        dst->baseTable = like.store_->baseTable;
+        dst->baseCatalog = like.store_->baseCatalog;
+        dst->keyFields = like.store_->keyFields;
+        parte = like.openOver(dst, conn_, like.lockType_);
+    }
+    src.dropFieldsFrom(first);
+    src.records.clear();
+    for (const std::uint32_t r : quedan) src.addRecord(r);
+    clearFilterAndSort();
+    rebuildView();
+    pos_ = 0;
+    notifyView();
+    return parte;
 }
 
 long long Recordset::viewCount() const {

@@ -158,6 +158,12 @@ public:
     // keys and source), and nullptr unless each field holds its field's kind of value from the
     // same column (type, size, base table and column).
     RecordsetPtr slice(int first, int count, const std::vector<long long>& positions, const Recordset* like = nullptr);
+    // The same split of a read nothing else holds (no clone, not being edited), moving its values
+    // instead of copying them: the fields from `first` on, of the records at `positions`, go to a
+    // recordset shaped as `like` (nullptr when they are not its columns: they are dropped), and this
+    // one keeps its other fields, of the records at `keep` only, in that order.
+    RecordsetPtr splitOff(int first, const std::vector<long long>& positions, const Recordset& like,
+                          const std::vector<long long>& keep);
 
     // --- editing ---
     int EditMode() const { return editMode_; }

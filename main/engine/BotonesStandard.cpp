@@ -1125,11 +1125,10 @@ ado::RecordsetPtr BotonesStandard::SepararDetalle(const ado::RecordsetPtr& rs, i
         }
         if (enlace >= 0 && k == primera && !rs->valueAt(p, columna + enlace).isNull()) lineas.push_back(p);
     }
-    ado::RecordsetPtr encabezados = rs->slice(0, columna, registros);
-    if (enlace >= 0 && !registros.empty())
-        if (ado::RecordsetPtr l = rs->slice(columna, rs->Fields().Count() - columna, lineas, moldeDetalle_.get()))
-            detalleSeparado_ = {primera, std::move(l)};
-    return encabezados;
+    if (enlace < 0) return rs->slice(0, columna, registros);
+    ado::RecordsetPtr l = rs->splitOff(columna, lineas, *moldeDetalle_, registros);
+    if (l && !registros.empty()) detalleSeparado_ = {primera, std::move(l)};
+    return rs;
 }
 
 QStringList BotonesStandard::ColumnasTotalesDelRegistro() const {

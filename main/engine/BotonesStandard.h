@@ -125,8 +125,8 @@ public:
     // The lines a read of records can bring with them, as UnirDetalle composes them over the
     // master's derived table `maestro`: nothing before this window read its detail once.
     std::optional<DetalleUnido> DetalleUnible(const QString& maestro) const;
-    // Such a read (its line columns from `columna` on) split back: the records, one a key in
-    // their first order, as a recordset of their own; the first one's lines are what the next
+    // Such a read (its line columns from `columna` on, nothing else holding it) split back: the
+    // records, one a key in their first order, left in it; the first one's lines are what the next
     // EnlazarDetalle of that record shows instead of reading them, when they are the columns
     // the detail read last. nullptr when the records cannot be told apart (no key column).
     ado::RecordsetPtr SepararDetalle(const ado::RecordsetPtr& rs, int columna);
