@@ -707,26 +707,6 @@ RecordsetPtr Recordset::copy(bool filteredOnly, int lockType) {
     return openOver(dst, nullptr, lockType);
 }
 
-RecordsetPtr Recordset::part(int first, int count, const std::vector<long long>& positions, const QString& source) {
-    requireOpen();
-    syncView();
-    const RecordStore& src = *store_;
-    if (first < 0 || count < 0 || first + count > src.fieldCount()) raise(adErrItemNotFound, QString::number(first + count));
-    auto dst = std::make_shared<RecordStore>();
-    for (int f = 0; f < count; ++f) dst->addField(src.fields[std::size_t(first + f)]);
-    for (auto& c : dst->cols) c.reserve(positions.size());
-    for (const long long p : positions) {
-        if (p < 0 || p >= (long long)view_.size()) raise(adErrItemNotFound, QStringLiteral("posición %1").arg(p));
-        const std::uint32_t from = src.records[view_[std::size_t(p)]].cur;
-        const std::uint32_t to = dst->appendRow();
-        for (int f = 0; f < count; ++f) dst->copyCell(src, first + f, from, f, to);
-        dst->addRecord(to);
-    }
-    RecordsetPtr rs = openOver(dst, conn_, adLockReadOnly);
-    rs->source_ = source;
-    return rs;
-}
-
 RecordsetPtr Recordset::emptyLike(const QString& source) {
     requireOpen();
     auto dst = std::make_shared<RecordStore>();
@@ -762,27 +742,38 @@ bool sameColumns(const RecordStore& src, int first, int count, const RecordStore
 
 }  // namespace
 
-RecordsetPtr Recordset::slice(int first, int count, const std::vector<long long>& positions, const Recordset* like) {
+RecordsetPtr Recordset::part(int first, int count, const std::vector<long long>& positions, const QString& source,
+                             const Recordset* like) {
     requireOpen();
+    syncView();
     const RecordStore& src = *store_;
-    if (first < 0 || count <= 0 || first + count > src.fieldCount()) raise(adErrInvalidArgument, QStringLiteral("campos de la parte"));
+    if (first < 0 || count < 0 || first + count > src.fieldCount()) raise(adErrItemNotFound, QString::number(first + count));
     if (like) like->requireOpen();
     if (like && !sameColumns(src, first, count, *like->store_)) return nullptr;
     auto dst = std::make_shared<RecordStore>();
-    if (like) {
-        dst->takeFields(*like->store_);
-    } else {
+    if (like) dst->takeFields(*like->store_);
+    else
         for (int f = 0; f < count; ++f) dst->addField(src.fields[std::size_t(first + f)]);
+    for (auto& c : dst->cols) c.reserve(positions.size());
+    for (const long long p : positions) {
+        if (p < 0 || p >= (long long)view_.size()) raise(adErrItemNotFound, QStringLiteral("posición %1").arg(p));
+        const std::uint32_t from = src.records[view_[std::size_t(p)]].cur;
+        const std::uint32_t to = dst->appendRow();
+        for (int f = 0; f < count; ++f) dst->copyCell(src, first + f, from, f, to);
+        dst->addRecord(to);
     }
-    // The columns as they are, every stored row; the records only the rows asked for.
-    for (int f = 0; f < count; ++f) dst->cols[std::size_t(f)] = src.cols[std::size_t(first + f)];
-    dst->physRows = src.physRows;
-    for (const long long p : positions) dst->addRecord(storedRowAt(p, first));
-    if (!like) return openOver(dst, conn_, lockType_);
-    dst->baseTable = like->store_->baseTable;
-    dst->baseCatalog = like->store_->baseCatalog;
-    dst->keyFields = like->store_->keyFields;
-    return like->openOver(dst, conn_, like->lockType_);
+    RecordsetPtr rs;
+    if (like) {
+        dst->baseTable = like->store_->baseTable;
+        dst->baseCatalog = like->store_->baseCatalog;
+        dst->keyFields = like->store_->keyFields;
+        dst->keysUnread = like->store_->keysUnread;
+        rs = like->openOver(dst, conn_, like->lockType_);
+    } else {
+        rs = openOver(dst, conn_, adLockReadOnly);
+    }
+    rs->source_ = source;
+    return rs;
 }
 
 RecordsetPtr Recordset::splitOff(int first, const std::vector<long long>& positions, const Recordset& like,
@@ -793,9 +784,10 @@ RecordsetPtr Recordset::splitOff(int first, const std::vector<long long>& positi
     const int count = src.fieldCount() - first;
     if (first <= 0 || count <= 0) raise(adErrInvalidArgument, QStringLiteral("campos de la parte"));
     if (store_.use_count() > 1 || editMode_ != adEditNone) {
-        RecordsetPtr parte = slice(first, count, positions, &like);
-        RecordsetPtr resto = slice(0, first, keep);
+        RecordsetPtr parte = part(first, count, positions, like.source_, &like);
+        RecordsetPtr resto = part(0, first, keep, source_);
         store_ = resto->store_;
+        clearFilterAndSort();
         rebuildView();
         pos_ = 0;
         notifyView();
@@ -814,6 +806,7 @@ RecordsetPtr Recordset::splitOff(int first, const std::vector<long long>& positi
         dst->baseTable = like.store_->baseTable;
         dst->baseCatalog = like.store_->baseCatalog;
         dst->keyFields = like.store_->keyFields;
+        dst->keysUnread = like.store_->keysUnread;
         parte = like.openOver(dst, conn_, like.lockType_);
     }
     src.dropFieldsFrom(first);

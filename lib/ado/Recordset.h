@@ -146,21 +146,18 @@ public:
     // An independent read-only recordset of `count` of this one's fields from `first` on, over
     // the records at `positions` of its view (0-based, in that order), on its connection under
     // `source`: the rows a read of those columns alone gives (one read that composes several
-    // splits back into theirs so).
-    RecordsetPtr part(int first, int count, const std::vector<long long>& positions, const QString& source);
+    // splits back into theirs so). With `like` (a table's own read, `emptyLike` of it): shaped
+    // and writable as it (its fields by name, lock, base table and keys), and nullptr unless
+    // each field holds its field's kind of value from the same column (type, size, base table
+    // and column).
+    RecordsetPtr part(int first, int count, const std::vector<long long>& positions, const QString& source,
+                      const Recordset* like = nullptr);
     // A recordset of this one's fields, base table and connection without rows, as a read of
     // `source` that finds none gives it (for a caller that knows there is nothing to read).
     RecordsetPtr emptyLike(const QString& source);
-    // The fields `first` to `first + count - 1` of the records at the view's 0-based `positions`,
-    // in that order, as a recordset of their own on this one's connection (one statement read
-    // what two would: a record joined with its lines). Without `like`: those fields as read, this
-    // one's lock and source. With `like`: as `like` reads (its fields by name, lock, base table,
-    // keys and source), and nullptr unless each field holds its field's kind of value from the
-    // same column (type, size, base table and column).
-    RecordsetPtr slice(int first, int count, const std::vector<long long>& positions, const Recordset* like = nullptr);
-    // The same split of a read nothing else holds (no clone, not being edited), moving its values
-    // instead of copying them: the fields from `first` on, of the records at `positions`, go to a
-    // recordset shaped as `like` (nullptr when they are not its columns: they are dropped), and this
+    // part with `like` of the fields from `first` on, moving the values of a read nothing else
+    // holds (a clone or an edit copies them): they go to a recordset shaped as `like` over the
+    // records at `positions` (nullptr when they are not its columns: they are dropped), and this
     // one keeps its other fields, of the records at `keep` only, in that order.
     RecordsetPtr splitOff(int first, const std::vector<long long>& positions, const Recordset& like,
                           const std::vector<long long>& keep);

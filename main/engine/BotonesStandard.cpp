@@ -1125,7 +1125,7 @@ ado::RecordsetPtr BotonesStandard::SepararDetalle(const ado::RecordsetPtr& rs, i
         }
         if (enlace >= 0 && k == primera && !rs->valueAt(p, columna + enlace).isNull()) lineas.push_back(p);
     }
-    if (enlace < 0) return rs->slice(0, columna, registros);
+    if (enlace < 0) return rs->part(0, columna, registros, rs->Source());
     ado::RecordsetPtr l = rs->splitOff(columna, lineas, *moldeDetalle_, registros);
     if (l && !registros.empty()) detalleSeparado_ = {primera, std::move(l)};
     return rs;
