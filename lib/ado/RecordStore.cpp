@@ -287,6 +287,19 @@ int RecordStore::fieldIndex(const QString& name) const {
     return -1;
 }
 
+void RecordStore::dropFieldsFrom(int n) {
+    if (n < 0 || n >= fieldCount()) return;
+    for (std::size_t f = std::size_t(n); f < fields.size(); ++f) {
+        QString b;
+        const QString* r = invariant::lowerAscii(fields[f].name, b);
+        const auto it = index_.constFind(r ? *r : fields[f].name.toLower());
+        if (it != index_.constEnd() && *it >= n) index_.erase(it);
+    }
+    fields.resize(std::size_t(n));
+    cols.resize(std::size_t(n));
+    std::erase_if(keyFields, [n](int f) { return f >= n; });
+}
+
 void RecordStore::clearRows() {
     for (auto& c : cols) {
         c.i32.clear();

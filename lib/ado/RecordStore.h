@@ -183,6 +183,8 @@ public:
     void addField(const FieldInfo& f);
     // The fields of `src`, with no rows (what a result of the same columns starts from).
     void takeFields(const RecordStore& src);
+    // Drops the fields from `n` on with their columns.
+    void dropFieldsFrom(int n);
     int fieldIndex(const QString& name) const;   // without regard to case; -1 when absent
     int fieldCount() const { return int(fields.size()); }
 

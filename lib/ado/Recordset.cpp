@@ -707,26 +707,6 @@ RecordsetPtr Recordset::copy(bool filteredOnly, int lockType) {
     return openOver(dst, nullptr, lockType);
 }
 
-RecordsetPtr Recordset::part(int first, int count, const std::vector<long long>& positions, const QString& source) {
-    requireOpen();
-    syncView();
-    const RecordStore& src = *store_;
-    if (first < 0 || count < 0 || first + count > src.fieldCount()) raise(adErrItemNotFound, QString::number(first + count));
-    auto dst = std::make_shared<RecordStore>();
-    for (int f = 0; f < count; ++f) dst->addField(src.fields[std::size_t(first + f)]);
-    for (auto& c : dst->cols) c.reserve(positions.size());
-    for (const long long p : positions) {
-        if (p < 0 || p >= (long long)view_.size()) raise(adErrItemNotFound, QStringLiteral("posición %1").arg(p));
-        const std::uint32_t from = src.records[view_[std::size_t(p)]].cur;
-        const std::uint32_t to = dst->appendRow();
-        for (int f = 0; f < count; ++f) dst->copyCell(src, first + f, from, f, to);
-        dst->addRecord(to);
-    }
-    RecordsetPtr rs = openOver(dst, conn_, adLockReadOnly);
-    rs->source_ = source;
-    return rs;
-}
-
 RecordsetPtr Recordset::emptyLike(const QString& source) {
     requireOpen();
     auto dst = std::make_shared<RecordStore>();
@@ -739,6 +719,104 @@ RecordsetPtr Recordset::emptyLike(const QString& source) {
     RecordsetPtr rs = openOver(dst, conn_, lockType_);
     rs->source_ = source;
     return rs;
+}
+
+namespace {
+
+// Whether the fields from `first` on are `like`'s columns, one for one. A statement kept prepared
+// may tell old names of columns another session changed: the columns' own names and kinds say
+// whether they are still the ones `like` read.
+bool sameColumns(const RecordStore& src, int first, int count, const RecordStore& like) {
+    if (like.fieldCount() != count) return false;
+    for (int f = 0; f < count; ++f) {
+        const FieldInfo& leido = src.fields[std::size_t(first + f)];
+        const FieldInfo& molde = like.fields[std::size_t(f)];
+        if (leido.storage != molde.storage || leido.type != molde.type || leido.definedSize != molde.definedSize ||
+            leido.precision != molde.precision || leido.numericScale != molde.numericScale ||
+            (leido.baseColumn != molde.baseColumn && leido.baseColumn.compare(molde.baseColumn, Qt::CaseInsensitive) != 0) ||
+            (leido.baseTable != molde.baseTable && leido.baseTable.compare(molde.baseTable, Qt::CaseInsensitive) != 0))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+RecordsetPtr Recordset::part(int first, int count, const std::vector<long long>& positions, const QString& source,
+                             const Recordset* like) {
+    requireOpen();
+    syncView();
+    const RecordStore& src = *store_;
+    if (first < 0 || count < 0 || first + count > src.fieldCount()) raise(adErrItemNotFound, QString::number(first + count));
+    if (like) like->requireOpen();
+    if (like && !sameColumns(src, first, count, *like->store_)) return nullptr;
+    auto dst = std::make_shared<RecordStore>();
+    if (like) dst->takeFields(*like->store_);
+    else
+        for (int f = 0; f < count; ++f) dst->addField(src.fields[std::size_t(first + f)]);
+    for (auto& c : dst->cols) c.reserve(positions.size());
+    for (const long long p : positions) {
+        if (p < 0 || p >= (long long)view_.size()) raise(adErrItemNotFound, QStringLiteral("posición %1").arg(p));
+        const std::uint32_t from = src.records[view_[std::size_t(p)]].cur;
+        const std::uint32_t to = dst->appendRow();
+        for (int f = 0; f < count; ++f) dst->copyCell(src, first + f, from, f, to);
+        dst->addRecord(to);
+    }
+    RecordsetPtr rs;
+    if (like) {
+        dst->baseTable = like->store_->baseTable;
+        dst->baseCatalog = like->store_->baseCatalog;
+        dst->keyFields = like->store_->keyFields;
+        dst->keysUnread = like->store_->keysUnread;
+        rs = like->openOver(dst, conn_, like->lockType_);
+    } else {
+        rs = openOver(dst, conn_, adLockReadOnly);
+    }
+    rs->source_ = source;
+    return rs;
+}
+
+RecordsetPtr Recordset::splitOff(int first, const std::vector<long long>& positions, const Recordset& like,
+                                 const std::vector<long long>& keep) {
+    requireOpen();
+    like.requireOpen();
+    RecordStore& src = *store_;
+    const int count = src.fieldCount() - first;
+    if (first <= 0 || count <= 0) raise(adErrInvalidArgument, QStringLiteral("campos de la parte"));
+    if (store_.use_count() > 1 || editMode_ != adEditNone) {
+        RecordsetPtr parte = part(first, count, positions, like.source_, &like);
+        RecordsetPtr resto = part(0, first, keep, source_);
+        store_ = resto->store_;
+        clearFilterAndSort();
+        rebuildView();
+        pos_ = 0;
+        notifyView();
+        return parte;
+    }
+    std::vector<std::uint32_t> filas, quedan;
+    for (const long long p : positions) filas.push_back(storedRowAt(p, first));
+    for (const long long p : keep) quedan.push_back(storedRowAt(p, 0));
+    RecordsetPtr parte;
+    if (sameColumns(src, first, count, *like.store_)) {
+        auto dst = std::make_shared<RecordStore>();
+        dst->takeFields(*like.store_);
+        for (int f = 0; f < count; ++f) dst->cols[std::size_t(f)] = std::move(src.cols[std::size_t(first + f)]);
+        dst->physRows = src.physRows;
+        for (const std::uint32_t r : filas) dst->addRecord(r);
+        dst->baseTable = like.store_->baseTable;
+        dst->baseCatalog = like.store_->baseCatalog;
+        dst->keyFields = like.store_->keyFields;
+        dst->keysUnread = like.store_->keysUnread;
+        parte = like.openOver(dst, conn_, like.lockType_);
+    }
+    src.dropFieldsFrom(first);
+    src.records.clear();
+    for (const std::uint32_t r : quedan) src.addRecord(r);
+    clearFilterAndSort();
+    rebuildView();
+    pos_ = 0;
+    notifyView();
+    return parte;
 }
 
 long long Recordset::viewCount() const {

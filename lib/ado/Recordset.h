@@ -146,11 +146,21 @@ public:
     // An independent read-only recordset of `count` of this one's fields from `first` on, over
     // the records at `positions` of its view (0-based, in that order), on its connection under
     // `source`: the rows a read of those columns alone gives (one read that composes several
-    // splits back into theirs so).
-    RecordsetPtr part(int first, int count, const std::vector<long long>& positions, const QString& source);
+    // splits back into theirs so). With `like` (a table's own read, `emptyLike` of it): shaped
+    // and writable as it (its fields by name, lock, base table and keys), and nullptr unless
+    // each field holds its field's kind of value from the same column (type, size, base table
+    // and column).
+    RecordsetPtr part(int first, int count, const std::vector<long long>& positions, const QString& source,
+                      const Recordset* like = nullptr);
     // A recordset of this one's fields, base table and connection without rows, as a read of
     // `source` that finds none gives it (for a caller that knows there is nothing to read).
     RecordsetPtr emptyLike(const QString& source);
+    // part with `like` of the fields from `first` on, moving the values of a read nothing else
+    // holds (a clone or an edit copies them): they go to a recordset shaped as `like` over the
+    // records at `positions` (nullptr when they are not its columns: they are dropped), and this
+    // one keeps its other fields, of the records at `keep` only, in that order.
+    RecordsetPtr splitOff(int first, const std::vector<long long>& positions, const Recordset& like,
+                          const std::vector<long long>& keep);
 
     // --- editing ---
     int EditMode() const { return editMode_; }

@@ -286,14 +286,32 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
             // Kept prepared on the window's session, the number its value: one round trip a search.
             // The record names the search with the number written in, for the window to read it again.
             const QString texto = buscar(QString(), ado::sqlLiteral(numero));
-            const auto abrir = [&](const QString& extra) {
-                if (v->StrSQL.contains(u'?')) return ed_->OpenRS(buscar(extra, ado::sqlLiteral(numero)));
-                return ed_->AbrirPreparada(buscar(extra, QStringLiteral("?")), {ado::ParamValue::of(Variant(numero))});
+            const auto leer = [&](const std::function<QString(const QString&)>& sql) {
+                if (v->StrSQL.contains(u'?')) return ed_->OpenRS(sql(ado::sqlLiteral(numero)));
+                return ed_->AbrirPreparada(sql(QStringLiteral("?")), {ado::ParamValue::of(Variant(numero))});
             };
-            ado::RecordsetPtr rs = abrir(totales);
-            const bool conTotales = rs && !totales.isEmpty();
-            // 1054: a view without those columns.
-            if (!rs && !totales.isEmpty() && ed_->LastNativeError() == 1054) rs = abrir(QString());
+            const auto abrir = [&](const QString& extra) { return leer([&](const QString& valor) { return buscar(extra, valor); }); };
+            ado::RecordsetPtr rs;
+            bool conTotales = false, sola = true;
+            // Once the window has read a quotation's lines, a search reads them with the quotation:
+            // the grid's lines are split back from it, writable on their table as their own read
+            // gives them. 1054: a column gone since, or totals the view lacks; read apart.
+            if (const std::optional<engine::DetalleUnido> unido = Botones()->DetalleUnible(QStringLiteral("z"))) {
+                const ado::RecordsetPtr leido = leer([&](const QString& valor) {
+                    return dataforms::SentenciasDefinicion::Envolver(
+                        QStringLiteral("SELECT z.*") + totales + unido->columnas + QStringLiteral(" FROM \r\n("), v->StrSQL,
+                        QStringLiteral(")z") + unido->union_ + QStringLiteral(" \r\nWHERE z.NumeroDoc = ") + valor + unido->orden);
+                });
+                if (leido) rs = Botones()->SepararDetalle(leido, leido->Fields().Count() - unido->cuenta);
+                conTotales = rs && !totales.isEmpty();
+                sola = !rs && (leido || ed_->LastNativeError() == 1054);
+            }
+            if (sola) {
+                rs = abrir(totales);
+                conTotales = rs && !totales.isEmpty();
+                // 1054: a view without those columns.
+                if (!rs && !totales.isEmpty() && ed_->LastNativeError() == 1054) rs = abrir(QString());
+            }
             if (rs) {
                 rs->setSourceText(texto);
                 // On a cursor of their own: the record's stays the window's.
@@ -303,6 +321,7 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
                 Botones()->Mostrar();
                 Botones()->TotalesConRegistro(nullptr, 0);
             }
+            Botones()->SinDetalleSeparado();
         }
     }
     buscandoCT_ = false;

@@ -1003,10 +1003,23 @@ void BotonesStandard::EnlazarDetalle() {
         if (q.sql.isNull()) return;
         sqlAux_ = q.sql;
         if (Depurando()) DlgPersonal::MostrarTexto(q.sql);
+        // The lines the search read with the record: the statement they stand for is this one.
+        DetalleSeparado separado = std::exchange(detalleSeparado_, {});
+        if (separado.lineas && separado.llave == llave && !q.plantilla.isEmpty() && q.plantilla == plantillaMolde_) {
+            cr2_ = std::move(separado.lineas);
+            cr2_->setSourceText(q.sql);
+            sqlDetalle_ = q.sql;
+            break;
+        }
         bool ok = q.setIdRS.isEmpty() || ed_->ExecuteSQL(q.setIdRS);
         if (ok) cr2_ = ed_->OpenRS(q.sql, ado::adLockPessimistic, ado::adOpenDynamic, false, true);
         if (ok && cr2_) {
             sqlDetalle_ = q.sql;
+            // Its shape, for the lines a search reads with their record.
+            if (DetalleDelPrograma(q.plantilla) && cr2_->State() == ado::adStateOpen) {
+                moldeDetalle_ = cr2_->emptyLike(QString());
+                plantillaMolde_ = q.plantilla;
+            }
             break;
         }
         // A detail whose statement lacks the columns its fields name is read unordered, from now on
@@ -1075,6 +1088,47 @@ void BotonesStandard::EnlazarDetalle() {
         rejilla02_->setTituloSup(TituloSub);
         rejilla02_->setTituloInf(QStringLiteral("Total Items: ") + QString::number(cr2_ ? cr2_->RecordCount() : 0));
     }
+}
+
+std::optional<DetalleUnido> BotonesStandard::DetalleUnible(const QString& maestro) const {
+    if (!TieneSub || !FrmCfg || !moldeDetalle_ || LLavePri.trimmed().isEmpty()) return std::nullopt;
+    // Composed once for each shape the detail is read in.
+    if (unido_.molde == moldeDetalle_ && unido_.maestro == maestro && unido_.sinOrden == detalleSinOrden_) return unido_.piezas;
+    DetalleDef def = DefinicionDetalle(*FrmCfg);
+    if (detalleSinOrden_) def.orden.clear();
+    std::optional<DetalleUnido> piezas;
+    if (ConsultaDetalleExistente(def, QStringLiteral("0")).plantilla == plantillaMolde_) {
+        QStringList columnas;
+        const ado::Fields campos = moldeDetalle_->Fields();
+        for (int i = 0; i < campos.Count(); ++i) columnas << campos.Item(i).Name();
+        piezas = UnirDetalle(def, columnas, maestro, LLavePri);
+    }
+    unido_ = {moldeDetalle_, maestro, detalleSinOrden_, piezas};
+    return piezas;
+}
+
+ado::RecordsetPtr BotonesStandard::SepararDetalle(const ado::RecordsetPtr& rs, int columna) {
+    detalleSeparado_ = {};
+    if (!rs || columna <= 0 || columna >= rs->Fields().Count()) return nullptr;
+    const int llave = rs->Fields().indexOf(LLavePri.trimmed());
+    const int enlace = moldeDetalle_ ? moldeDetalle_->Fields().indexOf(FrmCfg->SeccionM().ClaveHija.trimmed()) : -1;
+    if (llave < 0 || llave >= columna) return nullptr;
+    std::vector<long long> registros, lineas;
+    QStringList vistas;  // a number most often finds one record
+    QString primera;
+    for (long long p = 0; p < rs->viewCount(); ++p) {
+        const QString k = rs->valueAt(p, llave).toText();
+        if (registros.empty()) primera = k;
+        if (!vistas.contains(k)) {
+            vistas << k;
+            registros.push_back(p);
+        }
+        if (enlace >= 0 && k == primera && !rs->valueAt(p, columna + enlace).isNull()) lineas.push_back(p);
+    }
+    if (enlace < 0) return rs->part(0, columna, registros, rs->Source());
+    ado::RecordsetPtr l = rs->splitOff(columna, lineas, *moldeDetalle_, registros);
+    if (l && !registros.empty()) detalleSeparado_ = {primera, std::move(l)};
+    return rs;
 }
 
 QStringList BotonesStandard::ColumnasTotalesDelRegistro() const {

@@ -122,6 +122,15 @@ public:
     // from column `columna` on. The next SubTotBD shows them, for that record, instead of
     // reading them.
     void TotalesConRegistro(ado::RecordsetPtr rs, int columna);
+    // The lines a read of records can bring with them, as UnirDetalle composes them over the
+    // master's derived table `maestro`: nothing before this window read its detail once.
+    std::optional<DetalleUnido> DetalleUnible(const QString& maestro) const;
+    // Such a read (its line columns from `columna` on, nothing else holding it) split back: the
+    // records, one a key in their first order, left in it; the first one's lines are what the next
+    // EnlazarDetalle of that record shows instead of reading them, when they are the columns
+    // the detail read last. nullptr when the records cannot be told apart (no key column).
+    ado::RecordsetPtr SepararDetalle(const ado::RecordsetPtr& rs, int columna);
+    void SinDetalleSeparado() { detalleSeparado_ = {}; }
     // The detail of form `f` as the bar reads it for an existing record.
     static DetalleDef DefinicionDetalle(appdef::cFormulario& f);
     void Enlazar();
@@ -342,6 +351,19 @@ private:
     int columnaSubTotal_ = 0;  // rsSubTotal_'s first column of the totals
     ado::RecordsetPtr totalesConRegistro_;
     int columnaConRegistro_ = 0;
+    // The detail as last read by its own statement, without rows, and that statement's form.
+    ado::RecordsetPtr moldeDetalle_;
+    QString plantillaMolde_;
+    mutable struct {
+        ado::RecordsetPtr molde;
+        QString maestro;
+        bool sinOrden = false;
+        std::optional<DetalleUnido> piezas;
+    } unido_;
+    struct DetalleSeparado {
+        QString llave;
+        ado::RecordsetPtr lineas;
+    } detalleSeparado_;
     bool MostrarSubTotales(bool consulta);
     dataforms::ArregloCampos* campoPrin_ = nullptr;
     dataforms::ArregloCampos* campoSubT_ = nullptr;

@@ -82,6 +82,24 @@ const QStringList& DetallesDelPrograma() {
     return todas;
 }
 
+std::optional<DetalleUnido> UnirDetalle(const DetalleDef& d, const QStringList& columnas, const QString& maestro,
+                                        const QString& llave) {
+    if (columnas.isEmpty() || llave.trimmed().isEmpty() || !DetalleDelPrograma(ConsultaDeTabla(d, QStringLiteral("?"))))
+        return std::nullopt;
+    static const QString kAlias = QStringLiteral("telvar_d");
+    DetalleUnido u;
+    for (qsizetype i = 0; i < columnas.size(); ++i)
+        u.columnas += QStringLiteral(", ") + kAlias + u'.' + ado::sqlIdentifier(columnas[i]) + QStringLiteral(" AS telvar_linea_") +
+                      QString::number(i);
+    u.union_ = QStringLiteral(" LEFT JOIN ") + d.sqlSubForm.toLower() + u' ' + kAlias + QStringLiteral(" ON ") + kAlias + u'.' +
+               ado::sqlIdentifier(d.campoSec) + QStringLiteral(" = ") + maestro + u'.' + ado::sqlIdentifier(llave.trimmed());
+    QStringList orden;
+    for (const QString& c : d.orden) orden << kAlias + u'.' + ado::sqlIdentifier(c.trimmed());
+    if (!orden.isEmpty()) u.orden = QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", "));
+    u.cuenta = int(columnas.size());
+    return u;
+}
+
 ConsultaDetalle ConsultaDetalleNuevo(const DetalleDef& d, const QString& vistaSQL) {
     ConsultaDetalle c;
     const QString tipo = d.tipSQLSub;

@@ -42,6 +42,20 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
 // definitions' gate; a definition changed in its table, key column or order composes another text.
 bool DetalleDelPrograma(const QString& plantilla);
 const QStringList& DetallesDelPrograma();
+// An existing record's lines read in the statement that reads the record: the select list's
+// columns after the record's (`columnas` of the detail, as it last read them, in its order), the
+// join on the record's key column `llave` of the derived table `maestro`, one row a line (a
+// record without lines one row whose line columns are Null), and the lines' order. Only for a
+// detail the program composes over its table (DetalleDelPrograma); nothing for any other.
+struct DetalleUnido {
+    QString columnas;  // ", d.`c` AS ..." for each of `columnas`
+    QString union_;    // " LEFT JOIN ... ON ..."
+    QString orden;     // " ORDER BY ...", or empty
+    int cuenta = 0;    // the line columns, the statement's last ones
+};
+std::optional<DetalleUnido> UnirDetalle(const DetalleDef& d, const QStringList& columnas, const QString& maestro,
+                                        const QString& llave);
+
 // A form's totals query (its text before its marks are filled) that the starter company's
 // document forms carry: one header's totals read by its key, outside the definitions' gate.
 bool TotalesDelPrograma(const QString& plantilla);

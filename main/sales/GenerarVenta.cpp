@@ -114,12 +114,21 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
                        "puestos w WHERE w.IdPuesto = ?) AS PerExNeActivo, i.IdSalida AS telvar_linea, (SELECT f.VariableFP "
                        "FROM formaspago f WHERE f.IDFormaPago = d.FormaPago) AS telvar_tipo_forma, ") +
         existencia;
+    // Of the header, the columns the run reads (each of its rows repeats them): those the sale
+    // copies where the table, as its definition reads, has them; every column where the table
+    // lacks one of the others (a company the upgrades have not reached).
+    QString encabezado = QStringLiteral("d.*");
+    if (const scripts::TablaPtr cab = TablaVenta(ed, QStringLiteral("documentossalida"))) {
+        encabezado = QStringLiteral("d.IdDocSal, d.CodTercero, d.FormaPago, d.Aprobado, d.Sincronizado, d.IdDocOS");
+        for (const char* c : {"Vendedor", "Contenedor", "ReteIVA", "ReteFuente", "ReteICA"})
+            if (cab->CamposBD().Existe(QString::fromLatin1(c))) encabezado += QStringLiteral(", d.") + QString::fromLatin1(c);
+    }
     const auto leer = [&](const dbaccess::TsrADO::SentenciaLigada* t) {
         QList<ado::ParamValue> todos = valores;
         if (t) todos << t->valores;
         todos << ado::ParamValue::of(Variant(id));
-        return ed.AbrirPreparada(kColumnas + (t ? QStringLiteral("n.*, ") : QString()) +
-                                     QStringLiteral("d.* FROM documentossalida d ") +
+        return ed.AbrirPreparada(kColumnas + (t ? QStringLiteral("n.*, ") : QString()) + encabezado +
+                                     QStringLiteral(" FROM documentossalida d ") +
                                      (t ? QStringLiteral("CROSS JOIN ") + t->sql + QStringLiteral(" n ") : QString()) +
                                      QStringLiteral("LEFT JOIN ((itemssalidas i LEFT JOIN productos p ON i.CodProducto = "
                                                     "p.IdProd) LEFT JOIN tarifas t ON p.IVA = t.IdTar) ON i.DocRelacionado = "
@@ -127,6 +136,10 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
                                  todos);
     };
     auto rs = leer(toma ? &*toma : nullptr);
+    if (!rs && ed.LastNativeError() == 1054 && encabezado != QStringLiteral("d.*")) {
+        encabezado = QStringLiteral("d.*");
+        rs = leer(toma ? &*toma : nullptr);
+    }
     // A company the upgrade has not reached yet has no counters' functions: read without them.
     if (!rs && toma && ed.SinFuncionesEnLectura()) {
         toma.reset();

@@ -15,6 +15,7 @@
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "StatementObserver.h"
 #include "VbDate.h"
 #include "VentasVentana.h"
 #include "frmDocumentosES.h"
@@ -78,21 +79,55 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
     raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN001', 3, 0), "
              "(2, '2603', 'GEN001', 10, 0), (1, '2602', 'GEN002', 4, 2)");
 
-    // A number typed with blanks around it is found without them. The search and the totals are
-    // kept prepared on the window's session, each number and key a value: another number finds
-    // its own quotation and totals, and the record shown names its search with the number
-    // written in, for the window to read it again.
+    // The search and the totals are kept prepared on the window's session, each number and key
+    // a value: another number finds its own quotation and totals. The lines' first read is their
+    // own, and a column gone since it has them read apart again.
+    raw.exec("ALTER TABLE itemssalidas ADD COLUMN telvar_prueba INT");
+    auto quitar = qScopeGuard([&] { raw.exec("ALTER TABLE itemssalidas DROP COLUMN IF EXISTS telvar_prueba"); });
     caja->setText("42");
     QTest::keyClick(caja, Qt::Key_Return);
     EXPECT_EQ(doc->Botones()->IdRS.toText(), "Q2");
     EXPECT_EQ(doc->TotalDoc.toString(), "0");
+    raw.exec("ALTER TABLE itemssalidas DROP COLUMN telvar_prueba");
+    quitar.dismiss();
+    const auto lineas = [&] {
+        QStringList l;
+        const ado::RecordsetPtr d = doc->Botones()->cr2()->Clone();
+        for (d->MoveFirst(); !d->isEOF(); d->MoveNext()) l << d->Fields()["IdSalida"].Value().toText();
+        return l.join(u',');
+    };
+    caja->setText("41");
+    QTest::keyClick(caja, Qt::Key_Return);
+    EXPECT_EQ(doc->Botones()->IdRS.toText(), "Q1");
+    EXPECT_EQ(lineas(), "Q1-1,Q1-2,Q1-3");
+    EXPECT_FALSE(doc->Botones()->cr2()->Fields().contains("telvar_prueba"));
+    // A number typed with blanks around it is found without them, and its lines come with it
+    // once the window has read a quotation's lines: one statement, split back into one record,
+    // which names its search with the number written in for the window to read it again, and a
+    // grid whose lines write to their table.
+    QStringList enviadas;
+    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) { enviadas << sql; });
     caja->setText(" 41 ");
     QTest::keyClick(caja, Qt::Key_Return);
+    ado::setStatementObserver({});
+    EXPECT_EQ(enviadas.size(), 1) << enviadas.join("\n").toStdString();
     EXPECT_EQ(doc->Botones()->IdRS.toText(), "Q1");
     EXPECT_EQ(doc->TotalDoc.toString(), "2600");
     const ado::RecordsetPtr hallada = doc->Botones()->ConjuntoDatos();
     ASSERT_TRUE(hallada);
+    EXPECT_EQ(hallada->RecordCount(), 1);
     EXPECT_TRUE(hallada->Source().endsWith("WHERE NumeroDoc = '41'")) << hallada->Source().toStdString();
+    EXPECT_EQ(lineas(), "Q1-1,Q1-2,Q1-3");
+    {
+        const ado::RecordsetPtr d = doc->Botones()->cr2();
+        EXPECT_TRUE(d->Source().startsWith("SELECT * FROM itemssalidas WHERE DocRelacionado = 'Q1'")) << d->Source().toStdString();
+        d->MoveFirst();
+        d->Move(1);
+        d->Fields()["DtoDir"].setValue(Variant(5));
+        d->Update();
+        EXPECT_EQ(raw.scalar("SELECT CONCAT(IdSalida, '|', CAST(DtoDir AS SIGNED)) FROM itemssalidas WHERE DtoDir <> 0"), "Q1-2|5");
+        raw.exec("UPDATE itemssalidas SET DtoDir = 0");
+    }
     if (const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA"); !ruta.isEmpty()) {
         w->resize(1200, 760);
         w->show();
