@@ -47,7 +47,6 @@ struct ColumnHead {
     std::string name;
     SQLSMALLINT type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    bool operator==(const ColumnHead&) const = default;
 };
 
 std::vector<ColumnHead> columnHeads(SQLHSTMT h, SQLSMALLINT cols) {
@@ -61,6 +60,21 @@ std::vector<ColumnHead> columnHeads(SQLHSTMT h, SQLSMALLINT cols) {
         x.name = reinterpret_cast<const char*>(name);
     }
     return heads;
+}
+
+// Whether this run's columns are told as `kept` (nullability too), asked without their names:
+// the client library gives a prepared statement's result under the names it was prepared with,
+// so a run's names are always the kept ones and copying them out is work for nothing.
+bool sameHeads(SQLHSTMT h, SQLSMALLINT cols, const std::vector<ColumnHead>& kept) {
+    if (kept.empty() || std::size_t(std::max<SQLSMALLINT>(cols, 0)) != kept.size()) return false;
+    for (SQLSMALLINT c = 0; c < cols; ++c) {
+        ColumnHead x;
+        if (!SQL_SUCCEEDED(SQLDescribeCol(h, SQLUSMALLINT(c + 1), nullptr, 0, nullptr, &x.type, &x.size, &x.digits, &x.nullable)))
+            return false;
+        const ColumnHead& k = kept[std::size_t(c)];
+        if (x.type != k.type || x.size != k.size || x.digits != k.digits || x.nullable != k.nullable) return false;
+    }
+    return true;
 }
 
 // Heads told alike but for nullability, which the server may tell otherwise from one run to
@@ -90,6 +104,13 @@ struct Connection::Prepared {
     KeptBinding binding;
     ParamBinder values;   // bound to the statement as its last run left them
     std::unique_ptr<odbc::Statement> stmt;
+    int timeout = 0;      // the statement's time limit as last set (the driver's default at first)
+    // The statement attribute stays as set between runs: set again only when the limit changed.
+    void limitTime(int seconds) {
+        if (seconds <= 0 || seconds == timeout) return;
+        SQLSetStmtAttr(stmt->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
+        timeout = seconds;
+    }
 };
 
 namespace {
@@ -1128,8 +1149,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
     for (bool first = true;; first = false) {
         Prepared* kept = preparedFor(sent, true);
         SQLHSTMT h = kept->stmt->handle();
-        if (commandTimeout_ > 0)
-            SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+        kept->limitTime(commandTimeout_);
         // The cursor goes whatever happens: the statement serves the next call, which binds
         // again only the values that changed.
         const auto cerrar = [h] { SQLFreeStmt(h, SQL_CLOSE); };
@@ -1143,8 +1163,9 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
             SQLNumResultCols(h, &cols);
             if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
             // Fields are described in full once per kept statement, and again when its columns change.
-            std::vector<ColumnHead> heads = columnHeads(h, cols);
-            const bool known = !heads.empty() && heads == kept->heads;
+            const bool known = sameHeads(h, cols, kept->heads);
+            std::vector<ColumnHead> heads;
+            if (!known) heads = columnHeads(h, cols);
             stale = !known && !heads.empty() && !kept->heads.empty() && !sameTypes(heads, kept->heads);
             if (stale && first && repeatableRead(sql)) {
                 cerrar();
@@ -1187,8 +1208,7 @@ long long Connection::executePrepared(const QString& sql, const QList<ParamValue
     for (bool first = true;; first = false) {
         Prepared* kept = preparedFor(sql, false);
         SQLHSTMT h = kept->stmt->handle();
-        if (commandTimeout_ > 0)
-            SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+        kept->limitTime(commandTimeout_);
         try {
             kept->values.bind(h, params);
         } catch (const AdoError& e) {

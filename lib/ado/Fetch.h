@@ -171,6 +171,7 @@ private:
     SQLLEN bindOffset_ = 0;
     SQLULEN arraySize_ = 1;
     SQLULEN fetched_ = 0;
+    SQLULEN* fetchedAt_ = &fetched_;   // where the driver writes a block's row count
     std::vector<SQLUSMALLINT> rowStatus_;
     SQLSMALLINT orientation_ = SQL_FETCH_NEXT;
     SQLLEN nextRow_ = 1;
@@ -193,6 +194,8 @@ struct KeptBinding {
     std::size_t rowBytes = 0;      // a row in the buffers
     std::size_t storedBytes = 0;   // a row in the store at least
     std::vector<SQLUSMALLINT> rowStatus;
+    // The statement's rows-fetched and row-status pointers stay on these between runs.
+    SQLULEN fetched = 0;
     void clear() { *this = KeptBinding(); }
 };
 
