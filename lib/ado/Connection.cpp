@@ -145,6 +145,10 @@ void keepingErrors(QList<ErrorItem>& errors, F&& f) {
 // 1,024 rows cost its five readers 1.2 MB more at their peak, and no time.
 constexpr std::size_t StreamBlockRows = 256;
 
+// The most a kept read's result may take and stay with the client library until the
+// statement's next run.
+constexpr std::size_t KeptResultBytes = 256 << 10;
+
 void appendText(std::vector<char>& out, const QByteArray& b) { out.assign(b.constBegin(), b.constEnd()); }
 
 // The statement's first word, past blanks and comments. Only the start is read (a growing head of
@@ -1191,7 +1195,11 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
             if (e.connectionLost()) lost_ = true;
             throw;
         }
-        cerrar();
+        // A small result read to its end is ended by asking for the next one (there is none):
+        // the driver then keeps its columns' records for the next run, where a close frees what
+        // the next run makes again, at about the cost of the run itself. Any other is closed, so
+        // that the client library lets go of its rows.
+        if (stale || !kept->binding.bound || store->memoryBytes() > KeptResultBytes || SQLMoreResults(h) != SQL_NO_DATA) cerrar();
         // Its names may be the old ones: the next call prepares it again.
         if (stale) forgetPrepared(kept);
         return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
