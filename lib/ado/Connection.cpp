@@ -707,6 +707,7 @@ void Connection::Close() {
     twin_.reset();
     freePrepared();
     direct_.reset();
+    spare_.reset();
     keys_.clear();
     serverTransactions_ = false;
     SQLHDBC dbc = dbcOf(dbc_);
@@ -931,11 +932,18 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
         });
         return;
     }
-    auto st = std::make_unique<odbc::Statement>(dbcOf(dbc_));
+    std::unique_ptr<odbc::Statement> st;
+    if (params.isEmpty() && spare_) {
+        st = std::move(spare_);
+        if (commandTimeout_ != spareTimeout_)
+            SQLSetStmtAttr(st->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(std::max(commandTimeout_, 0))), 0);
+    } else {
+        st = std::make_unique<odbc::Statement>(dbcOf(dbc_));
+        if (commandTimeout_ > 0)
+            SQLSetStmtAttr(st->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+        prepareForFetch(st->handle());
+    }
     const SQLHSTMT h = st->handle();
-    if (commandTimeout_ > 0)
-        SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
-    prepareForFetch(h);
     if (!noted) noteStatement(sql);
     QByteArray q = sent.toUtf8();
     ParamBinder binder;
@@ -954,12 +962,19 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
     if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
     try {
         // An error of a block read later is this connection's when its reader reports it.
-        fetchResult(std::move(st), store, this, [self = weak_from_this()](const AdoError& e) {
+        std::unique_ptr<odbc::Statement> back = fetchResult(std::move(st), store, this, [self = weak_from_this()](const AdoError& e) {
             if (auto cn = self.lock()) {
                 cn->errors_ = e.errors();
                 if (e.connectionLost()) cn->lost_ = true;
             }
         });
+        // One result read whole on a handle of its own (no values bound to it): its handle,
+        // closed, serves the next read, as allocating one costs the driver more than a small read.
+        if (back && params.isEmpty() && SQLMoreResults(h) == SQL_NO_DATA) {
+            back->closeCursor();
+            spare_ = std::move(back);
+            spareTimeout_ = std::max(commandTimeout_, 0);
+        }
     } catch (const AdoError& e) {
         errors_ = e.errors();
         if (e.connectionLost()) lost_ = true;

@@ -709,22 +709,25 @@ void fetchResult(SQLHSTMT h, RecordStore& store, KeptBinding* keep) {
     ++store.generation;
 }
 
-void fetchResult(std::unique_ptr<odbc::Statement> stmt, RecordStore& store, const void* owner,
-                 std::function<void(const AdoError&)> failed) {
+std::unique_ptr<odbc::Statement> fetchResult(std::unique_ptr<odbc::Statement> stmt, RecordStore& store, const void* owner,
+                                             std::function<void(const AdoError&)> failed) {
     const SQLHSTMT h = stmt->handle();
     const SQLLEN expected = rowCount(h);
     auto fetch = std::make_unique<BlockFetch>(h, store, false, expected);
     reserveRows(store, expected);
     if (!store.readOnAfterFirstBlock || !fetch->pipelined()) {
         fetch->readAll();
+        fetch.reset();
         ++store.generation;
-        return;
+        return stmt;
     }
     if (!fetch->next()) {
+        fetch.reset();
         ++store.generation;
-        return;
+        return stmt;
     }
     store.inFlight = std::make_shared<RowsInFlight>(std::move(stmt), std::move(fetch), store, owner, std::move(failed));
+    return nullptr;
 }
 
 // --- the rest of a result read on a thread of its own ---

@@ -29,9 +29,10 @@ class RowsInFlight;
 // The same for a statement the store may keep: with store.readOnAfterFirstBlock and a large
 // result, returns once the first block is stored and leaves the rest to store.inFlight, which
 // then owns the statement; `owner` (the connection) finishes it before its next use of the
-// driver, and `failed` hears of an error of a later block when it is reported.
-void fetchResult(std::unique_ptr<odbc::Statement> stmt, RecordStore& store, const void* owner,
-                 std::function<void(const AdoError&)> failed);
+// driver, and `failed` hears of an error of a later block when it is reported. Gives the
+// statement back when every row was read here (its columns unbound), null when it went.
+std::unique_ptr<odbc::Statement> fetchResult(std::unique_ptr<odbc::Statement> stmt, RecordStore& store, const void* owner,
+                                             std::function<void(const AdoError&)> failed);
 // "[-]H+:MM:SS[.ffffff]" as micro-seconds.
 std::int64_t parseTime(const char* s, std::ptrdiff_t n);
 // A decimal as the server sends it ("-123.45"), of up to 18 digits: its digits as one integer
