@@ -47,7 +47,6 @@ struct ColumnHead {
     std::string name;
     SQLSMALLINT type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    bool operator==(const ColumnHead&) const = default;
 };
 
 std::vector<ColumnHead> columnHeads(SQLHSTMT h, SQLSMALLINT cols) {
@@ -61,6 +60,21 @@ std::vector<ColumnHead> columnHeads(SQLHSTMT h, SQLSMALLINT cols) {
         x.name = reinterpret_cast<const char*>(name);
     }
     return heads;
+}
+
+// Whether this run's columns are told as `kept` (nullability too), asked without their names:
+// the client library gives a prepared statement's result under the names it was prepared with,
+// so a run's names are always the kept ones and copying them out is work for nothing.
+bool sameHeads(SQLHSTMT h, SQLSMALLINT cols, const std::vector<ColumnHead>& kept) {
+    if (kept.empty() || std::size_t(std::max<SQLSMALLINT>(cols, 0)) != kept.size()) return false;
+    for (SQLSMALLINT c = 0; c < cols; ++c) {
+        ColumnHead x;
+        if (!SQL_SUCCEEDED(SQLDescribeCol(h, SQLUSMALLINT(c + 1), nullptr, 0, nullptr, &x.type, &x.size, &x.digits, &x.nullable)))
+            return false;
+        const ColumnHead& k = kept[std::size_t(c)];
+        if (x.type != k.type || x.size != k.size || x.digits != k.digits || x.nullable != k.nullable) return false;
+    }
+    return true;
 }
 
 // Heads told alike but for nullability, which the server may tell otherwise from one run to
@@ -90,6 +104,13 @@ struct Connection::Prepared {
     KeptBinding binding;
     ParamBinder values;   // bound to the statement as its last run left them
     std::unique_ptr<odbc::Statement> stmt;
+    int timeout = 0;      // the statement's time limit as last set (the driver's default at first)
+    // The statement attribute stays as set between runs: set again only when the limit changed.
+    void limitTime(int seconds) {
+        if (seconds <= 0 || seconds == timeout) return;
+        SQLSetStmtAttr(stmt->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
+        timeout = seconds;
+    }
 };
 
 namespace {
@@ -123,6 +144,10 @@ void keepingErrors(QList<ErrorItem>& errors, F&& f) {
 // blocks, as it takes a driver's row arrays. Each of a backup's readers holds one: blocks of
 // 1,024 rows cost its five readers 1.2 MB more at their peak, and no time.
 constexpr std::size_t StreamBlockRows = 256;
+
+// The most a kept read's result may take and stay with the client library until the
+// statement's next run.
+constexpr std::size_t KeptResultBytes = 256 << 10;
 
 void appendText(std::vector<char>& out, const QByteArray& b) { out.assign(b.constBegin(), b.constEnd()); }
 
@@ -682,6 +707,7 @@ void Connection::Close() {
     twin_.reset();
     freePrepared();
     direct_.reset();
+    spare_.reset();
     keys_.clear();
     serverTransactions_ = false;
     SQLHDBC dbc = dbcOf(dbc_);
@@ -906,11 +932,18 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
         });
         return;
     }
-    auto st = std::make_unique<odbc::Statement>(dbcOf(dbc_));
+    std::unique_ptr<odbc::Statement> st;
+    if (params.isEmpty() && spare_) {
+        st = std::move(spare_);
+        if (commandTimeout_ != spareTimeout_)
+            SQLSetStmtAttr(st->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(std::max(commandTimeout_, 0))), 0);
+    } else {
+        st = std::make_unique<odbc::Statement>(dbcOf(dbc_));
+        if (commandTimeout_ > 0)
+            SQLSetStmtAttr(st->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+        prepareForFetch(st->handle());
+    }
     const SQLHSTMT h = st->handle();
-    if (commandTimeout_ > 0)
-        SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
-    prepareForFetch(h);
     if (!noted) noteStatement(sql);
     QByteArray q = sent.toUtf8();
     ParamBinder binder;
@@ -929,12 +962,19 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
     if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
     try {
         // An error of a block read later is this connection's when its reader reports it.
-        fetchResult(std::move(st), store, this, [self = weak_from_this()](const AdoError& e) {
+        std::unique_ptr<odbc::Statement> back = fetchResult(std::move(st), store, this, [self = weak_from_this()](const AdoError& e) {
             if (auto cn = self.lock()) {
                 cn->errors_ = e.errors();
                 if (e.connectionLost()) cn->lost_ = true;
             }
         });
+        // One result read whole on a handle of its own (no values bound to it): its handle,
+        // closed, serves the next read, as allocating one costs the driver more than a small read.
+        if (back && params.isEmpty() && SQLMoreResults(h) == SQL_NO_DATA) {
+            back->closeCursor();
+            spare_ = std::move(back);
+            spareTimeout_ = std::max(commandTimeout_, 0);
+        }
     } catch (const AdoError& e) {
         errors_ = e.errors();
         if (e.connectionLost()) lost_ = true;
@@ -1128,8 +1168,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
     for (bool first = true;; first = false) {
         Prepared* kept = preparedFor(sent, true);
         SQLHSTMT h = kept->stmt->handle();
-        if (commandTimeout_ > 0)
-            SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+        kept->limitTime(commandTimeout_);
         // The cursor goes whatever happens: the statement serves the next call, which binds
         // again only the values that changed.
         const auto cerrar = [h] { SQLFreeStmt(h, SQL_CLOSE); };
@@ -1143,8 +1182,9 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
             SQLNumResultCols(h, &cols);
             if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
             // Fields are described in full once per kept statement, and again when its columns change.
-            std::vector<ColumnHead> heads = columnHeads(h, cols);
-            const bool known = !heads.empty() && heads == kept->heads;
+            const bool known = sameHeads(h, cols, kept->heads);
+            std::vector<ColumnHead> heads;
+            if (!known) heads = columnHeads(h, cols);
             stale = !known && !heads.empty() && !kept->heads.empty() && !sameTypes(heads, kept->heads);
             if (stale && first && repeatableRead(sql)) {
                 cerrar();
@@ -1170,7 +1210,11 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
             if (e.connectionLost()) lost_ = true;
             throw;
         }
-        cerrar();
+        // A small result read to its end is ended by asking for the next one (there is none):
+        // the driver then keeps its columns' records for the next run, where a close frees what
+        // the next run makes again, at about the cost of the run itself. Any other is closed, so
+        // that the client library lets go of its rows.
+        if (stale || !kept->binding.bound || store->memoryBytes() > KeptResultBytes || SQLMoreResults(h) != SQL_NO_DATA) cerrar();
         // Its names may be the old ones: the next call prepares it again.
         if (stale) forgetPrepared(kept);
         return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
@@ -1187,8 +1231,7 @@ long long Connection::executePrepared(const QString& sql, const QList<ParamValue
     for (bool first = true;; first = false) {
         Prepared* kept = preparedFor(sql, false);
         SQLHSTMT h = kept->stmt->handle();
-        if (commandTimeout_ > 0)
-            SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+        kept->limitTime(commandTimeout_);
         try {
             kept->values.bind(h, params);
         } catch (const AdoError& e) {

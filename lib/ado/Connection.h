@@ -231,6 +231,10 @@ private:
     std::unique_ptr<odbc::Statement> direct_;
     bool directRows_ = false;
     int directTimeout_ = 0;
+    // A read's handle (a static cursor, the timeout it was last given) whose rows were all read
+    // serves the next read the same way.
+    std::unique_ptr<odbc::Statement> spare_;
+    int spareTimeout_ = 0;
     QHash<QString, std::shared_ptr<const RecordStore>> keys_;
     bool serverTransactions_ = false;   // COMMIT as one round trip (the MySQL family)
     QString localFile_;

@@ -124,8 +124,11 @@ FieldInfo describeColumn(SQLHSTMT h, SQLUSMALLINT c) {
     odbc::check(rc, SQL_HANDLE_STMT, h, QStringLiteral("describe"));
     FieldInfo f;
     f.name = QString::fromUtf8(reinterpret_cast<char*>(name));
-    const bool isUnsigned = colAttr(h, c, SQL_DESC_UNSIGNED) == SQL_TRUE;
-    const SQLLEN octets = colAttr(h, c, SQL_DESC_OCTET_LENGTH);
+    // Each attribute is a call through the driver manager into the driver: only those the
+    // column's type reads are asked (the sign of whole numbers, auto-increment of the numbers
+    // that can take it, the octet length of a text told without a size).
+    const bool whole = sqlType == SQL_TINYINT || sqlType == SQL_SMALLINT || sqlType == SQL_INTEGER || sqlType == SQL_BIGINT;
+    const bool isUnsigned = whole && colAttr(h, c, SQL_DESC_UNSIGNED) == SQL_TRUE;
     bool fixed = true;
     bool isLong = false;
     switch (sqlType) {
@@ -154,7 +157,7 @@ FieldInfo describeColumn(SQLHSTMT h, SQLUSMALLINT c) {
         f.type = adVarChar; f.definedSize = qint64(size); fixed = false; break;
     }
     if (f.definedSize > INT32_MAX) f.definedSize = INT32_MAX;
-    if (isTextType(f.type) && f.definedSize <= 0) f.definedSize = std::max<qint64>(octets, 255);
+    if (isTextType(f.type) && f.definedSize <= 0) f.definedSize = std::max<qint64>(colAttr(h, c, SQL_DESC_OCTET_LENGTH), 255);
     f.storage = storageFor(f.type);
     if (nullable != SQL_NO_NULLS) f.attributes |= adFldIsNullable | adFldMayBeNull;
     if (fixed) f.attributes |= adFldFixed;
@@ -162,7 +165,8 @@ FieldInfo describeColumn(SQLHSTMT h, SQLUSMALLINT c) {
     f.baseTable = colText(h, c, SQL_DESC_BASE_TABLE_NAME);
     f.baseColumn = colText(h, c, SQL_DESC_BASE_COLUMN_NAME);
     f.baseCatalog = colText(h, c, SQL_DESC_CATALOG_NAME);
-    f.autoIncrement = colAttr(h, c, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE;
+    f.autoIncrement = (whole || sqlType == SQL_REAL || sqlType == SQL_FLOAT || sqlType == SQL_DOUBLE) &&
+                      colAttr(h, c, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE;
     f.attributes |= f.baseColumn.isEmpty() ? adFldUnknownUpdatable : adFldUpdatable;
     return f;
 }
@@ -234,8 +238,8 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
             arraySize_ = keep->arraySize;
             keep->bound = false;
             keep_ = keep;
-            SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
-            SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0);
+            // The statement still points at the kept row count and statuses (a vector's move keeps its data).
+            fetchedAt_ = &keep->fetched;
             return;
         }
     }
@@ -294,10 +298,11 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
         keep->storedBytes = storedBytes;
     }
     rowStatus_.resize(arraySize_);
+    if (keep_) fetchedAt_ = &keep->fetched;
     SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     odbc::check(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize_), 0),
                 SQL_HANDLE_STMT, h, QStringLiteral("block"));
-    SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
+    SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, fetchedAt_, 0);
     SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0);
     if (pipelined_ && !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_OFFSET_PTR, &bindOffset_, 0))) pipelined_ = false;
     for (Binding& x : b_) {
@@ -371,10 +376,8 @@ private:
 
 BlockFetch::~BlockFetch() {
     if (pipelined_) SQLSetStmtAttr(h_, SQL_ATTR_ROW_BIND_OFFSET_PTR, nullptr, 0);
-    SQLSetStmtAttr(h_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-    SQLSetStmtAttr(h_, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
     if (keep_) {
-        // Still bound to these buffers: the statement's next run reads there.
+        // Still bound to these buffers, row count and statuses: the statement's next run reads there.
         keep_->columns = std::move(b_);
         keep_->buffers = std::move(buffers_);
         keep_->rowStatus = std::move(rowStatus_);
@@ -383,6 +386,8 @@ BlockFetch::~BlockFetch() {
         keep_->bound = true;
         return;
     }
+    SQLSetStmtAttr(h_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttr(h_, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
     SQLFreeStmt(h_, SQL_UNBIND);
     SQLSetStmtAttr(h_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
 }
@@ -396,7 +401,7 @@ bool BlockFetch::fetchBlock(Block& b) {
         return false;
     }
     if (!SQL_SUCCEEDED(rc)) odbc::fail(SQL_HANDLE_STMT, h_, QStringLiteral("fetch"));
-    b.rows = fetched_;
+    b.rows = *fetchedAt_;
     for (SQLULEN r = 0; r < b.rows; ++r)
         if (rowStatus_[r] == SQL_ROW_ERROR) odbc::fail(SQL_HANDLE_STMT, h_, QStringLiteral("fetch row"));
     b.start = nextRow_;
@@ -704,22 +709,25 @@ void fetchResult(SQLHSTMT h, RecordStore& store, KeptBinding* keep) {
     ++store.generation;
 }
 
-void fetchResult(std::unique_ptr<odbc::Statement> stmt, RecordStore& store, const void* owner,
-                 std::function<void(const AdoError&)> failed) {
+std::unique_ptr<odbc::Statement> fetchResult(std::unique_ptr<odbc::Statement> stmt, RecordStore& store, const void* owner,
+                                             std::function<void(const AdoError&)> failed) {
     const SQLHSTMT h = stmt->handle();
     const SQLLEN expected = rowCount(h);
     auto fetch = std::make_unique<BlockFetch>(h, store, false, expected);
     reserveRows(store, expected);
     if (!store.readOnAfterFirstBlock || !fetch->pipelined()) {
         fetch->readAll();
+        fetch.reset();
         ++store.generation;
-        return;
+        return stmt;
     }
     if (!fetch->next()) {
+        fetch.reset();
         ++store.generation;
-        return;
+        return stmt;
     }
     store.inFlight = std::make_shared<RowsInFlight>(std::move(stmt), std::move(fetch), store, owner, std::move(failed));
+    return nullptr;
 }
 
 // --- the rest of a result read on a thread of its own ---

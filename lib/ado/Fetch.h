@@ -29,9 +29,10 @@ class RowsInFlight;
 // The same for a statement the store may keep: with store.readOnAfterFirstBlock and a large
 // result, returns once the first block is stored and leaves the rest to store.inFlight, which
 // then owns the statement; `owner` (the connection) finishes it before its next use of the
-// driver, and `failed` hears of an error of a later block when it is reported.
-void fetchResult(std::unique_ptr<odbc::Statement> stmt, RecordStore& store, const void* owner,
-                 std::function<void(const AdoError&)> failed);
+// driver, and `failed` hears of an error of a later block when it is reported. Gives the
+// statement back when every row was read here (its columns unbound), null when it went.
+std::unique_ptr<odbc::Statement> fetchResult(std::unique_ptr<odbc::Statement> stmt, RecordStore& store, const void* owner,
+                                             std::function<void(const AdoError&)> failed);
 // "[-]H+:MM:SS[.ffffff]" as micro-seconds.
 std::int64_t parseTime(const char* s, std::ptrdiff_t n);
 // A decimal as the server sends it ("-123.45"), of up to 18 digits: its digits as one integer
@@ -171,6 +172,7 @@ private:
     SQLLEN bindOffset_ = 0;
     SQLULEN arraySize_ = 1;
     SQLULEN fetched_ = 0;
+    SQLULEN* fetchedAt_ = &fetched_;   // where the driver writes a block's row count
     std::vector<SQLUSMALLINT> rowStatus_;
     SQLSMALLINT orientation_ = SQL_FETCH_NEXT;
     SQLLEN nextRow_ = 1;
@@ -193,6 +195,8 @@ struct KeptBinding {
     std::size_t rowBytes = 0;      // a row in the buffers
     std::size_t storedBytes = 0;   // a row in the store at least
     std::vector<SQLUSMALLINT> rowStatus;
+    // The statement's rows-fetched and row-status pointers stay on these between runs.
+    SQLULEN fetched = 0;
     void clear() { *this = KeptBinding(); }
 };
 

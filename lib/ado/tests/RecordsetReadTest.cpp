@@ -197,6 +197,29 @@ TEST_F(RecordsetReadTest, AStreamReadsWhatTheDriverReads) {
     }
 }
 
+// A kept read run again and again with results of changing sizes (none, one, more than its kept
+// buffers hold, a result of several blocks, few again) gives each run its own rows, every value
+// as a plain read of the same statement gives it: the rows a block holds and their statuses are
+// where the run before left them bound.
+TEST_F(RecordsetReadTest, AKeptReadGivesEachRunItsOwnRows) {
+    auto cn = openConnection(db().connectionString());
+    const QString cuerpo = QStringLiteral(
+        "SELECT seq, CONCAT('v', seq, REPEAT('ñ', seq % 7)) AS t, IF(seq % 3 = 0, NULL, seq / 4) AS d, "
+        "IF(seq % 2 = 0, NULL, x'00FF') AS b, DATE('2024-01-01') + INTERVAL seq DAY AS f FROM seq_1_to_5000 WHERE seq <= %1 ORDER BY seq");
+    const QString kept = cuerpo.arg(QStringLiteral("?"));
+    for (const int n : {1, 0, 3, 40, 2, 5000, 1, 17, 16}) {
+        SCOPED_TRACE(n);
+        auto a = openRs(cn, cuerpo.arg(n));
+        auto b = cn->OpenPrepared(kept, {ParamValue::of(Variant(n))});
+        ASSERT_EQ(b->RecordCount(), n);
+        ASSERT_EQ(a->RecordCount(), n);
+        for (; !a->isEOF(); a->MoveNext(), b->MoveNext())
+            for (int i = 0; i < a->Fields().Count(); ++i)
+                ASSERT_EQ(exactly(a->Fields()[i].Value()), exactly(b->Fields()[i].Value()))
+                    << a->Fields()[i].Name().toStdString() << " of row " << a->AbsolutePosition();
+    }
+}
+
 TEST_F(RecordsetReadTest, LongValuesOfManyRowsComeBackWhole) {
     auto& raw = db().raw();
     raw.exec(QStringLiteral("CREATE TABLE largos (id INT PRIMARY KEY, t MEDIUMTEXT, b MEDIUMBLOB)"));
