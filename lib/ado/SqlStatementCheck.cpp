@@ -2,7 +2,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "SqlLexer.h"
@@ -340,7 +339,7 @@ std::optional<SqlDerivedRead> sqlDerivedRead(QStringView statement, bool liftOrd
             o.descending = p[e - 1].word("DESC");
             --n;
         }
-        const auto single = [&](const std::function<bool(const SelectColumn&)>& es) -> bool {
+        const auto single = [&](const auto& es) {
             const SelectColumn* found = nullptr;
             for (const SelectColumn& c : columns) {
                 if (!es(c)) continue;

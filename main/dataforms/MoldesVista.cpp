@@ -147,6 +147,10 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
     const bool preparadas = !primera.valores.isEmpty() && !segunda.valores.isEmpty();
     const QString& a = preparadas ? primera.sql : primera.escrita;
     const QString& b = preparadas ? segunda.sql : segunda.escrita;
+    // Refused by the server, a pair stays apart whatever its values: a text with its code
+    // written in is new for each code.
+    const QString pareja = primera.plantilla + QChar(0x1f) + segunda.plantilla;
+    if (separadas_.contains(pareja)) return std::nullopt;
     const QString clave = a + QChar(0x1f) + b;
     auto it = juntas_.constFind(clave);
     if (it == juntas_.constEnd()) {
@@ -186,7 +190,7 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
         // A server that cannot read the two together (an older one, a view's column named as
         // ours) is not asked again from this window; any other failure is each view's own.
         static constexpr int kNoLasLee[] = {1052, 1054, 1060, 1064, 1235};
-        if (std::find(std::begin(kNoLasLee), std::end(kNoLasLee), e.nativeError()) != std::end(kNoLasLee)) juntas_[clave].clear();
+        if (std::find(std::begin(kNoLasLee), std::end(kNoLasLee), e.nativeError()) != std::end(kNoLasLee)) separadas_.insert(pareja);
         return std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -5,6 +5,7 @@
 // no generation). A view the kept text cannot stand for is generated every time.
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -61,6 +62,8 @@ private:
     QHash<QString, Molde> moldes_;
     // The statement two reads' texts make together; empty: they cannot be read together.
     QHash<QString, QString> juntas_;
+    // The definitions' pairs the server could not read together.
+    QSet<QString> separadas_;
 };
 
 }  // namespace telvar::dataforms

@@ -761,6 +761,9 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
     });
     // A column of the name the read together gives its own: the server cannot read them together.
     definir("99ExisMarca", QString(existencias).replace("e.CodProducto FROM", "e.CodProducto, 1 AS telvar_fila_segunda FROM"));
+    definir("99ExisMarcaPregunta", QString(existencias)
+                                       .replace("e.CodProducto FROM", "e.CodProducto, 1 AS telvar_fila_segunda FROM")
+                                       .replace("GROUP BY", "AND '?' <> '' GROUP BY"));
     dataforms::NuevaVistasAPP();
 
     struct Caso {
@@ -786,6 +789,7 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
         {"99ExisVariable", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 1},
         {"99ExisOtra", "GEN001", EstadoConsulta::Encontrado, {"-"}, 1, 3},
         {"99ExisMarca", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 3},
+        {"99ExisMarcaPregunta", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 3},
         {"99ExisAceptada", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 2},
     };
     const auto filas = [](const ExistenciasConsulta& e) {
@@ -847,6 +851,12 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
     EXPECT_TRUE(otraVez.Buscar(QStringLiteral("GEN001")).Encontrado());
     EXPECT_EQ(otraVez.Existencias(QStringLiteral("GEN001"), 1).filas, 2);
     EXPECT_EQ(enviadas.size(), 2);
+    // Nor for another code when the texts go with their code written in.
+    const ConsultaProducto otroCodigo = consultaDe("99ExisMarcaPregunta", &guardados);
+    enviadas.clear();
+    EXPECT_TRUE(otroCodigo.Buscar(QStringLiteral("GEN002")).Encontrado());
+    EXPECT_TRUE(otroCodigo.Existencias(QStringLiteral("GEN002"), 1).rs);
+    EXPECT_EQ(enviadas.size(), 2) << enviadas.join("\n").toStdString();
     EXPECT_EQ(Dato("SELECT COUNT(*) FROM telvar_escrito"), "0");
     ado::RecordsetPtr variable = ed->OpenRS(QStringLiteral("SELECT IFNULL(@telvar_puesta, 'ninguna')"));
     ASSERT_TRUE(variable);
