@@ -99,6 +99,9 @@ void Recordset::setSource(const QString& source) {
 
 void Recordset::setActiveConnection(ConnectionPtr connection) {
     if (editMode_ != adEditNone && connection != conn_) raise(adErrIllegalOperation, QStringLiteral("edición en curso"));
+    // Leaving its connection, it finds its keys while it can: a detached result saved or
+    // copied still marks them, and writes back by them once attached again.
+    if (!connection && conn_ && store_) needKey();
     conn_ = std::move(connection);
 }
 

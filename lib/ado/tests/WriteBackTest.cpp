@@ -161,6 +161,8 @@ TEST_F(WriteBackTest, ADetachedRecordsetSavesAfterReconnecting) {
     auto rs = openRs(cn_, QStringLiteral("SELECT id, nombre, cupo, alta FROM cli ORDER BY id"), adLockBatchOptimistic);
     rs->setActiveConnection(nullptr);
     cn_->Close();
+    // Its keys were found as it left the connection.
+    EXPECT_TRUE(rs->Fields()["id"].Attributes() & adFldKeyColumn);
     rs->Fields()["cupo"].setValue(Variant(QStringLiteral("12345678.91")));
     rs->Fields()["alta"].setValue(Variant::fromDate(VbDate::join(DateParts{2024, 12, 31, 23, 59, 59})));
     rs->Update();
