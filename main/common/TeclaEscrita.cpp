@@ -1,5 +1,6 @@
 #include "TeclaEscrita.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -18,13 +19,35 @@ QString Caracter(const QLineEdit* caja, const QKeyEvent* k) {
     return t;
 }
 
+// The box's shortcut check of a key it does not type (Enter, a function key, a modifier alone)
+// finds no standard shortcut after matching all of them; its answer depends on the key, its
+// modifiers and the box's mode alone, so a plain box is asked once for each and told the same
+// answer afterwards.
+bool ComoLaCaja(QLineEdit* caja, QKeyEvent* k) {
+    if (caja->metaObject() != &QLineEdit::staticMetaObject) return false;
+    static QHash<quint64, bool> respuestas;  // widgets live on the main thread alone
+    const quint64 clave = quint64(quint32(k->key())) << 32 | quint64(quint32(k->modifiers()) >> 24) << 8 |
+                          quint64(caja->echoMode()) << 1 | quint64(caja->isReadOnly());
+    auto it = respuestas.constFind(clave);
+    if (it == respuestas.constEnd()) {
+        QKeyEvent copia(QEvent::ShortcutOverride, k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
+                        k->nativeModifiers(), k->text(), k->isAutoRepeat(), k->count());
+        copia.ignore();
+        static_cast<QObject*>(caja)->event(&copia);
+        it = respuestas.insert(clave, copia.isAccepted());
+    }
+    // The box only ever accepts: a key it leaves goes on to its parents as it came.
+    if (*it) k->accept();
+    return true;
+}
+
 } // namespace
 
 bool EscribirTecla(QLineEdit* caja, QEvent* e, bool mayusculas) {
     if (!caja || (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride)) return false;
     auto* k = static_cast<QKeyEvent*>(e);
     const QString t = Caracter(caja, k);
-    if (t.isEmpty()) return false;
+    if (t.isEmpty()) return e->type() == QEvent::ShortcutOverride && k->key() >= Qt::Key_Escape && ComoLaCaja(caja, k);
     if (e->type() == QEvent::ShortcutOverride) {
         // As the box decides: with another modifier (AltGr's among them) a window shortcut may take it.
         const Qt::KeyboardModifiers m = k->modifiers();

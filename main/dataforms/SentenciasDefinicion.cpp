@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QSet>
 
 #include "Ask.h"
@@ -78,7 +79,16 @@ QString SentenciasDefinicion::DefinicionTabla() {
                           ") ENGINE=InnoDB");
 }
 
-bool SentenciasDefinicion::DelPrograma(const QString& plantilla) { return delPrograma().contains(formaNormal(plantilla)); }
+bool SentenciasDefinicion::DelPrograma(const QString& plantilla) {
+    // A lookup asks this of the same few texts at every scan, and lowering a text's code was
+    // most of the answer: it is kept for each text.
+    thread_local QHash<QString, bool> vistas;
+    if (const auto it = vistas.constFind(plantilla); it != vistas.constEnd()) return *it;
+    if (vistas.size() >= 256) vistas.clear();
+    const bool propia = delPrograma().contains(formaNormal(plantilla));
+    vistas.insert(plantilla, propia);
+    return propia;
+}
 
 QString SentenciasDefinicion::Huella(const QString& plantilla) {
     return QString::fromLatin1(QCryptographicHash::hash(formaNormal(plantilla).toUtf8(), QCryptographicHash::Sha256).toHex().toUpper());

@@ -137,3 +137,40 @@ TEST(TeclaEscritaTest, ATextPutInLeavesTheBoxAsSettingItDoes) {
         EXPECT_EQ(puesta.isRedoAvailable(), fijada.isRedoAvailable());
     }
 }
+
+TEST(TeclaEscritaTest, AKeyItDoesNotTypeGoesToAWindowShortcutAsWithoutTheFilter) {
+    // Enter, function keys and moves, in an editable and a read-only box, twice each (the second
+    // from the answer kept): a window shortcut on the key fires exactly when it does for a box
+    // without the filter.
+    const QKeySequence teclas[] = {QKeySequence(Qt::Key_F3), QKeySequence(Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_F5),
+                                   QKeySequence(Qt::Key_Home), QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Left)};
+    for (const bool soloLectura : {false, true})
+        for (const QKeySequence& s : teclas) {
+            SCOPED_TRACE(s.toString().toStdString() + (soloLectura ? " read-only" : ""));
+            int veces[2] = {0, 0};
+            for (const bool filtrada : {false, true}) {
+                QWidget ventana;
+                auto* caja = new QLineEdit(QStringLiteral("abc"), &ventana);
+                caja->setReadOnly(soloLectura);
+                caja->setCursorPosition(1);
+                auto* a = new QAction(&ventana);
+                a->setShortcut(s);
+                QObject::connect(a, &QAction::triggered, [&] { ++veces[filtrada]; });
+                ventana.addAction(a);
+                Filtro f;
+                f.caja = caja;
+                if (filtrada) caja->installEventFilter(&f);
+                ventana.show();
+                caja->setFocus();
+                QApplication::setActiveWindow(&ventana);
+                for (int i = 0; i < 2; ++i) QTest::keyClick(caja, Qt::Key(s[0].key()), s[0].keyboardModifiers());
+            }
+            EXPECT_EQ(veces[1], veces[0]);
+            if (s == QKeySequence(Qt::Key_F3)) {
+                EXPECT_EQ(veces[0], 2);
+            }
+            if (s == QKeySequence(Qt::Key_Home)) {
+                EXPECT_EQ(veces[0], 0);
+            }
+        }
+}
