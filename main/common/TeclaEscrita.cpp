@@ -24,7 +24,7 @@ QString Caracter(const QLineEdit* caja, const QKeyEvent* k) {
 // modifiers and the box's mode alone, so a plain box is asked once for each and told the same
 // answer afterwards.
 bool ComoLaCaja(QLineEdit* caja, QKeyEvent* k) {
-    if (caja->metaObject() != &QLineEdit::staticMetaObject) return false;
+    if (caja->metaObject() != &QLineEdit::staticMetaObject || caja->completer()) return false;
     static QHash<quint64, bool> respuestas;  // widgets live on the main thread alone
     const quint64 clave = quint64(quint32(k->key())) << 32 | quint64(quint32(k->modifiers()) >> 24) << 8 |
                           quint64(caja->echoMode()) << 1 | quint64(caja->isReadOnly());
