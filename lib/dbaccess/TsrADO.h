@@ -229,9 +229,11 @@ public:
     // caller's own that commits by itself (outside a transaction): its columns telvar_impide and
     // telvar_numero_0, 1... in the pedidos' order, each evaluated once whatever rows the read
     // gives. nullopt where the take cannot go in a read (a transaction open, a database without
-    // the counters' functions, a type that cannot number): the caller takes them apart.
+    // the counters' functions, a type that cannot number): the caller takes them apart. With
+    // `enFila` the impediment is a derived table of exactly one row, its answer in column i, whose
+    // other columns a count (cuantosLeidos) may name as g.<column>: what both need is read once.
     std::optional<SentenciaLigada> TomaEnLectura(const std::vector<PedidoNumero>& pedidos,
-                                                 const SentenciaLigada& impedimento) const;
+                                                 const SentenciaLigada& impedimento, bool enFila = false) const;
     // The numbers a read with TomaEnLectura's table took (its current row): empty when the
     // impediment answered (`impedido` holds it) or a number was not given.
     std::vector<NumeroTomado> NumerosLeidos(ado::Recordset& rs, const std::vector<PedidoNumero>& pedidos,

@@ -271,9 +271,9 @@ namespace {
 // The select list of a take of several numbers in one statement, in the order given, and its
 // FROM with the impediment: the impediment's column first, a number's column holding its
 // function only while the impediment answers NULL. `nombradas` names the columns for a read
-// that joins them.
+// that joins them. An impediment `enFila` is a derived table of one row (its answer in column i).
 QString ColumnasToma(const std::vector<TsrADO::Contador>& contadores, const TsrADO::SentenciaLigada* impedimento,
-                     bool nombradas, QList<ado::ParamValue>& valores) {
+                     bool nombradas, QList<ado::ParamValue>& valores, bool enFila = false) {
     QString sql = impedimento ? QStringLiteral("g.i") + (nombradas ? QStringLiteral(" AS telvar_impide") : QString()) : QString();
     for (size_t i = 0; i < contadores.size(); ++i) {
         sql += (i || impedimento ? QStringLiteral(", ") : QString()) +
@@ -283,7 +283,8 @@ QString ColumnasToma(const std::vector<TsrADO::Contador>& contadores, const TsrA
         valores << contadores[i].valoresFuncion;
     }
     if (impedimento) {
-        sql += QStringLiteral(" FROM (SELECT (") + impedimento->sql + QStringLiteral(") AS i) g");
+        sql += enFila ? QStringLiteral(" FROM (") + impedimento->sql + QStringLiteral(") g")
+                      : QStringLiteral(" FROM (SELECT (") + impedimento->sql + QStringLiteral(") AS i) g");
         valores << impedimento->valores;
     }
     return sql;
@@ -292,7 +293,7 @@ QString ColumnasToma(const std::vector<TsrADO::Contador>& contadores, const TsrA
 }  // namespace
 
 std::optional<TsrADO::SentenciaLigada> TsrADO::TomaEnLectura(const std::vector<PedidoNumero>& pedidos,
-                                                            const SentenciaLigada& impedimento) const {
+                                                            const SentenciaLigada& impedimento, bool enFila) const {
     if (transaccion_ || !cn_ || sinFuncionesContador_.lock() == cn_ || pedidos.empty()) return std::nullopt;
     std::vector<Contador> contadores;
     for (const PedidoNumero& p : pedidos) {
@@ -311,7 +312,8 @@ std::optional<TsrADO::SentenciaLigada> TsrADO::TomaEnLectura(const std::vector<P
     }
     // LIMIT keeps the table from being merged into the read: materialized, it is evaluated once.
     SentenciaLigada toma;
-    toma.sql = QStringLiteral("(SELECT ") + ColumnasToma(contadores, &impedimento, true, toma.valores) + QStringLiteral(" LIMIT 1)");
+    toma.sql = QStringLiteral("(SELECT ") + ColumnasToma(contadores, &impedimento, true, toma.valores, enFila) +
+               QStringLiteral(" LIMIT 1)");
     return toma;
 }
 

@@ -73,7 +73,7 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     // comes too, for the credit check, and each line's stock here for the products the window
     // shows (NULL for a product it does not: a line changed since, read apart).
     QString existencia;
-    QList<ado::ParamValue> valores{ado::ParamValue::of(Variant(Sesion().puesto))};
+    QList<ado::ParamValue> valores;
     const std::vector<documents::LecturaExistencia> lecturas = host_.ExistenciasMostradas(Sesion().puesto);
     if (!lecturas.empty()) {
         existencia = QStringLiteral("CASE i.CodProducto");
@@ -87,32 +87,33 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     // The sale's registry number, header order and lines' block come in the same statement,
     // committed by it before the save as each was alone; the block is the quotation's line count,
     // the most the stock questions can leave. A quotation the run would stop on takes nothing.
+    // The checks read the quotation and count its lines once, in one row the block's count
+    // comes from too: each subquery costs the server more than the rows it reads.
     numeros_.clear();
-    const QString kLineas = QStringLiteral("SELECT COUNT(*) FROM itemssalidas c WHERE c.DocRelacionado = ?");
     const std::vector<dbaccess::TsrADO::PedidoNumero> pedidos{
         {QStringLiteral("documentos")},
         {QStringLiteral("documentossalida")},
-        {QStringLiteral("itemssalidas"), 1, nullptr, 0, dbaccess::TsrADO::SentenciaLigada{kLineas, {ado::ParamValue::of(Variant(id))}}}};
+        {QStringLiteral("itemssalidas"), 1, nullptr, 0, dbaccess::TsrADO::SentenciaLigada{QStringLiteral("g.lineas"), {}}}};
     const std::optional<dbaccess::TsrADO::SentenciaLigada> mes =
         dbaccess::TsrADO::ImpedimentoMes(QStringLiteral("documentossalida"), MesCodigo(FechaSesion()));
     dbaccess::TsrADO::SentenciaLigada impedimento{
-        QStringLiteral("SELECT NULLIF(IFNULL((SELECT CASE WHEN ? <> 0 AND IFNULL(q.Aprobado, 0) = 0 THEN ") +
-            ado::sqlLiteral(kMarcasLeidas[0]) +
+        QStringLiteral("SELECT CASE WHEN q.IdDocSal IS NULL THEN ") + ado::sqlLiteral(kMarcasLeidas[3]) +
+            QStringLiteral(" WHEN ? <> 0 AND IFNULL(q.Aprobado, 0) = 0 THEN ") + ado::sqlLiteral(kMarcasLeidas[0]) +
             QStringLiteral(" WHEN IFNULL(q.Sincronizado, 0) <> 0 OR IFNULL(q.IdDocOS, '') <> '' THEN ") +
-            ado::sqlLiteral(kMarcasLeidas[1]) +
-            QStringLiteral(" WHEN NOT EXISTS (SELECT 1 FROM itemssalidas c WHERE c.DocRelacionado = q.IdDocSal) THEN ") +
-            ado::sqlLiteral(kMarcasLeidas[2]) + QStringLiteral(" ELSE IFNULL((") + (mes ? mes->sql : QStringLiteral("SELECT NULL")) +
-            QStringLiteral("), '') END FROM documentossalida q WHERE q.IdDocSal = ?), ") + ado::sqlLiteral(kMarcasLeidas[3]) +
-            QStringLiteral("), '')"),
+            ado::sqlLiteral(kMarcasLeidas[1]) + QStringLiteral(" WHEN c.lineas = 0 THEN ") + ado::sqlLiteral(kMarcasLeidas[2]) +
+            QStringLiteral(" ELSE NULLIF(IFNULL((") + (mes ? mes->sql : QStringLiteral("SELECT NULL")) +
+            QStringLiteral("), ''), '') END AS i, c.lineas FROM (SELECT COUNT(*) AS lineas FROM itemssalidas c WHERE "
+                           "c.DocRelacionado = ?) c LEFT JOIN documentossalida q ON q.IdDocSal = ?"),
         {ado::ParamValue::of(Variant(Sesion().requerirApCt ? 1 : 0))}};
     if (mes) impedimento.valores << mes->valores;
-    impedimento.valores << ado::ParamValue::of(Variant(id));
-    std::optional<dbaccess::TsrADO::SentenciaLigada> toma = ed.TomaEnLectura(pedidos, impedimento);
+    impedimento.valores << ado::ParamValue::of(Variant(id)) << ado::ParamValue::of(Variant(id));
+    std::optional<dbaccess::TsrADO::SentenciaLigada> toma = ed.TomaEnLectura(pedidos, impedimento, true);
+    // The workstation and the payment form by key, joined rather than read by subqueries.
     const QString kColumnas =
         QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, IF(ISNULL(t.PorIVA), 0, t.PorIVA) "
-                       "PorIVA, p.IdProd AS ProductoLeido, t.IdTar AS TarifaLeida, (SELECT IFNULL(w.PerExNe, 0) FROM "
-                       "puestos w WHERE w.IdPuesto = ?) AS PerExNeActivo, i.IdSalida AS telvar_linea, (SELECT f.VariableFP "
-                       "FROM formaspago f WHERE f.IDFormaPago = d.FormaPago) AS telvar_tipo_forma, ") +
+                       "PorIVA, p.IdProd AS ProductoLeido, t.IdTar AS TarifaLeida, IF(w.IdPuesto IS NULL, NULL, "
+                       "IFNULL(w.PerExNe, 0)) AS PerExNeActivo, i.IdSalida AS telvar_linea, f.VariableFP AS "
+                       "telvar_tipo_forma, ") +
         existencia;
     // Of the header, the columns the run reads (each of its rows repeats them): those the sale
     // copies where the table, as its definition reads, has them; every column where the table
@@ -126,11 +127,12 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     const auto leer = [&](const dbaccess::TsrADO::SentenciaLigada* t) {
         QList<ado::ParamValue> todos = valores;
         if (t) todos << t->valores;
-        todos << ado::ParamValue::of(Variant(id));
+        todos << ado::ParamValue::of(Variant(Sesion().puesto)) << ado::ParamValue::of(Variant(id));
         return ed.AbrirPreparada(kColumnas + (t ? QStringLiteral("n.*, ") : QString()) + encabezado +
                                      QStringLiteral(" FROM documentossalida d ") +
                                      (t ? QStringLiteral("CROSS JOIN ") + t->sql + QStringLiteral(" n ") : QString()) +
-                                     QStringLiteral("LEFT JOIN ((itemssalidas i LEFT JOIN productos p ON i.CodProducto = "
+                                     QStringLiteral("LEFT JOIN puestos w ON w.IdPuesto = ? LEFT JOIN formaspago f ON "
+                                                    "f.IDFormaPago = d.FormaPago LEFT JOIN ((itemssalidas i LEFT JOIN productos p ON i.CodProducto = "
                                                     "p.IdProd) LEFT JOIN tarifas t ON p.IVA = t.IdTar) ON i.DocRelacionado = "
                                                     "d.IdDocSal WHERE d.IdDocSal = ? ORDER BY i.Orden"),
                                  todos);
