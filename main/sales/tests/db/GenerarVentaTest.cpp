@@ -302,13 +302,17 @@ TEST_F(GenerarVentaTest, ALineWithoutARateIsNamedAndNothingIsWritten) {
     db().raw().exec("UPDATE productos SET IVA = 0 WHERE IdProd = 'PAP001'");
     EXPECT_EQ(Ventas(), "0");
     EXPECT_EQ(Marcas(), "0|NULL");
-    // A quotation without lines is told so, after its marks, and nothing is written either.
+    // A quotation without lines is told so, after its marks, and nothing is written or taken either.
     db().raw().exec("DELETE FROM itemssalidas WHERE DocRelacionado = 'Q1'");
+    const QString contadores = "SELECT GROUP_CONCAT(Consecutivo ORDER BY Tabla) FROM consecutivos WHERE Tabla IN ('documentos', "
+                               "'documentossalida', 'itemssalidas')";
+    const QString antes = db().raw().scalar(contadores);
     test::answers().answerMessage(vbOK).text("Este documento no tiene Items");
     EXPECT_FALSE(Generar("OS"));
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Ventas(), "0");
     EXPECT_EQ(Marcas(), "0|NULL");
+    EXPECT_EQ(db().raw().scalar(contadores), antes);
 }
 
 TEST_F(GenerarVentaTest, AFailureMidwayOrARivalRunLeavesNothing) {
