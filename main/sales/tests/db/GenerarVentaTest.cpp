@@ -273,6 +273,16 @@ TEST_F(GenerarVentaTest, ShortStockIsAskedBeforeAnythingIsWritten) {
     raw.exec("UPDATE puestos SET PerExNe = 0 WHERE IdPuesto = 1");
 }
 
+// A workstation without its row is told so, and sells as one that may not sell without stock.
+TEST_F(GenerarVentaTest, AWorkstationWithoutItsRowSellsOnlyWhatItHas) {
+    Sesion().puesto = 77;
+    host.existencias = {{"GEN001", {4, 100}}, {"PAP001", {100, 100}}};
+    test::answers().answerMessage(vbOK).text("No se puede establecer la Variable PerExNe");
+    ASSERT_TRUE(Generar("OS"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Lineas(generar.IdNuevo), "GEN001|10|-1|6;PAP001|2|0|0");
+}
+
 // No line has stock anywhere: each is told, and then that nothing was made. No sale, no number
 // taken, and the quotation stays open to be generated later.
 TEST_F(GenerarVentaTest, AQuotationWhoseEveryLineIsOutOfStockMakesNoSale) {
