@@ -5,9 +5,13 @@
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
-#include <future>
+#include <QFile>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
 
 namespace telvar {
 
@@ -24,10 +28,13 @@ QString match(const QStringList& stored, const QString& wanted) {
     return wanted;
 }
 
+QString fileOf(const QString& folder, const QString& appName) {
+    return QDir(folder).filePath(QString(appName).replace(u'/', u'_').replace(u'\\', u'_') + QStringLiteral(".ini"));
+}
+
 std::unique_ptr<QSettings> open(const QString& folder, const QString& appName) {
     QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(QString(appName).replace(u'/', u'_').replace(u'\\', u'_') + QStringLiteral(".ini"));
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return std::make_unique<QSettings>(fileOf(folder, appName), QSettings::IniFormat);
 }
 
 std::unique_ptr<QSettings> open(const QString& appName) { return open(UserSettings::storeFolder(), appName); }
@@ -49,16 +56,132 @@ void save(QSettings& s, const QString& section, const QString& key, const QStrin
     s.sync();
 }
 
-// The one write saveSettingLater has under way. Never destroyed: the application's end waits
-// for it (a post routine), while Qt's own statics are still there.
-std::mutex gPendingMutex;
-std::future<void>* gPending = new std::future<void>;
+// The writer of saveSettingLater: one thread for the program's life, so that a write starts no
+// thread; the writes queued meanwhile go in the order given, each file synced once for them. The
+// file last written stays open: it is neither looked up nor checked again, and a value it
+// already holds, with the file as the writer left it, is not written again. Never destroyed:
+// the application's end stops it (a post routine), while Qt's own statics are still there.
+struct Escritura {
+    QString folder, appName, section, key, value;
+};
 
-void waitForPending() {
-    std::lock_guard lock(gPendingMutex);
-    if (gPending->valid()) gPending->wait();
-    *gPending = {};
-}
+// Size, change time and file of a path, as the disk keeps them: equal only while no one wrote.
+struct Huella {
+    bool hay = false;
+    struct stat st {};
+    explicit Huella(const QString& ruta) { hay = ::stat(QFile::encodeName(ruta).constData(), &st) == 0; }
+    Huella() = default;
+    bool operator==(const Huella& o) const {
+        return hay && o.hay && st.st_ino == o.st.st_ino && st.st_dev == o.st.st_dev && st.st_size == o.st.st_size &&
+               st.st_mtim.tv_sec == o.st.st_mtim.tv_sec && st.st_mtim.tv_nsec == o.st.st_mtim.tv_nsec;
+    }
+};
+
+void terminarEscritor();
+
+class Escritor {
+public:
+    // False when no thread can be had: the caller writes it itself.
+    bool poner(Escritura e) {
+        std::unique_lock lock(mutex_);
+        if (!hilo_.joinable()) {
+            try {
+                hilo_ = std::thread([this] { correr(); });
+            } catch (const std::system_error&) {
+                return false;
+            }
+            qAddPostRoutine(terminarEscritor);
+        }
+        cola_.push_back(std::move(e));
+        lock.unlock();
+        hay_.notify_one();
+        return true;
+    }
+    void esperar() {
+        std::unique_lock lock(mutex_);
+        hecho_.wait(lock, [this] { return cola_.empty() && !escribiendo_; });
+    }
+    // The application's end: what is queued is written, and the thread ends (a later
+    // application starts another).
+    void terminar() {
+        {
+            std::lock_guard lock(mutex_);
+            fin_ = true;
+        }
+        hay_.notify_one();
+        if (hilo_.joinable()) hilo_.join();
+        std::lock_guard lock(mutex_);
+        fin_ = false;
+    }
+
+private:
+    void correr() {
+        std::unique_ptr<QSettings> abierto;  // this thread's: made and destroyed here
+        QString archivo;
+        Huella dejado;  // the file as the last sync left it
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            hay_.wait(lock, [this] { return fin_ || !cola_.empty(); });
+            if (cola_.empty()) break;
+            std::deque<Escritura> lote;
+            lote.swap(cola_);
+            escribiendo_ = true;
+            lock.unlock();
+            for (auto i = lote.begin(); i != lote.end();) {
+                const QString ruta = fileOf(i->folder, i->appName);
+                auto fin = i;
+                while (fin != lote.end() && fileOf(fin->folder, fin->appName) == ruta) ++fin;
+                escribir(abierto, archivo, dejado, ruta, i, fin);
+                i = fin;
+            }
+            lock.lock();
+            escribiendo_ = false;
+            hecho_.notify_all();
+        }
+        abierto.reset();
+        escribiendo_ = false;
+        hecho_.notify_all();
+    }
+    // The writes [i, fin), all of the file `ruta`, with one sync.
+    static void escribir(std::unique_ptr<QSettings>& abierto, QString& archivo, Huella& dejado, const QString& ruta,
+                         std::deque<Escritura>::const_iterator i, std::deque<Escritura>::const_iterator fin) {
+        if (!abierto || archivo != ruta) {
+            abierto = open(i->folder, i->appName);
+            archivo = ruta;
+            dejado = Huella();
+        }
+        // What the object holds is what the disk holds only while no one wrote since.
+        const bool igual = Huella(ruta) == dejado;
+        bool cambio = false;
+        for (auto e = i; e != fin; ++e) {
+            const QString g = groupOf(*abierto, e->section);
+            const QString path = g + u'/' + keyOf(*abierto, g, e->key);
+            if (igual && abierto->contains(path) && abierto->value(path).toString() == e->value) continue;
+            abierto->setValue(path, e->value);
+            cambio = true;
+        }
+        if (!cambio) return;
+        abierto->sync();
+        // A value set posts its settings an update request, which this thread never handles:
+        // dropped, as the sync did it.
+        QCoreApplication::removePostedEvents(abierto.get(), QEvent::UpdateRequest);
+        dejado = Huella(ruta);
+        // A failed write keeps its error: the next one starts afresh.
+        if (abierto->status() != QSettings::NoError) abierto.reset();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable hay_, hecho_;
+    std::deque<Escritura> cola_;
+    bool escribiendo_ = false, fin_ = false;
+    std::thread hilo_;
+};
+
+Escritor* gEscritor = new Escritor;
+
+void terminarEscritor() { gEscritor->terminar(); }
+
+void waitForPending() { gEscritor->esperar(); }
 
 }  // namespace
 
@@ -95,16 +218,7 @@ void UserSettings::saveSetting(const QString& appName, const QString& section, c
 void UserSettings::saveSettingLater(const QString& appName, const QString& section, const QString& key,
                                     const QString& value) {
     if (!QCoreApplication::instance()) return saveSetting(appName, section, key, value);
-    static std::once_flag alFinal;
-    std::call_once(alFinal, [] { qAddPostRoutine(waitForPending); });
-    const QString folder = storeFolder();
-    std::lock_guard lock(gPendingMutex);
-    if (gPending->valid()) gPending->wait();
-    try {
-        *gPending = std::async(std::launch::async, [=] { save(*open(folder, appName), section, key, value); });
-    } catch (const std::system_error&) {
-        save(*open(folder, appName), section, key, value);  // no thread to be had: written here
-    }
+    if (!gEscritor->poner({storeFolder(), appName, section, key, value})) saveSetting(appName, section, key, value);
 }
 
 void UserSettings::waitForWrites() { waitForPending(); }

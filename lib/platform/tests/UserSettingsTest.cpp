@@ -1,6 +1,7 @@
 #include "UserSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -75,6 +76,34 @@ TEST_F(UserSettingsTest, AWriteLeftToItsThreadIsReadBackAndLandsInItsFolder) {
     QSettings archivo(QDir(dir_.path()).filePath("TelvarSQL.ini"), QSettings::IniFormat);
     EXPECT_EQ(archivo.value("FrmDocEnt/clave").toString(), QStringLiteral("tercero"));
     EXPECT_EQ(archivo.value("FrmDocEnt/otra").toString(), QStringLiteral("cuarto"));
+}
+
+// The writer keeps its file open between writes: what another program wrote meanwhile is kept,
+// a value the file no longer holds is written again, and a folder removed is made again.
+TEST_F(UserSettingsTest, AWriterKeptOpenStillWritesWhatTheDiskLacks) {
+    const QString ruta = QDir(dir_.path()).filePath("TelvarSQL.ini");
+    const auto texto = [&] {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    UserSettings::saveSettingLater("TelvarSQL", "FrmDocEnt", "clave", "a");
+    UserSettings::waitForWrites();
+    EXPECT_TRUE(texto().contains("clave=a")) << texto().toStdString();
+
+    {  // another program
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[FrmDocEnt]\nclave=b\najena=c\n");
+    }
+    UserSettings::saveSettingLater("TelvarSQL", "FrmDocEnt", "clave", "a");
+    UserSettings::waitForWrites();
+    EXPECT_TRUE(texto().contains("clave=a")) << texto().toStdString();
+    EXPECT_TRUE(texto().contains("ajena=c")) << texto().toStdString();
+
+    ASSERT_TRUE(QDir(dir_.path()).removeRecursively());
+    UserSettings::saveSettingLater("TelvarSQL", "FrmDocEnt", "otra", "d");
+    UserSettings::waitForWrites();
+    EXPECT_TRUE(texto().contains("otra=d")) << texto().toStdString();
 }
 
 }  // namespace
