@@ -73,8 +73,18 @@ QString FileSystem::resolveCase(const QString& path) {
     return done;
 }
 
-FileSystem::CaseIndex::CaseIndex(const QString& folder) : folder_(resolveCase(folder)) {
+FileSystem::CaseIndex::CaseIndex(const QString& folder) { take(resolveCase(folder), true); }
+
+FileSystem::CaseIndex FileSystem::CaseIndex::ofResolved(const QString& folder, bool listed) {
+    CaseIndex i;
+    i.take(folder, listed);
+    return i;
+}
+
+void FileSystem::CaseIndex::take(const QString& resolved, bool listed) {
+    folder_ = resolved;
     if (!folder_.isEmpty() && !folder_.endsWith(u'/')) folder_ += u'/';
+    if (!listed) return;
     // The listing's order is resolveCase's: the first entry matching in any case wins.
     const QStringList names = QDir(folder_.isEmpty() ? QStringLiteral(".") : folder_)
                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

@@ -33,11 +33,16 @@ public:
     class CaseIndex {
     public:
         explicit CaseIndex(const QString& folder);
+        // Of a folder already spelled as on the disk (resolveCase's answer); `listed` false
+        // when it is known not to be there: nothing is read.
+        static CaseIndex ofResolved(const QString& folder, bool listed = true);
         QString path(const QString& name) const;
         // The path of `name` in any letter case; empty when the folder did not hold it.
         QString find(const QString& name) const;
 
     private:
+        CaseIndex() = default;
+        void take(const QString& resolved, bool listed);
         QString folder_;  // "/" at the end
         QSet<QString> names_;
         QHash<QString, QString> byLowerCase_;

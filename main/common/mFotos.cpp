@@ -145,7 +145,8 @@ std::shared_ptr<const FileSystem::CaseIndex> ListarFotos(const QString& folder) 
     nuevo.cambioPadre = Cambio(nuevo.padre);
     timespec ahora{};
     clock_gettime(CLOCK_REALTIME, &ahora);
-    nuevo.indice = std::make_shared<const FileSystem::CaseIndex>(folder);
+    // Spelled already: not looked for again, nor listed when it is not there.
+    nuevo.indice = std::make_shared<const FileSystem::CaseIndex>(FileSystem::CaseIndex::ofResolved(nuevo.real, nuevo.cambioReal.hay));
     // Without a parent as written the folder's name may resolve elsewhere: not kept.
     const bool fiable = nuevo.cambioPadre.hay && !nuevo.cambioReal.reciente(ahora) && !nuevo.cambioPadre.reciente(ahora);
     const std::lock_guard<std::mutex> l(candado);
@@ -217,11 +218,18 @@ void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QStrin
     v->setProperty("TurnoFotos", turno);
     QPointer<QWidget> ventana(v);
     const FotosHost h = host;
+    // Boxes all empty stay so for a product without photos: nothing to send back, and the
+    // interface thread is not woken. An older call's answer is dropped by this call's turn.
+    bool vacias = !listo;
+    for (QLabel* img : h.ImgProd)
+        vacias = vacias && (!img || (img->property("Tag").toString() == u"NONE" && img->pixmap().isNull()));
     // The paths too: finding a name in any letter case lists the photos' folder.
     LectorFotos().start([=] {
         auto rutas = std::make_shared<std::array<QString, 4>>(RutasFotos(codigo, carpeta));
         auto imagenes = std::make_shared<std::array<QImage, 4>>();
-        for (int i = 0; i < 4; ++i) (*imagenes)[i] = LeerImagen((*rutas)[i]);
+        bool alguna = false;
+        for (int i = 0; i < 4; ++i) alguna = !((*imagenes)[i] = LeerImagen((*rutas)[i])).isNull() || alguna;
+        if (vacias && !alguna) return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [=] {

@@ -10,7 +10,9 @@
 #include "RegionalSettings.h"
 #include "mFotos.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -226,6 +228,39 @@ TEST_F(Fotos, LaCarpetaSeLeeDeNuevoCuandoCambia) {
     ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("imagenes/ABC-2.JPG")), dir.filePath(QStringLiteral("imagenes/x.jpg"))));
     envejecer(4);
     EXPECT_EQ(tags(), "NONE NONE NONE IMG");
+}
+
+// In the background: a product's photos show, the next product's absence clears them, and a
+// product without photos leaves empty boxes empty.
+TEST_F(Fotos, EnSegundoPlanoUnProductoSinFotosVaciaLasCajas) {
+    QTemporaryDir dir;
+    jpg(dir.filePath(QStringLiteral("abc-2.jpg")));
+    const auto esperar = [&](const char* tags) {
+        QString t;
+        QElapsedTimer reloj;
+        reloj.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            t.clear();
+            for (int i = 0; i < 4; ++i) t += host.ImgProd[i]->property("Tag").toString() + u' ';
+            t = t.trimmed().replace(dir.filePath(QStringLiteral("abc-2.jpg")), QStringLiteral("IMG"));
+        } while (t != QString::fromUtf8(tags) && reloj.elapsed() < 5000);
+        return t;
+    };
+    mFotos::CargarFotosFondo(QStringLiteral("xyz"), host, dir.path());
+    EXPECT_EQ(esperar("NONE NONE NONE NONE"), "NONE NONE NONE NONE");
+    mFotos::CargarFotosFondo(QStringLiteral("abc"), host, dir.path());
+    EXPECT_EQ(esperar("NONE IMG NONE NONE"), "NONE IMG NONE NONE");
+    EXPECT_FALSE(host.ImgProd[1]->pixmap().isNull());
+    mFotos::CargarFotosFondo(QStringLiteral("xyz"), host, dir.path());
+    EXPECT_EQ(esperar("NONE NONE NONE NONE"), "NONE NONE NONE NONE");
+    EXPECT_TRUE(host.ImgProd[1]->pixmap().isNull());
+    bool listo = false;
+    mFotos::CargarFotosFondo(QStringLiteral("xyz"), host, dir.path(), [&] { listo = true; });
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!listo && reloj.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(listo);  // what waits for the photos is told even when there are none
 }
 
 TEST_F(Fotos, AgrandarYVolver) {
