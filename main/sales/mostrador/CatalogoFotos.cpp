@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -36,18 +37,30 @@ std::vector<MiniaturaCatalogo> CatalogoFotos::Cargar(const QStringList& codigos,
     if (avance)
         for (const auto& [carpeta, faltaCuenta] : {std::pair{carpetaFotos, true}, std::pair{mini_, false}})
             if (sinAcceso(carpeta, faltaCuenta)) avance(QStringLiteral("Es posible que no tenga acceso al recurso compartido: ") + carpeta);
+    // A name the listing lacks is not asked of the disk: most products have no photo. A folder
+    // there but not listed is asked name by name.
+    const bool minisListadas = !sinAcceso(mini_, false), fotosListadas = !sinAcceso(carpetaFotos, false);
+    const auto buscar = [](const FileSystem::CaseIndex& indice, bool listada, const QString& nombre) {
+        return listada ? indice.find(nombre) : indice.path(nombre);
+    };
     auto una = [&](size_t i) {
         MiniaturaCatalogo& m = res[i];
         if (!mFotos::CodigoSeguro(m.codigo)) return;
         const QString nombre = m.codigo.trimmed() + QStringLiteral("-1.jpg");
-        if (!forzar) m.imagen = mFotos::LeerImagen(minis.path(nombre));
+        if (!forzar) {
+            const QString mini = buscar(minis, minisListadas, nombre);
+            if (!mini.isEmpty()) m.imagen = mFotos::LeerImagen(mini);
+        }
         if (!m.imagen.isNull()) return;
-        const QString ruta = fotos.path(nombre);
+        const QString ruta = buscar(fotos, fotosListadas, nombre);
+        if (ruta.isEmpty()) return;
         ajustadas[i] = mFotos::AjustarMiniatura(ruta, caja);
         nombres[i] = QFileInfo(ruta).fileName();
     };
-    // Workers take the products in order; this thread draws and saves each one as soon as it is
-    // ready, while the workers decode the next ones.
+    // Workers take the products in order, a block at a time, and tell each block once; this
+    // thread draws and saves each product as soon as it is ready, while the workers decode the
+    // next ones.
+    constexpr size_t kBloque = 32;
     std::mutex mutex;
     std::condition_variable avisar;
     std::vector<char> listo(res.size(), 0);
@@ -55,20 +68,23 @@ std::vector<MiniaturaCatalogo> CatalogoFotos::Cargar(const QStringList& codigos,
     QThreadPool pool;  // last: its end waits for the workers, which use the above
     for (int t = 0; t < pool.maxThreadCount(); ++t)
         pool.start([&] {
-            for (size_t i; (i = siguiente++) < res.size();) {
-                una(i);
+            for (size_t i; (i = siguiente.fetch_add(kBloque)) < res.size();) {
+                const size_t fin = std::min(res.size(), i + kBloque);
+                for (size_t k = i; k < fin; ++k) una(k);
                 {
                     const std::lock_guard<std::mutex> l(mutex);
-                    listo[i] = 1;
+                    std::fill(listo.begin() + qsizetype(i), listo.begin() + qsizetype(fin), char(1));
                 }
                 avisar.notify_one();
             }
         });
     long long conFoto = 0;
+    size_t hasta = 0;  // the products before it are ready
     for (size_t i = 0; i < res.size(); ++i) {
-        {
+        if (i == hasta) {
             std::unique_lock<std::mutex> l(mutex);
             avisar.wait(l, [&] { return listo[i] != 0; });
+            for (hasta = i; hasta < res.size() && listo[hasta]; ++hasta) {}
         }
         MiniaturaCatalogo& m = res[i];
         if (!ajustadas[i].isNull() && !mFotos::GuardarMiniatura(PicMini, ajustadas[i], nombres[i], mini_).isEmpty()) {

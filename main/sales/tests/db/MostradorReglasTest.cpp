@@ -345,6 +345,17 @@ TEST(CatalogoFotos, ThumbnailsDrawnOnTheCanvasAndMadeOnce) {
     EXPECT_FALSE(otra[0].creada || otra[4].creada);
     EXPECT_EQ(otra[0].imagen, m[0].imagen);
     EXPECT_EQ(otra[0].sufijo, " << FotoMini >>");
+    // A catalogue of many blocks for the workers comes back in its order, each product its own.
+    QStringList muchos;
+    for (int i = 0; i < 100; ++i) muchos << (i % 3 == 0 ? QStringLiteral("P2") : QStringLiteral("H%1").arg(i));
+    QStringList lineas;
+    const auto grande = catalogo.Cargar(muchos, false, PicMini, [&](const QString& t) { lineas << t; });
+    ASSERT_EQ(grande.size(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(grande[size_t(i)].codigo, muchos[i]);
+        EXPECT_EQ(grande[size_t(i)].sufijo, i % 3 == 0 ? " << FotoMini >>" : " << SIN FOTO >>") << i;
+        EXPECT_TRUE(lineas.value(i).startsWith(QStringLiteral("Cargando catalogo dinámico %1 de 100").arg(i + 1))) << i;
+    }
     // Forced: made again from the photos there are.
     const auto forzada = catalogo.Cargar({QStringLiteral("AB1"), QStringLiteral("P2")}, true, PicMini);
     EXPECT_EQ(forzada[0].sufijo, " << SIN FOTO >>");
