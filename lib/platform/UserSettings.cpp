@@ -57,10 +57,11 @@ void save(QSettings& s, const QString& section, const QString& key, const QStrin
 }
 
 // The writer of saveSettingLater: one thread for the program's life, so that a write starts no
-// thread; the writes queued meanwhile go in the order given, each file synced once for them. The
-// file last written stays open: it is neither looked up nor checked again, and a value it
-// already holds, with the file as the writer left it, is not written again. Never destroyed:
-// the application's end stops it (a post routine), while Qt's own statics are still there.
+// thread and the caller never waits for the one before; the writes queued meanwhile go in the
+// order given, each file synced once for them. The file last written stays open (its folder is
+// not made again), and a value it holds, with the file as the last sync left it, is not written
+// again. Never destroyed: the application's end stops it (a post routine), while Qt's own
+// statics are still there.
 struct Escritura {
     QString folder, appName, section, key, value;
 };
