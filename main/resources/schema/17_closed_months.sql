@@ -87,7 +87,8 @@ BEGIN
 END $$
 
 -- The session signed in with a shared account (the guest or a level account): the login, not
--- the definer a routine runs as.
+-- the definer a routine runs as. The guards ask it last: most updates change a guarded column
+-- (a line's totals on its header), and the call costs more than the comparison.
 CREATE FUNCTION `CuentaCompartida`() RETURNS INT
     DETERMINISTIC NO SQL
 RETURN LOWER(SUBSTRING_INDEX(USER(), '@', 1)) IN ('invitado', 'nivel0', 'nivel1', 'nivel2', 'nivel3') $$
@@ -148,7 +149,7 @@ FOR EACH ROW CALL `MesAbierto`(NEW.Mes) $$
 CREATE TRIGGER `tri_mes_transacciones_bu` BEFORE UPDATE ON transacciones
 FOR EACH ROW BEGIN
   -- Only its marks (Sinc, IdSinc) change: the row still says what it said.
-  IF `CuentaCompartida`() OR NOT (BINARY NEW.`IdTransaccion` <=> BINARY OLD.`IdTransaccion`
+  IF NOT (BINARY NEW.`IdTransaccion` <=> BINARY OLD.`IdTransaccion`
       AND BINARY NEW.`TipoComprobante` <=> BINARY OLD.`TipoComprobante`
       AND BINARY NEW.`NumeroComp` <=> BINARY OLD.`NumeroComp`
       AND BINARY NEW.`NumeroRef` <=> BINARY OLD.`NumeroRef` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
@@ -159,7 +160,7 @@ FOR EACH ROW BEGIN
       AND BINARY NEW.`Auto` <=> BINARY OLD.`Auto` AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden`
       AND BINARY NEW.`Ok` <=> BINARY OLD.`Ok` AND BINARY NEW.`Aprobado` <=> BINARY OLD.`Aprobado`
       AND BINARY NEW.`ANULADO` <=> BINARY OLD.`ANULADO` AND BINARY NEW.`AnuladoPor` <=> BINARY OLD.`AnuladoPor`
-      AND BINARY NEW.`NotaAnulacion` <=> BINARY OLD.`NotaAnulacion`) THEN
+      AND BINARY NEW.`NotaAnulacion` <=> BINARY OLD.`NotaAnulacion`) OR `CuentaCompartida`() THEN
     CALL `MesAbierto`(OLD.Mes);
     IF NOT (NEW.Mes <=> OLD.Mes) THEN
       CALL `MesAbierto`(NEW.Mes);
@@ -174,7 +175,7 @@ FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM transacciones WHERE IdTransaccio
 CREATE TRIGGER `tri_mes_diario_bu` BEFORE UPDATE ON diario
 FOR EACH ROW BEGIN
   -- Only its marks (Revisado, Cruzado, Sinc, IdSinc) change: the row still says what it said.
-  IF `CuentaCompartida`() OR NOT (BINARY NEW.`Asiento` <=> BINARY OLD.`Asiento`
+  IF NOT (BINARY NEW.`Asiento` <=> BINARY OLD.`Asiento`
       AND BINARY NEW.`CodTransaccion` <=> BINARY OLD.`CodTransaccion`
       AND BINARY NEW.`Cuenta` <=> BINARY OLD.`Cuenta` AND BINARY NEW.`Concepto` <=> BINARY OLD.`Concepto`
       AND BINARY NEW.`Base` <=> BINARY OLD.`Base` AND BINARY NEW.`Debito` <=> BINARY OLD.`Debito`
@@ -186,7 +187,7 @@ FOR EACH ROW BEGIN
       AND BINARY NEW.`VariableIC` <=> BINARY OLD.`VariableIC`
       AND BINARY NEW.`ConceptoGrp` <=> BINARY OLD.`ConceptoGrp`
       AND BINARY NEW.`ConceptoGrl` <=> BINARY OLD.`ConceptoGrl` AND BINARY NEW.`Plazo` <=> BINARY OLD.`Plazo`
-      AND BINARY NEW.`CruzarCon` <=> BINARY OLD.`CruzarCon`) THEN
+      AND BINARY NEW.`CruzarCon` <=> BINARY OLD.`CruzarCon`) OR `CuentaCompartida`() THEN
     CALL `MesAbierto`((SELECT Mes FROM transacciones WHERE IdTransaccion = OLD.CodTransaccion));
     IF NOT (NEW.CodTransaccion <=> OLD.CodTransaccion) THEN
       CALL `MesAbierto`((SELECT Mes FROM transacciones WHERE IdTransaccion = NEW.CodTransaccion));
@@ -201,7 +202,7 @@ FOR EACH ROW CALL `MesAbierto`(NEW.Mes) $$
 CREATE TRIGGER `tri_mes_documentosentrada_bu` BEFORE UPDATE ON documentosentrada
 FOR EACH ROW BEGIN
   -- Only its marks (Sincronizado, Sinc, IdSinc) change: the row still says what it said.
-  IF `CuentaCompartida`() OR NOT (BINARY NEW.`IdDocEnt` <=> BINARY OLD.`IdDocEnt`
+  IF NOT (BINARY NEW.`IdDocEnt` <=> BINARY OLD.`IdDocEnt`
       AND BINARY NEW.`TipoDocumento` <=> BINARY OLD.`TipoDocumento`
       AND BINARY NEW.`NumeroDoc` <=> BINARY OLD.`NumeroDoc`
       AND BINARY NEW.`NumeroRef` <=> BINARY OLD.`NumeroRef` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
@@ -223,7 +224,7 @@ FOR EACH ROW BEGIN
       AND BINARY NEW.`AnuladoPor` <=> BINARY OLD.`AnuladoPor`
       AND BINARY NEW.`NotaAnulacion` <=> BINARY OLD.`NotaAnulacion`
       AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden` AND BINARY NEW.`Proveedor` <=> BINARY OLD.`Proveedor`
-      AND BINARY NEW.`Metodo` <=> BINARY OLD.`Metodo`) THEN
+      AND BINARY NEW.`Metodo` <=> BINARY OLD.`Metodo`) OR `CuentaCompartida`() THEN
     CALL `MesAbierto`(OLD.Mes);
     IF NOT (NEW.Mes <=> OLD.Mes) THEN
       CALL `MesAbierto`(NEW.Mes);
@@ -238,7 +239,7 @@ FOR EACH ROW CALL `MesAbierto`(NEW.Mes) $$
 CREATE TRIGGER `tri_mes_documentossalida_bu` BEFORE UPDATE ON documentossalida
 FOR EACH ROW BEGIN
   -- Only its marks (Sincronizado, Sinc, IdSinc) change: the row still says what it said.
-  IF `CuentaCompartida`() OR NOT (BINARY NEW.`IdDocSal` <=> BINARY OLD.`IdDocSal`
+  IF NOT (BINARY NEW.`IdDocSal` <=> BINARY OLD.`IdDocSal`
       AND BINARY NEW.`TipoDocumento` <=> BINARY OLD.`TipoDocumento`
       AND BINARY NEW.`NumeroDoc` <=> BINARY OLD.`NumeroDoc`
       AND BINARY NEW.`NumeroRef` <=> BINARY OLD.`NumeroRef` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
@@ -259,7 +260,7 @@ FOR EACH ROW BEGIN
       AND BINARY NEW.`Aprobado` <=> BINARY OLD.`Aprobado` AND BINARY NEW.`ANULADO` <=> BINARY OLD.`ANULADO`
       AND BINARY NEW.`AnuladoPor` <=> BINARY OLD.`AnuladoPor`
       AND BINARY NEW.`NotaAnulacion` <=> BINARY OLD.`NotaAnulacion`
-      AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden`) THEN
+      AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden`) OR `CuentaCompartida`() THEN
     CALL `MesAbierto`(OLD.Mes);
     IF NOT (NEW.Mes <=> OLD.Mes) THEN
       CALL `MesAbierto`(NEW.Mes);
@@ -274,7 +275,7 @@ FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM documentosentrada WHERE IdDocEnt
 CREATE TRIGGER `tri_mes_itemsentradas_bu` BEFORE UPDATE ON itemsentradas
 FOR EACH ROW BEGIN
   -- Only its marks (Sinc, IdSinc) change: the row still says what it said.
-  IF `CuentaCompartida`() OR NOT (BINARY NEW.`IdEntrada` <=> BINARY OLD.`IdEntrada`
+  IF NOT (BINARY NEW.`IdEntrada` <=> BINARY OLD.`IdEntrada`
       AND BINARY NEW.`DocRelacionado` <=> BINARY OLD.`DocRelacionado`
       AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden` AND BINARY NEW.`CodProducto` <=> BINARY OLD.`CodProducto`
       AND BINARY NEW.`Cant` <=> BINARY OLD.`Cant` AND BINARY NEW.`Recibido` <=> BINARY OLD.`Recibido`
@@ -296,7 +297,7 @@ FOR EACH ROW BEGIN
       AND BINARY NEW.`ExisCosto` <=> BINARY OLD.`ExisCosto` AND BINARY NEW.`AntBase` <=> BINARY OLD.`AntBase`
       AND BINARY NEW.`AntImpuesto` <=> BINARY OLD.`AntImpuesto`
       AND BINARY NEW.`AntGasto` <=> BINARY OLD.`AntGasto` AND BINARY NEW.`AntDescFN` <=> BINARY OLD.`AntDescFN`
-      AND BINARY NEW.`SecCosto` <=> BINARY OLD.`SecCosto`) THEN
+      AND BINARY NEW.`SecCosto` <=> BINARY OLD.`SecCosto`) OR `CuentaCompartida`() THEN
     CALL `MesAbierto`((SELECT Mes FROM documentosentrada WHERE IdDocEnt = OLD.DocRelacionado));
     IF NOT (NEW.DocRelacionado <=> OLD.DocRelacionado) THEN
       CALL `MesAbierto`((SELECT Mes FROM documentosentrada WHERE IdDocEnt = NEW.DocRelacionado));
@@ -311,7 +312,7 @@ FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM documentossalida WHERE IdDocSal 
 CREATE TRIGGER `tri_mes_itemssalidas_bu` BEFORE UPDATE ON itemssalidas
 FOR EACH ROW BEGIN
   -- Only its marks (Sinc, IdSinc) change: the row still says what it said.
-  IF `CuentaCompartida`() OR NOT (BINARY NEW.`IdSalida` <=> BINARY OLD.`IdSalida`
+  IF NOT (BINARY NEW.`IdSalida` <=> BINARY OLD.`IdSalida`
       AND BINARY NEW.`DocRelacionado` <=> BINARY OLD.`DocRelacionado`
       AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden` AND BINARY NEW.`CodProducto` <=> BINARY OLD.`CodProducto`
       AND BINARY NEW.`Cant` <=> BINARY OLD.`Cant` AND BINARY NEW.`Entregado` <=> BINARY OLD.`Entregado`
@@ -326,7 +327,7 @@ FOR EACH ROW BEGIN
       AND BINARY NEW.`M3` <=> BINARY OLD.`M3` AND BINARY NEW.`PesoKg` <=> BINARY OLD.`PesoKg`
       AND BINARY NEW.`TarifaCm` <=> BINARY OLD.`TarifaCm` AND BINARY NEW.`VrCM` <=> BINARY OLD.`VrCM`
       AND BINARY NEW.`Contenedor` <=> BINARY OLD.`Contenedor`
-      AND BINARY NEW.`MarcaClt` <=> BINARY OLD.`MarcaClt` AND BINARY NEW.`Disp` <=> BINARY OLD.`Disp`) THEN
+      AND BINARY NEW.`MarcaClt` <=> BINARY OLD.`MarcaClt` AND BINARY NEW.`Disp` <=> BINARY OLD.`Disp`) OR `CuentaCompartida`() THEN
     CALL `MesAbierto`((SELECT Mes FROM documentossalida WHERE IdDocSal = OLD.DocRelacionado));
     IF NOT (NEW.DocRelacionado <=> OLD.DocRelacionado) THEN
       CALL `MesAbierto`((SELECT Mes FROM documentossalida WHERE IdDocSal = NEW.DocRelacionado));
@@ -377,7 +378,7 @@ FOR EACH ROW CALL `MesAbierto`(`MesContenedor`(NEW.Fecha)) $$
 CREATE TRIGGER `tri_mes_contenedores_bu` BEFORE UPDATE ON contenedores
 FOR EACH ROW BEGIN
   -- Only its marks (Sinc, IdSinc) change: the row still says what it said.
-  IF `CuentaCompartida`() OR NOT (BINARY NEW.`Salida` <=> BINARY OLD.`Salida` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
+  IF NOT (BINARY NEW.`Salida` <=> BINARY OLD.`Salida` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
       AND BINARY NEW.`Compania` <=> BINARY OLD.`Compania`
       AND BINARY NEW.`NumContenedor` <=> BINARY OLD.`NumContenedor`
       AND BINARY NEW.`Sello` <=> BINARY OLD.`Sello` AND BINARY NEW.`Naviera` <=> BINARY OLD.`Naviera`
@@ -389,7 +390,7 @@ FOR EACH ROW BEGIN
       AND BINARY NEW.`Estado` <=> BINARY OLD.`Estado` AND BINARY NEW.`EstadoOper` <=> BINARY OLD.`EstadoOper`
       AND BINARY NEW.`Facturado` <=> BINARY OLD.`Facturado` AND BINARY NEW.`Aprobado` <=> BINARY OLD.`Aprobado`
       AND BINARY NEW.`AfectoCosto` <=> BINARY OLD.`AfectoCosto`
-      AND BINARY NEW.`Transaccion` <=> BINARY OLD.`Transaccion`) THEN
+      AND BINARY NEW.`Transaccion` <=> BINARY OLD.`Transaccion`) OR `CuentaCompartida`() THEN
     CALL `MesAbierto`(`MesContenedor`(OLD.Fecha));
     IF NOT (NEW.Fecha <=> OLD.Fecha) THEN
       CALL `MesAbierto`(`MesContenedor`(NEW.Fecha));

@@ -51,4 +51,6 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (63, 'Intercambio con varias sucursales: lo que tiene cada nodo', 'root', NOW()),
   (64, 'Un solo contador de intentos de claves', 'root', NOW()),
   (65, 'Ventana de traslados de entrada', 'root', NOW()),
-  (66, 'Consecutivos tomados en una sola ida al servidor', 'root', NOW());
+  (66, 'Consecutivos tomados en una sola ida al servidor', 'root', NOW()),
+  (67, 'Consecutivos tomados sin retener el contador', 'root', NOW()),
+  (68, 'Meses cerrados: la cuenta compartida se pregunta solo por las marcas', 'root', NOW());

@@ -468,6 +468,16 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     EXPECT_NO_THROW(raw.exec("UPDATE transacciones SET Sinc = 'Z' WHERE IdTransaccion = 'T-MES'"));
     EXPECT_THROW(raw.exec("INSERT INTO contenedores (Salida, Fecha) VALUES ('K-MES', '2026-03-02')"), telvar::test::OdbcError);
 
+    // A company whose line guard asks about the account before the row: the next step makes it
+    // what a new company has.
+    raw.exec("DROP TRIGGER tri_mes_itemssalidas_bu");
+    raw.exec("CREATE TRIGGER tri_mes_itemssalidas_bu BEFORE UPDATE ON itemssalidas FOR EACH ROW "
+             "IF CuentaCompartida() OR NOT (NEW.Cant <=> OLD.Cant) THEN CALL MesAbierto('2603'); END IF");
+    raw.exec("DELETE FROM check_update WHERE ID = 68");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 68"), "1");
+    EXPECT_EQ(raw.rows(definiciones), nuevas);
+
     // An older company lacking a column a new guard names: the step that replaces the guards
     // stops before it drops any of them (and goes through once the column is there, as above).
     const QString nombres = "SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM information_schema.TRIGGERS WHERE "

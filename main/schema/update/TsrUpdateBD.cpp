@@ -469,6 +469,10 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(67))
             EjecutarArchivo(67, QStringLiteral("Consecutivos tomados sin retener el contador"), kCountersFile,
                             QStringLiteral("No fué posible crear los procedimientos de los consecutivos.\nConsulte a soporte."));
+        // The same file again: a header's or line's guard asks whether the account is shared only
+        // when the row still says what it said, not on every total the lines write.
+        if (menu && !hechos.contains(68))
+            MesesCerrados(68, QStringLiteral("Meses cerrados: la cuenta compartida se pregunta solo por las marcas"));
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
