@@ -71,7 +71,9 @@ CREATE PROCEDURE `MesAbierto`(IN pMes VARCHAR(4))
     READS SQL DATA
 BEGIN
   DECLARE vTexto VARCHAR(128);
-  IF pMes IS NOT NULL THEN
+  -- An open month, nearly every call, costs the read of its row alone: the message's read, whose
+  -- preparation costs more than that, runs only for a closed one.
+  IF pMes IS NOT NULL AND EXISTS (SELECT 1 FROM meses m WHERE m.IdMes = pMes AND (m.Estado IS NULL OR m.Estado <> 'A')) THEN
     -- 'K': "Cerrar Año" holds the year while it carries its balances; a year with no open month
     -- was closed: its work goes on in the next year's database.
     SET vTexto = (SELECT IF(m.Estado = 'K', CONCAT('Cerrar Año está cerrando el Mes ', IFNULL(m.Mes, m.IdMes),

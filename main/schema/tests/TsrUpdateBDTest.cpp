@@ -468,11 +468,13 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     EXPECT_NO_THROW(raw.exec("UPDATE transacciones SET Sinc = 'Z' WHERE IdTransaccion = 'T-MES'"));
     EXPECT_THROW(raw.exec("INSERT INTO contenedores (Salida, Fecha) VALUES ('K-MES', '2026-03-02')"), telvar::test::OdbcError);
 
-    // A company whose line guard asks about the account before the row: the next step makes it
-    // what a new company has.
+    // A company whose line guard asks about the account before the row, and whose month check
+    // is an older one: the next step makes both what a new company has.
     raw.exec("DROP TRIGGER tri_mes_itemssalidas_bu");
     raw.exec("CREATE TRIGGER tri_mes_itemssalidas_bu BEFORE UPDATE ON itemssalidas FOR EACH ROW "
              "IF CuentaCompartida() OR NOT (NEW.Cant <=> OLD.Cant) THEN CALL MesAbierto('2603'); END IF");
+    raw.exec("DROP PROCEDURE MesAbierto");
+    raw.exec("CREATE PROCEDURE MesAbierto(IN pMes VARCHAR(4)) READS SQL DATA BEGIN END");
     raw.exec("DELETE FROM check_update WHERE ID = 68");
     EXPECT_TRUE(nuevo().CheckUpdate(false));
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 68"), "1");
