@@ -15,9 +15,10 @@ namespace telvar {
 // typed and has neither completer nor input mask. The press inserts the character (in capitals
 // when `mayusculas`), replacing the selection; the shortcut check (with Shift or no modifier) is
 // accepted, so no window shortcut takes the key, as the box would decide. The shortcut check of a
-// key from Escape up (Enter, function keys, a modifier alone) in a plain QLineEdit gets the answer
-// the box gave the first time for that key, modifiers and mode, and goes on to the parents when
-// the box left it. Anything else returns false and goes on to the box as before.
+// key from Escape up (Enter, function keys, a modifier alone) in a plain QLineEdit without a
+// completer gets the answer the box gave the first time for that key, modifiers and mode, and
+// goes on to the parents when the box left it. Anything else returns false and goes on to the box
+// as before.
 bool EscribirTecla(QLineEdit* caja, QEvent* e, bool mayusculas = false);
 
 // `caja->setText(texto)`, left out when the box already stands as that call leaves it (the same
