@@ -60,6 +60,7 @@ const QString kCliente = QStringLiteral("222222222222");  // the starter's gener
 constexpr int kMostradores = 8;
 constexpr int kProductos = 20000;
 constexpr int kPorVenta = 3;
+constexpr int kRegistradas = 3;  // the logged pass's counted sales, and as many timed
 
 [[noreturn]] void Fallo(const char* que, const QString& detalle = QString()) {
     std::fprintf(stderr, "%s failed %s\n", que, qPrintable(detalle));
@@ -195,8 +196,8 @@ int Mostrador(int puesto, int ventas, int ronda, bool pausa) {
         // lines added and it was approved.
         std::printf("venta %.6f %.6f %s %.1f %.1f %.1f\n", t, CpuProceso() - cpu0, qPrintable(id), pasos[0], pasos[1], pasos[2]);
         std::fflush(stdout);
-        // The logged pass starts its log after a first sale has prepared what is kept.
-        if (v == 0 && pausa && !std::getline(std::cin, linea)) return 1;
+        // The logged pass starts its logs after a first sale has prepared what is kept.
+        if (pausa && (v == 0 || v == ventas / 2) && !std::getline(std::cin, linea)) return 1;
     }
     return 0;
 }
@@ -260,7 +261,7 @@ int Cliente(int puesto, int ventas, int ronda, bool pausa) {
         correr("COMMIT");
         std::printf("venta %.6f %.6f %s\n", reloj.nsecsElapsed() / 1e9, CpuProceso() - cpu0, qPrintable(ct));
         std::fflush(stdout);
-        if (v == 0 && pausa && !std::getline(std::cin, linea)) return 1;
+        if (pausa && (v == 0 || v == ventas / 2) && !std::getline(std::cin, linea)) return 1;
     }
     return 0;
 }
@@ -352,11 +353,12 @@ double Percentil(std::vector<double> v, double q) {
     return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
 }
 
-// What one counter alone sends a sale and what the server spends on it, over `ventas` sales after
-// a first one (which prepares what the counter keeps): the general log's statements and the slow
-// log's time (every statement logged: a session takes slow_query_log and long_query_time when it
-// connects, so the slow log is on before the counter starts). The server's settings are put back
-// after.
+// What one counter alone sends a sale and what the server spends on it, after a first sale (which
+// prepares what the counter keeps): the general log's statements over `ventas` sales, then the slow
+// log's time over `ventas` more with the general log off, since it also writes every statement a
+// routine or trigger runs and so weighs on their time (every statement is slow-logged: a session
+// takes slow_query_log and long_query_time when it connects, so the slow log is on before the
+// counter starts). The server's settings are put back after.
 struct Registro {
     double sentencias = 0, ms = 0;
 };
@@ -375,7 +377,7 @@ Registro Sentencias(dbaccess::TsrADO& servidor, const char* modo, int ventas, in
     const QString yo = servidor.ConectionID();
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(modo), QStringLiteral("1"), QString::number(ventas + 1),
+    p.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(modo), QStringLiteral("1"), QString::number(2 * ventas + 1),
                                                       QString::number(ronda), QStringLiteral("pausa")});
     const auto linea = [&] {
         while (!p.canReadLine())
@@ -385,12 +387,19 @@ Registro Sentencias(dbaccess::TsrADO& servidor, const char* modo, int ventas, in
     linea();
     p.write("go\n");
     if (!linea().startsWith("venta ")) Fallo("the logged counter's first sale");
-    Ejecutar(servidor, "TRUNCATE TABLE mysql.slow_log");
     Ejecutar(servidor, "SET GLOBAL general_log = 1");
+    p.write("go\n");
+    for (int v = 0; v < ventas; ++v)
+        if (!linea().startsWith("venta ")) Fallo("the logged counter's counted sales");
+    Ejecutar(servidor, "SET GLOBAL general_log = 0");
+    // A statement is slow-logged after its answer is sent, so the last one counted may land after
+    // the TRUNCATE: the timed statements are those started after this moment.
+    Ejecutar(servidor, "TRUNCATE TABLE mysql.slow_log");
+    const QString desde = Valor(servidor, "SELECT CAST(UNIX_TIMESTAMP(NOW(6)) * 1000000 AS SIGNED)");
+    if (desde.isEmpty()) Fallo("the server's clock");
     p.write("go\n");
     p.closeWriteChannel();
     if (!p.waitForFinished(600000) || p.exitCode() != 0) Fallo("the logged counter");
-    Ejecutar(servidor, "SET GLOBAL general_log = 0");
     Ejecutar(servidor, "SET GLOBAL slow_query_log = 0");
     Ejecutar(servidor, "SET GLOBAL long_query_time = " + previo[1]);
     Ejecutar(servidor, "SET GLOBAL log_slow_disabled_statements = " + previo[3]);
@@ -400,7 +409,8 @@ Registro Sentencias(dbaccess::TsrADO& servidor, const char* modo, int ventas, in
     const QString fuera = " AND argument NOT LIKE 'SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = %' AND argument NOT "
                           "LIKE 'SET GLOBAL %' AND argument NOT REGEXP '\\\\b(NEW|OLD)\\\\.'";
     const QString filtro = " FROM mysql.general_log WHERE command_type IN ('Query', 'Prepare', 'Execute') AND thread_id <> " + yo + fuera;
-    const QString lento = " FROM mysql.slow_log WHERE thread_id <> " + yo + QString(fuera).replace(QStringLiteral("argument"), QStringLiteral("sql_text"));
+    const QString lento = " FROM mysql.slow_log WHERE thread_id <> " + yo + " AND UNIX_TIMESTAMP(start_time) * 1000000 >= " +
+                          desde + QString(fuera).replace(QStringLiteral("argument"), QStringLiteral("sql_text"));
     Registro r;
     r.sentencias = Valor(servidor, "SELECT COUNT(*)" + filtro).toDouble() / ventas;
     // Whole microseconds: a decimal would come back in the regional form.
@@ -435,6 +445,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         if (argc < 5) return 2;
         const int h = std::atoi(argv[2]), ventas = std::atoi(argv[3]), ronda = std::atoi(argv[4]);
+        // The logged pass waits after its first sale and at its half: its counted and its timed sales.
         const bool pausa = argc > 5;
         return modo == "--mostrador" ? Mostrador(h, ventas, ronda, pausa) : Cliente(h, ventas, ronda, pausa);
     }
@@ -460,11 +471,13 @@ int main(int argc, char** argv) {
 
     // Statements a sale, each side alone (rounds 20 and 21 are the logged ones).
     QStringList nuestras, delPar;
-    const Registro sNuestro = Sentencias(*servidor, "--mostrador", 3, 20, &nuestras);
-    const Registro sPar = Sentencias(*servidor, "--cliente", 3, 21, &delPar);
+    const Registro sNuestro = Sentencias(*servidor, "--mostrador", kRegistradas, 20, &nuestras);
+    const Registro sPar = Sentencias(*servidor, "--cliente", kRegistradas, 21, &delPar);
     if (qEnvironmentVariableIsSet("TELVAR_BENCH_SENTENCIAS"))
         for (const QString& s : nuestras) std::fprintf(stderr, "%s\n", qPrintable(s));
-    if (Huella(*db, 20).section(u'#', 0, 0).section(u'|', 0, 0) != QStringLiteral("8")) Fallo("the logged sales", Huella(*db, 20));
+    // Two documents a sale: the first, the counted and the timed ones.
+    if (Huella(*db, 20).section(u'#', 0, 0).section(u'|', 0, 0) != QString::number(2 * (1 + 2 * kRegistradas)))
+        Fallo("the logged sales", Huella(*db, 20));
     std::printf("%-44s %.1f statements a sale, the minimal client %.1f; target <= 60: %s\n", "counter sale, one counter alone",
                 sNuestro.sentencias, sPar.sentencias, sNuestro.sentencias <= 60 ? "met" : "NOT met");
     std::printf("%-44s %.2f ms server time a sale, the minimal client %.2f\n", "counter sale, one counter alone", sNuestro.ms, sPar.ms);
