@@ -1,23 +1,55 @@
 #include "FormatoNumeracion.h"
 
+#include "SqlText.h"
+
 namespace telvar::dbaccess {
+
+namespace {
+
+// The digit places of a picture: the first and last (-1: none) and how many are zeros.
+struct Lugares {
+    int primera = -1, ultima = -1, ceros = 0;
+};
+Lugares LugaresDe(const QString& formato) {
+    Lugares l;
+    for (int k = 0; k < formato.size(); ++k) {
+        if (formato[k] == u'0' || formato[k] == u'#') {
+            if (l.primera < 0) l.primera = k;
+            l.ultima = k;
+            if (formato[k] == u'0') ++l.ceros;
+        }
+    }
+    return l;
+}
+
+}  // namespace
 
 QString FormatoNumeracion::AplicarFormato(qint64 valor, const QString& formato) {
     const bool negativo = valor < 0;
     QString digitos = QString::number(negativo ? -valor : valor);
     const QString signo = negativo ? QStringLiteral("-") : QString();
-    int primera = -1, ultima = -1, ceros = 0;
-    for (int k = 0; k < formato.size(); ++k) {
-        if (formato[k] == u'0' || formato[k] == u'#') {
-            if (primera < 0) primera = k;
-            ultima = k;
-            if (formato[k] == u'0') ++ceros;
-        }
-    }
-    if (primera < 0) return formato.isEmpty() ? signo + digitos : formato;
-    while (digitos.size() < ceros) digitos.prepend(u'0');
+    const Lugares l = LugaresDe(formato);
+    if (l.primera < 0) return formato.isEmpty() ? signo + digitos : formato;
+    while (digitos.size() < l.ceros) digitos.prepend(u'0');
     // Text before the first digit place and after the last one is written as it stands.
-    return formato.left(primera) + signo + digitos + formato.mid(ultima + 1);
+    return formato.left(l.primera) + signo + digitos + formato.mid(l.ultima + 1);
+}
+
+QString FormatoNumeracion::NumeroDocumentoSql(const QString& prefijo, const QString& valor, const QString& formato) {
+    const Lugares l = LugaresDe(formato);
+    const QString digitos = QStringLiteral("CAST(") + valor + QStringLiteral(" AS CHAR)");
+    QString numero;
+    if (l.primera < 0) {
+        numero = formato.isEmpty() ? digitos : ado::sqlLiteral(formato);
+    } else {
+        // LPAD cuts a longer text: padded only up to the zeros.
+        numero = QStringLiteral("CONCAT(") + ado::sqlLiteral(formato.left(l.primera)) + QStringLiteral(", LPAD(") + digitos +
+                 QStringLiteral(", GREATEST(") + QString::number(l.ceros) + QStringLiteral(", CHAR_LENGTH(") + digitos +
+                 QStringLiteral(")), '0'), ") + ado::sqlLiteral(formato.mid(l.ultima + 1)) + QStringLiteral(")");
+    }
+    if (prefijo.isEmpty()) return numero;
+    return QStringLiteral("CONCAT(") + ado::sqlLiteral(prefijo.toUpper() + QStringLiteral("-")) + QStringLiteral(", ") + numero +
+           QStringLiteral(")");
 }
 
 QString FormatoNumeracion::NumeroDocumento(const QString& prefijo, qint64 valor, const QString& formato) {

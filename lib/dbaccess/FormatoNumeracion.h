@@ -9,6 +9,9 @@ public:
     // Prefix in capitals, "-", the value written with the picture (n zeros = at least n digits);
     // the value alone when the prefix is empty.
     static QString NumeroDocumento(const QString& prefijo, qint64 valor, const QString& formato);
+    // The same text as an SQL expression of `valor` (an expression of a positive integer), for
+    // a statement that takes the number and writes it on the server.
+    static QString NumeroDocumentoSql(const QString& prefijo, const QString& valor, const QString& formato);
     // Prefix unchanged, "-", the value in exactly ten digits; the digits alone without prefix.
     static QString IdRegistro(const QString& prefijo, qint64 valor);
     // A line's key from its table's counter: prefix, "-", the value; the value alone without a

@@ -667,7 +667,8 @@ TsrADO::Confirmacion TsrADO::EjecutarComprobado(const QString& sql, const QList<
         return r;
     }
     try {
-        if (filas) *filas = cn_->OpenPrepared(sql, valores);
+        if (filas && valores.isEmpty()) *filas = cn_->Execute(sql);
+        else if (filas) *filas = cn_->OpenPrepared(sql, valores);
         else cn_->executePrepared(sql, valores);
         Exito();
         r.guardado = true;

@@ -175,7 +175,7 @@ public:
     // connection reopened whether it got there. With `filas`, a statement that answers rows
     // (INSERT ... RETURNING): they come there when its answer came, else it stays null; rows the
     // client refuses after the write (its table altered since it was kept) are asked of the
-    // server the same way.
+    // server the same way. Without values it is sent as it stands, not prepared (a block).
     Confirmacion EjecutarComprobado(const QString& sql, const QList<ado::ParamValue>& valores,
                                     const std::function<std::optional<bool>(TsrADO&)>& comprobar,
                                     ado::RecordsetPtr* filas = nullptr);
@@ -232,6 +232,10 @@ public:
     // the counters' functions, a type that cannot number): the caller takes them apart. With
     // `enFila` the impediment is a derived table of exactly one row, its answer in column i, whose
     // other columns a count (cuantosLeidos) may name as g.<column>: what both need is read once.
+    // The take of a document type's next number (its ConfigConsec done) as an expression with
+    // its values written in, for a block that cannot bind them; nullopt where it cannot go in
+    // one (a database without the counters' functions, a type that cannot number: MsgError).
+    std::optional<QString> TomaComprobanteEscrita(TsrFuente& CMPBT, int IdSuc, QString* MsgError = nullptr) const;
     std::optional<SentenciaLigada> TomaEnLectura(const std::vector<PedidoNumero>& pedidos,
                                                  const SentenciaLigada& impedimento, bool enFila = false) const;
     // The numbers a read with TomaEnLectura's table took (its current row): empty when the

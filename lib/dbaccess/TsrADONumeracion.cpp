@@ -317,6 +317,14 @@ std::optional<TsrADO::SentenciaLigada> TsrADO::TomaEnLectura(const std::vector<P
     return toma;
 }
 
+std::optional<QString> TsrADO::TomaComprobanteEscrita(TsrFuente& CMPBT, int IdSuc, QString* MsgError) const {
+    if (!cn_ || sinFuncionesContador_.lock() == cn_) return std::nullopt;
+    const int resolucion = ResolucionNumeros(CMPBT, MsgError);
+    if (resolucion < 0) return std::nullopt;
+    return QStringLiteral("fn_tomar_comprobante(") + Literal(CMPBT.ID()) + QStringLiteral(", ") + QString::number(IdSuc) +
+           QStringLiteral(", ") + QString::number(resolucion) + QStringLiteral(", 1, NULL)");
+}
+
 std::vector<TsrADO::NumeroTomado> TsrADO::NumerosLeidos(ado::Recordset& rs, const std::vector<PedidoNumero>& pedidos,
                                                         QString* impedido) {
     if (impedido) impedido->clear();

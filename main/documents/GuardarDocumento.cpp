@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Ask.h"
+#include "BloqueGuardado.h"
 #include "FormatoNumeracion.h"
 #include "GeneralPRG.h"
 #include "NumeracionGuardado.h"
@@ -18,6 +19,9 @@ namespace telvar::documents {
 namespace {
 const QString kTituloNumeracion = QStringLiteral("Configuración de Comprobantes");
 const QString kIncrementando = QStringLiteral("Ocurrio un Error Incrementando el Consecutivo");
+// A document type's take that gave no number says so as the numbering does.
+const QString kSinConsecutivo = QStringLiteral("Ocurrio un Error incrementando el Consecutivo");
+const QString kYaGenerada = QStringLiteral("Esta Orden ya fue generada");
 
 void CursorNormal() {
     if (QGuiApplication::instance() && QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
@@ -83,6 +87,13 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
         }
     }
 
+    if (EsNuevo && !idRegistro.isEmpty() && NumeraPrimera(vSQL)) {
+        if (const std::optional<bool> hecho = GuardarEnBloque(vSQL, despues, idRegistro, *FNTD)) {
+            Cancel = !*hecho;
+            return;
+        }
+    }
+
     if (!ed_.BEGIN()) return;
     SentenciaActual.clear();
 
@@ -92,10 +103,7 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
     QString tomado;
     if (EsNuevo && !idRegistro.isEmpty()) {
         SentenciaActual = ed_.SentenciaNuevoDoc(idRegistro, tablaPendiente_, ordenPendiente_, terceroPendiente_);
-        const bool numeraPrimera =
-            vSQL.begin() != vSQL.end() &&
-            forms::MarcasParametros((*vSQL.begin())->Parametros()).contains(QStringLiteral("NUMDOC"));
-        if (numeraPrimera) {
+        if (NumeraPrimera(vSQL)) {
             const dbaccess::TsrADO::SentenciaLigada fila =
                 ed_.NuevoDocLigado(idRegistro, tablaPendiente_, ordenPendiente_, terceroPendiente_);
             QString mensaje;
@@ -145,7 +153,7 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
             if (!item->SinFila.isEmpty())
                 if (const ado::RecordsetPtr rs = ed_.OpenRS(item->SinFila, ado::adLockReadOnly, ado::adOpenStatic, false, false); rs && !rs->isEOF())
                     motivo = rs->Fields()[0].Value().toText();
-            Fallar(motivo.isEmpty() ? QStringLiteral("Esta Orden ya fue generada") : motivo);
+            Fallar(motivo.isEmpty() ? kYaGenerada : motivo);
             return;
         }
     }
@@ -159,6 +167,42 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
         }
     }
     Cancel = !Confirmar(EsNuevo ? idRegistro : QString());
+}
+
+bool GuardarDocumento::NumeraPrimera(scripts::cScriptSQL& vSQL) {
+    return vSQL.begin() != vSQL.end() &&
+           forms::MarcasParametros((*vSQL.begin())->Parametros()).contains(QStringLiteral("NUMDOC"));
+}
+
+// The whole save in one round trip: a block the server runs as its own transaction. A list the
+// block cannot hold leaves the save to the steps after.
+std::optional<bool> GuardarDocumento::GuardarEnBloque(scripts::cScriptSQL& vSQL, const QStringList& despues,
+                                                      const QString& idRegistro, dbaccess::TsrFuente& fuente) {
+    if (ed_.TransaccionIniciada()) return std::nullopt;
+    const std::optional<QString> toma = ed_.TomaComprobanteEscrita(fuente, sucursal);
+    if (!toma) return std::nullopt;
+    forms::BloqueGuardado bloque;
+    bloque.registro = ed_.SentenciaNuevoDoc(idRegistro, tablaPendiente_, ordenPendiente_, terceroPendiente_);
+    bloque.toma = *toma;
+    bloque.texto = [&](const QString& valor) {
+        return dbaccess::FormatoNumeracion::NumeroDocumentoSql(fuente.Prefijo(), valor, fuente.Formato());
+    };
+    bloque.sinNumero = kSinConsecutivo;
+    bloque.sinFila = kYaGenerada;
+    const std::optional<QString> sql = bloque.Componer(vSQL, despues, QStringLiteral("NUMDOC"));
+    if (!sql) return std::nullopt;
+    SentenciaActual = *sql;
+    ado::RecordsetPtr filas;
+    const std::optional<bool> hecho = forms::GuardarComoSentencia(ed_, *sql, idRegistro, filas);
+    if (hecho) {
+        if (*hecho && filas && !filas->isEOF() && filas->Fields().Count() > 0) ultimoNumero_ = filas->Fields()[0].Value().toText();
+        return hecho;
+    }
+    // The block's own refusal is the user's message; any other was rolled back whole, and the
+    // steps after meet it again at its own statement, shown as always (or pass, if it was a
+    // moment's: a deadlock, a server without blocks).
+    if (ed_.LastNativeError() == forms::kAvisoBloque) return Fallar(ed_.LastErrorDesc());
+    return std::nullopt;
 }
 
 bool GuardarDocumento::FallarSentencia() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "cScriptSQL.h"
 
@@ -59,6 +60,10 @@ public:
     QString UltimoNumero() const { return ultimoNumero_; }
 
 private:
+    static bool NumeraPrimera(scripts::cScriptSQL& vSQL);
+    // nullopt: not sent as one statement (nothing written); else whether it was saved (told).
+    std::optional<bool> GuardarEnBloque(scripts::cScriptSQL& vSQL, const QStringList& despues, const QString& idRegistro,
+                                        dbaccess::TsrFuente& fuente);
     bool FallarSentencia();
     bool Confirmar(const QString& idRegistro = QString());
     bool Fallar(const QString& mensaje);

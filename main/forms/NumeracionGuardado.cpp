@@ -37,9 +37,9 @@ std::optional<QString> NumeracionGuardado::Numerar(const QString& sentencia, con
     if (valores.isEmpty()) return sentencia;
     ado::SqlMarkerOptions op;
     op.forms = {{QStringLiteral("{"), QStringLiteral("}")}};
-    const auto resolver = [&valores](const ado::SqlMarker& m) {
+    const auto resolver = [&](const ado::SqlMarker& m) {
         if (m.inLiteral() || !valores.contains(m.name)) return ado::SqlMarkerValue::notMarker();
-        return ado::SqlMarkerValue::text(valores.value(m.name));
+        return enSql_ ? ado::SqlMarkerValue::programClause(valores.value(m.name)) : ado::SqlMarkerValue::text(valores.value(m.name));
     };
     return ado::substituteSqlMarkers(sentencia, op, resolver, &mensaje);
 }

@@ -30,6 +30,9 @@ public:
     std::optional<QString> Numerar(const QString& sentencia, const QString& parametros, QString& mensaje,
                                    QStringList* entradas = nullptr);
 
+    // The numbers `tomar` gives are SQL expressions (a block's variable), written as code.
+    void EnSql() { enSql_ = true; }
+
     // The last number taken (empty when none).
     QString Ultimo() const { return ultimo_; }
     void Olvidar() { ultimo_.clear(); }
@@ -38,6 +41,7 @@ private:
     QString marca_;
     TomarNumero tomar_;
     QString ultimo_;
+    bool enSql_ = false;
 };
 
 }  // namespace telvar::forms

@@ -105,16 +105,23 @@ bool TransaccionGuardar::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, dbac
     return ConfirmarGuardado(ed_, idRegistro, comprobarGuardado);
 }
 
-bool ConfirmarGuardado(dbaccess::TsrADO& ed, const QString& idRegistro,
-                       const std::function<std::optional<bool>(dbaccess::TsrADO&)>& comprobar) {
-    const auto fin = ed.COMMITComprobado([&](dbaccess::TsrADO& otra) -> std::optional<bool> {
+namespace {
+
+// Whether the save is on the server, asked on a reopened connection: a new header's registry
+// row, else the caller's own check.
+std::function<std::optional<bool>(dbaccess::TsrADO&)> Comprobador(
+    const QString& idRegistro, const std::function<std::optional<bool>(dbaccess::TsrADO&)>& comprobar) {
+    return [=](dbaccess::TsrADO& otra) -> std::optional<bool> {
         if (idRegistro.isEmpty()) return comprobar ? comprobar(otra) : std::nullopt;
         const QString n = otra.ObtenerDato(QStringLiteral("documentos"), QStringLiteral("IdDocumento"), idRegistro,
                                            QStringLiteral("COUNT(*)"), QStringLiteral("'"), QStringLiteral("0"));
         if (n.toUpper() == QStringLiteral("ERROR")) return std::nullopt;
         return n.toInt() > 0;
-    });
-    if (!fin.perdida) return fin.guardado;
+    };
+}
+
+// A commit whose answer was lost: the user is told what the server holds.
+bool AvisarPerdida(const dbaccess::TsrADO::Confirmacion& fin) {
     CursorNormal();
     const QString inicio = QStringLiteral("Se perdió la conexión con el servidor mientras se confirmaba la transacción (") +
                            fin.error + QStringLiteral(").\r\n\r\n");
@@ -129,6 +136,22 @@ bool ConfirmarGuardado(dbaccess::TsrADO& ed, const QString& idRegistro,
                                                "de guardarlo otra vez.")),
                 vbExclamation, QStringLiteral("Error Guardando Regsitro"));
     return false;
+}
+
+}  // namespace
+
+bool ConfirmarGuardado(dbaccess::TsrADO& ed, const QString& idRegistro,
+                       const std::function<std::optional<bool>(dbaccess::TsrADO&)>& comprobar) {
+    const auto fin = ed.COMMITComprobado(Comprobador(idRegistro, comprobar));
+    return fin.perdida ? AvisarPerdida(fin) : fin.guardado;
+}
+
+std::optional<bool> GuardarComoSentencia(dbaccess::TsrADO& ed, const QString& sql, const QString& idRegistro,
+                                         std::shared_ptr<ado::Recordset>& filas) {
+    const auto fin = ed.EjecutarComprobado(sql, {}, Comprobador(idRegistro, nullptr), &filas);
+    if (fin.perdida) return AvisarPerdida(fin);
+    if (!fin.guardado) return std::nullopt;
+    return true;
 }
 
 bool TransaccionGuardar::FallarNumeracion(const QString& mensaje) {

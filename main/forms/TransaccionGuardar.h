@@ -5,10 +5,14 @@
 // gives back the voucher-counter steps and the registry row, and the window keeps its edit mode.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "cScriptSQL.h"
 
+namespace telvar::ado {
+class Recordset;
+}
 namespace telvar::dbaccess {
 class TsrADO;
 class TsrFuente;
@@ -27,6 +31,13 @@ bool FallarGuardado(dbaccess::TsrADO& ed, const QString& sentencia);
 // told what the server holds. True when the save is on the server.
 bool ConfirmarGuardado(dbaccess::TsrADO& ed, const QString& idRegistro,
                        const std::function<std::optional<bool>(dbaccess::TsrADO&)>& comprobar = nullptr);
+
+// A save sent as one statement that commits by itself (a block, BloqueGuardado): its rows in
+// `filas`. Answered as ConfirmarGuardado answers a COMMIT when the server took it or its answer
+// was lost; nullopt when the server refused it (nothing written, nothing told: the error
+// members say why).
+std::optional<bool> GuardarComoSentencia(dbaccess::TsrADO& ed, const QString& sql, const QString& idRegistro,
+                                         std::shared_ptr<ado::Recordset>& filas);
 
 class TransaccionGuardar {
 public:

@@ -3,16 +3,19 @@
 // no number, and workstations numbering one type at the same time.
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QSet>
 #include <memory>
 #include <thread>
 
 #include "CompanyDbSuite.h"
+#include "FormatoNumeracion.h"
 #include "GuardarDocumento.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "StatementObserver.h"
 #include "TsrADO.h"
 #include "TsrFuente.h"
 
@@ -254,4 +257,141 @@ TEST_F(GuardarDocumentoTest, AsignarConsecutivoNumbersForAnotherBranchsWorkstati
     EXPECT_TRUE(cancel);
     EXPECT_FALSE(ed->TransaccionIniciada());
     EXPECT_EQ(Contador("TE", 2), "42");
+}
+
+
+// A new document numbered by its first statement goes to the server as one statement, its number
+// written there in the text the client's format gives, and the session is left as it was.
+TEST_F(GuardarDocumentoTest, ANumberedSaveIsOneStatementAndLeavesTheSessionAsFound) {
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS t_auto");
+    raw.exec("CREATE TABLE t_auto (Id INT AUTO_INCREMENT PRIMARY KEY, Numero VARCHAR(40)) ENGINE=InnoDB");
+    // The server's text of the number is the client's, whatever the picture.
+    struct Caso {
+        const char* prefijo;
+        const char* formato;
+        qint64 valor;
+    };
+    for (const Caso& c : {Caso{"", "", 7}, Caso{"fv", "", 7}, Caso{"FV", "0000", 7}, Caso{"FV", "0000", 123456},
+                          Caso{"", "#,##0", 1234}, Caso{"", "N° 000-A", 5}, Caso{"", "SIN", 5}, Caso{"o'k", "00", 3}}) {
+        const QString sql = dbaccess::FormatoNumeracion::NumeroDocumentoSql(c.prefijo, QString::number(c.valor), c.formato);
+        const auto rs = ed->OpenRS("SELECT " + sql);
+        ASSERT_TRUE(rs && !rs->isEOF()) << sql.toStdString();
+        EXPECT_EQ(rs->Fields()[0].Value().toText(), dbaccess::FormatoNumeracion::NumeroDocumento(c.prefijo, c.valor, c.formato))
+            << sql.toStdString();
+    }
+
+    ASSERT_TRUE(ed->OpenRS("SELECT LAST_INSERT_ID(77)"));
+    GuardarDocumento g(*ed);
+    QString id;
+    ASSERT_TRUE(g.AntesDeInsertar("documentossalida", id));
+    TsrFuente* fntd = nullptr;
+    int puesto = -1;
+    bool cancel = true;
+    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, {NUMDOC});", "NUMDOC|3"},
+                        {"INSERT INTO t_auto (Numero) VALUES ({NUMERO})", "NUMERO|2"},
+                        {"UPDATE t_doc SET Numero = CONCAT(Numero, '') WHERE Id = 1", "UNAFILA|1"}});
+    ASSERT_TRUE(fv.ConfigConsec(1, 1));  // the type's set-up, read once and kept
+    QStringList enviadas;
+    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) { enviadas << sql; });
+    g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
+    ado::setStatementObserver({});
+    ASSERT_FALSE(cancel);
+    ASSERT_EQ(enviadas.size(), 1) << enviadas.join("\n").toStdString();
+    EXPECT_TRUE(enviadas.first().startsWith("BEGIN NOT ATOMIC"));
+    const QString n = g.UltimoNumero();
+    EXPECT_EQ(n, dbaccess::FormatoNumeracion::NumeroDocumento(fv.Prefijo(), 1, fv.Formato()));
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(d.Numero, '|', a.Numero) FROM t_doc d, t_auto a"), n + "|" + n);
+    EXPECT_EQ(Contador(), "1");
+    EXPECT_EQ(raw.scalar("SELECT Tabla FROM documentos WHERE IdDocumento = '" + id + "'"), "documentossalida");
+    const auto rs = ed->OpenRS("SELECT CONCAT(LAST_INSERT_ID(), '|', @@autocommit + 0, '|', @@in_transaction)");
+    ASSERT_TRUE(rs && !rs->isEOF());
+    EXPECT_EQ(rs->Fields()[0].Value().toText(), "77|1|0");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    raw.exec("DROP TABLE t_auto");
+}
+
+// Refused, the save leaves nothing (no row, no number, no registry row) and says why in the
+// words the steps one by one use.
+TEST_F(GuardarDocumentoTest, ARefusedSaveLeavesNothingAndSaysWhy) {
+    auto& raw = db().raw();
+    struct Caso {
+        const char* nombre;
+        QString segunda, parametros, sinFila;
+        QString titulo, texto;  // the box's (empty title: a plain message)
+    };
+    const QString cerrado = "UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'";
+    const QList<Caso> casos = {
+        {"its reason", "UPDATE t_doc SET Numero = 'x' WHERE Id = 99", "UNAFILA|1", "SELECT 'No hay fila 99' FROM DUAL", "",
+         "No hay fila 99"},
+        {"no reason", "UPDATE t_doc SET Numero = 'x' WHERE Id = 99", "UNAFILA|1", "", "", "Esta Orden ya fue generada"},
+        {"a reason without row", "UPDATE t_doc SET Numero = 'x' WHERE Id = 99", "UNAFILA|1", "SELECT 'nunca' FROM DUAL WHERE 0",
+         "", "Esta Orden ya fue generada"},
+        {"closed month", "INSERT INTO documentossalida (IdDocSal, TipoDocumento, Fecha, Mes, Puesto) VALUES ('X1', 'RM', "
+                         "'2026-03-10', '2603', 1)",
+         "", "", "Error Guardando Regsitro", "El Mes Marzo ya esta cerrado"},
+        {"no counter row", "SELECT 1", "", "", "", "Ocurrio un Error incrementando el Consecutivo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const bool mes = QString(c.nombre) == "closed month";
+        const bool sinContador = QString(c.nombre) == "no counter row";
+        if (mes) raw.exec(cerrado);
+        if (sinContador) {
+            raw.exec("CREATE TABLE t_cc AS SELECT * FROM comprobantes_consec WHERE Comprobante = 'RM' AND Sucursal = 1");
+            raw.exec("DELETE FROM comprobantes_consec WHERE Comprobante = 'RM' AND Sucursal = 1");
+        }
+        const auto reponer = qScopeGuard([&] {
+            raw.exec("UPDATE meses SET Estado = 'A'");
+            if (sinContador) {
+                raw.exec("INSERT INTO comprobantes_consec SELECT * FROM t_cc");
+                raw.exec("DROP TABLE t_cc");
+            }
+        });
+        GuardarDocumento g(*ed);
+        QString id;
+        ASSERT_TRUE(g.AntesDeInsertar("documentossalida", id));
+        TsrFuente* fntd = nullptr;
+        int puesto = -1;
+        bool cancel = false;
+        auto lista = Lista({{"INSERT INTO t_doc VALUES (1, {NUMDOC})", "NUMDOC|3"}});
+        auto segunda = lista.Add(c.segunda);
+        if (!c.parametros.isEmpty()) segunda->setParametros(c.parametros);
+        segunda->SinFila = c.sinFila;
+        if (c.titulo.isEmpty()) test::answers().answerMessage(vbOK).text(c.texto);
+        else test::answers().answerButton(0).title(c.titulo).textContains(c.texto);
+        g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
+        EXPECT_TRUE(cancel);
+        EXPECT_EQ(test::answers().asked().size(), 1);
+        EXPECT_TRUE(test::answers().allConsumed() && test::answers().failures().isEmpty()) << test::answers().report().toStdString();
+        test::answers().reset();
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM t_doc"), "0");
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM documentos"), "0");
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM documentossalida WHERE IdDocSal = 'X1'"), "0");
+        EXPECT_EQ(raw.scalar("SELECT IFNULL(SUM(ValorActual), 0) FROM comprobantes_consec"), "0");
+        EXPECT_EQ(g.UltimoNumero(), "");
+        EXPECT_FALSE(ed->TransaccionIniciada());
+    }
+}
+
+// The connection lost as the save goes: a new connection tells whether it got there.
+TEST_F(GuardarDocumentoTest, ASaveLostWithTheConnectionIsCheckedOnANewOne) {
+    GuardarDocumento g(*ed);
+    QString id;
+    ASSERT_TRUE(g.AntesDeInsertar("documentossalida", id));
+    TsrFuente* fntd = nullptr;
+    int puesto = -1;
+    bool cancel = false;
+    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, {NUMDOC})", "NUMDOC|3"}});
+    const QString conexion = ed->ConectionID();
+    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
+        if (sql.startsWith("BEGIN NOT ATOMIC")) db().raw().exec("KILL CONNECTION " + conexion);
+    });
+    test::answers().answerMessage(vbOK).title("Error Guardando Regsitro").textContains("El registro no se guardó.");
+    g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
+    ado::setStatementObserver({});
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_doc"), "0");
+    EXPECT_EQ(Contador(), "0");
+    EXPECT_EQ(g.UltimoNumero(), "");
 }

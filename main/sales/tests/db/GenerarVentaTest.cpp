@@ -3,6 +3,7 @@
 // questions; the warehouse choice; and runs that fail or race leaving nothing behind.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "StatementObserver.h"
 #include "TsrADO.h"
 #include "TsrVistas.h"
 #include "VbDate.h"
@@ -95,7 +97,15 @@ protected:
 };
 
 TEST_F(GenerarVentaTest, TheSaleItsLinesAndTheMarksAreWrittenTogether) {
-    ASSERT_TRUE(Generar("FV"));
+    QStringList enviadas;
+    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) { enviadas << sql.left(24); });
+    const bool hecha = Generar("FV");
+    ado::setStatementObserver({});
+    ASSERT_TRUE(hecha);
+    // The save goes as one statement: registry row, number, header, marks and lines.
+    EXPECT_EQ(enviadas.filter(QRegularExpression("^(BEGIN NOT ATOMIC|INSERT|UPDATE documentossalida)")),
+              QStringList{"BEGIN NOT ATOMIC\nDECLARE"})
+        << enviadas.join("\n").toStdString();
     const QString id = generar.IdNuevo;
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(Marcas(), "-1|" + id);

@@ -1,0 +1,80 @@
+#include "BloqueGuardado.h"
+
+#include "NumeracionGuardado.h"
+#include "SqlLexer.h"
+#include "SqlText.h"
+
+namespace telvar::forms {
+
+namespace {
+
+// The one statement of a text, without its delimiter; nullopt for none or several.
+std::optional<QString> Una(const QString& sql) {
+    const QStringList partes = ado::splitSqlStatements(sql);
+    if (partes.size() != 1 || partes.first().trimmed().isEmpty()) return std::nullopt;
+    return partes.first().trimmed();
+}
+
+QString Aviso(const QString& valor) {
+    return QStringLiteral("SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = ") + QString::number(kAvisoBloque) +
+           QStringLiteral(", MESSAGE_TEXT = ") + valor + QStringLiteral(";\n");
+}
+
+}  // namespace
+
+std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, const QStringList& despues,
+                                                const QString& marca) const {
+    static const QString kNumero = QStringLiteral("telvar_numero");
+    QString cuerpo;
+    bool tomado = false;
+    const auto poner = [&](const QString& sql) {
+        const std::optional<QString> s = Una(sql);
+        // On a line of its own: a comment closing the statement's last line would hide it.
+        if (s) cuerpo += *s + QStringLiteral("\n;\n");
+        return s.has_value();
+    };
+    if (!registro.isEmpty() && !poner(registro)) return std::nullopt;
+    NumeracionGuardado numeracion(marca, [&](QString&) {
+        if (tomado) return QString();
+        tomado = true;
+        cuerpo += QStringLiteral("SET telvar_valor = ") + toma + QStringLiteral(";\nIF telvar_valor IS NULL OR telvar_valor < 1 THEN ") +
+                  Aviso(ado::sqlLiteral(sinNumero)) + QStringLiteral("END IF;\nSET ") + kNumero + QStringLiteral(" = ") +
+                  texto(QStringLiteral("telvar_valor")) + QStringLiteral(";\n");
+        return kNumero;
+    });
+    numeracion.EnSql();
+    for (const auto& item : lista) {
+        const QStringList marcas = MarcasParametros(item->Parametros());
+        if (marcas.contains(QStringLiteral("NUMERO")) && !tomado && !marcas.contains(marca)) return std::nullopt;
+        QString mensaje;
+        const std::optional<QString> sql = numeracion.Numerar(item->Sentencia, item->Parametros(), mensaje);
+        if (!sql || !poner(*sql)) return std::nullopt;
+        if (!marcas.contains(QStringLiteral("UNAFILA"))) continue;
+        // The reason is the first column of the SinFila read's first row, read only when it stops.
+        cuerpo += QStringLiteral("IF ROW_COUNT() <> 1 THEN\n");
+        if (!item->SinFila.isEmpty()) {
+            const std::optional<QString> porque = Una(item->SinFila);
+            if (!porque) return std::nullopt;
+            cuerpo += QStringLiteral("BEGIN\nDECLARE telvar_c CURSOR FOR ") + *porque +
+                      QStringLiteral(";\nDECLARE CONTINUE HANDLER FOR NOT FOUND SET telvar_motivo = NULL;\n"
+                                     "OPEN telvar_c;\nFETCH telvar_c INTO telvar_motivo;\nCLOSE telvar_c;\nEND;\n");
+        }
+        cuerpo += QStringLiteral("SET telvar_motivo = IFNULL(telvar_motivo, ") + ado::sqlLiteral(sinFila) + QStringLiteral(");\n") +
+                  Aviso(QStringLiteral("telvar_motivo")) + QStringLiteral("END IF;\n");
+    }
+    for (const QString& s : despues)
+        if (!poner(s)) return std::nullopt;
+    // LAST_INSERT_ID is the session's: the value it had is put back, whatever the block wrote.
+    return QStringLiteral("BEGIN NOT ATOMIC\n"
+                          "DECLARE telvar_lid BIGINT UNSIGNED DEFAULT LAST_INSERT_ID();\n"
+                          "DECLARE telvar_valor BIGINT;\n"
+                          "DECLARE telvar_numero VARCHAR(255);\n"
+                          "DECLARE telvar_motivo VARCHAR(512);\n"
+                          "DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; DO LAST_INSERT_ID(telvar_lid); RESIGNAL; END;\n"
+                          "START TRANSACTION;\n") +
+           cuerpo +
+           QStringLiteral("COMMIT;\nDO LAST_INSERT_ID(telvar_lid);\nSELECT ") + kNumero + QStringLiteral(" AS ") + kNumero +
+           QStringLiteral(";\nEND");
+}
+
+}  // namespace telvar::forms

@@ -1,0 +1,33 @@
+#pragma once
+// A save sent to the server as one statement: a block (BEGIN NOT ATOMIC ... END) that opens its
+// transaction, writes the registry row, takes the number, runs the list with "NUMDOC"/"NUMERO"
+// as the number's text, stops where a "UNAFILA" statement changes other than one row (with its
+// SinFila reason), commits and answers the number's text as its one row. Any error rolls it
+// back and comes to the client as it was raised. The session is left as found: autocommit,
+// LAST_INSERT_ID, and no user variable is set.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "cScriptSQL.h"
+
+namespace telvar::forms {
+
+// The error number of the block's own refusals: their text is the user's message.
+inline constexpr int kAvisoBloque = 45101;
+
+struct BloqueGuardado {
+    QString registro;                              // the registry row's INSERT (empty: none)
+    QString toma;                                  // the take: the new number, NULL when none
+    std::function<QString(const QString&)> texto;  // the number's text as an SQL expression of it
+    QString sinNumero;                             // what a take that gave none says
+    QString sinFila;                               // what a UNAFILA statement without a reason says
+
+    // The block for `lista` (then `despues`), `marca` the entry that takes the number. nullopt
+    // for a list it cannot hold: more than one take, "NUMERO" before it, an item that is not
+    // one statement.
+    std::optional<QString> Componer(scripts::cScriptSQL& lista, const QStringList& despues, const QString& marca) const;
+};
+
+}  // namespace telvar::forms
