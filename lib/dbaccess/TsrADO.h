@@ -235,7 +235,11 @@ public:
     // The take of a document type's next number (its ConfigConsec done) as an expression with
     // its values written in, for a block that cannot bind them; nullopt where it cannot go in
     // one (a database without the counters' functions, a type that cannot number: MsgError).
-    std::optional<QString> TomaComprobanteEscrita(TsrFuente& CMPBT, int IdSuc, QString* MsgError = nullptr) const;
+    // `sinValor` receives what a take that gives none says.
+    std::optional<QString> TomaComprobanteEscrita(TsrFuente& CMPBT, int IdSuc, QString* MsgError = nullptr,
+                                                  QString* sinValor = nullptr) const;
+    // The same of `cuantos` of a named counter.
+    std::optional<QString> TomaConsecutivoEscrita(const QString& NombreTabla, int cuantos = 1, QString* sinValor = nullptr) const;
     std::optional<SentenciaLigada> TomaEnLectura(const std::vector<PedidoNumero>& pedidos,
                                                  const SentenciaLigada& impedimento, bool enFila = false) const;
     // The numbers a read with TomaEnLectura's table took (its current row): empty when the

@@ -317,12 +317,20 @@ std::optional<TsrADO::SentenciaLigada> TsrADO::TomaEnLectura(const std::vector<P
     return toma;
 }
 
-std::optional<QString> TsrADO::TomaComprobanteEscrita(TsrFuente& CMPBT, int IdSuc, QString* MsgError) const {
+std::optional<QString> TsrADO::TomaComprobanteEscrita(TsrFuente& CMPBT, int IdSuc, QString* MsgError, QString* sinValor) const {
     if (!cn_ || sinFuncionesContador_.lock() == cn_) return std::nullopt;
     const int resolucion = ResolucionNumeros(CMPBT, MsgError);
     if (resolucion < 0) return std::nullopt;
+    if (sinValor) *sinValor = QString::fromLatin1(kIncrementando);
     return QStringLiteral("fn_tomar_comprobante(") + Literal(CMPBT.ID()) + QStringLiteral(", ") + QString::number(IdSuc) +
            QStringLiteral(", ") + QString::number(resolucion) + QStringLiteral(", 1, NULL)");
+}
+
+std::optional<QString> TsrADO::TomaConsecutivoEscrita(const QString& NombreTabla, int cuantos, QString* sinValor) const {
+    if (!cn_ || sinFuncionesContador_.lock() == cn_) return std::nullopt;
+    if (sinValor) *sinValor = SinConsecutivo(NombreTabla);
+    return QStringLiteral("fn_tomar_consecutivo(") + Literal(NombreTabla) + QStringLiteral(", ") +
+           QString::number(std::max(cuantos, 1)) + QStringLiteral(")");
 }
 
 std::vector<TsrADO::NumeroTomado> TsrADO::NumerosLeidos(ado::Recordset& rs, const std::vector<PedidoNumero>& pedidos,

@@ -4,6 +4,8 @@
 #include "SqlLexer.h"
 #include "SqlText.h"
 
+#include <utility>
+
 namespace telvar::forms {
 
 namespace {
@@ -33,16 +35,34 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
         if (s) cuerpo += *s + QStringLiteral("\n;\n");
         return s.has_value();
     };
+    const auto tomar = [&](const QString& variable, const QString& expresion, const QString& sinValor) {
+        cuerpo += QStringLiteral("SET ") + variable + QStringLiteral(" = ") + expresion + QStringLiteral(";\nIF ") + variable +
+                  QStringLiteral(" IS NULL OR ") + variable + QStringLiteral(" < 1 THEN ") + Aviso(ado::sqlLiteral(sinValor)) +
+                  QStringLiteral("END IF;\n");
+    };
+    bool otrasTomadas = false;
+    const auto otras = [&] {
+        if (std::exchange(otrasTomadas, true)) return;
+        for (const Toma& t : tomas) tomar(t.variable, t.expresion, t.sinValor);
+    };
+    QString variables;
+    for (const Toma& t : tomas) {
+        if (!t.variable.startsWith(QLatin1String("telvar_")) || ado::splitSqlStatements(t.expresion).size() != 1) return std::nullopt;
+        variables += QStringLiteral("DECLARE ") + t.variable + QStringLiteral(" BIGINT;\n");
+    }
     if (!registro.isEmpty() && !poner(registro)) return std::nullopt;
     NumeracionGuardado numeracion(marca, [&](QString&) {
         if (tomado) return QString();
         tomado = true;
-        cuerpo += QStringLiteral("SET telvar_valor = ") + toma + QStringLiteral(";\nIF telvar_valor IS NULL OR telvar_valor < 1 THEN ") +
-                  Aviso(ado::sqlLiteral(sinNumero)) + QStringLiteral("END IF;\nSET ") + kNumero + QStringLiteral(" = ") +
-                  texto(QStringLiteral("telvar_valor")) + QStringLiteral(";\n");
+        tomar(QStringLiteral("telvar_valor"), toma, sinNumero);
+        cuerpo += QStringLiteral("SET ") + kNumero + QStringLiteral(" = ") + texto(QStringLiteral("telvar_valor")) + QStringLiteral(";\n");
+        otras();
         return kNumero;
     });
     numeracion.EnSql();
+    bool numera = false;
+    for (const auto& item : lista) numera = numera || MarcasParametros(item->Parametros()).contains(marca);
+    if (!numera) otras();
     for (const auto& item : lista) {
         const QStringList marcas = MarcasParametros(item->Parametros());
         if (marcas.contains(QStringLiteral("NUMERO")) && !tomado && !marcas.contains(marca)) return std::nullopt;
@@ -64,17 +84,23 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
     }
     for (const QString& s : despues)
         if (!poner(s)) return std::nullopt;
+    QString fin = QStringLiteral("SELECT ") + kNumero + QStringLiteral(" AS ") + kNumero;
+    if (!respuesta.isEmpty()) {
+        const std::optional<QString> r = Una(respuesta);
+        if (!r) return std::nullopt;
+        fin = *r;
+    }
     // LAST_INSERT_ID is the session's: the value it had is put back, whatever the block wrote.
     return QStringLiteral("BEGIN NOT ATOMIC\n"
                           "DECLARE telvar_lid BIGINT UNSIGNED DEFAULT LAST_INSERT_ID();\n"
                           "DECLARE telvar_valor BIGINT;\n"
                           "DECLARE telvar_numero VARCHAR(255);\n"
-                          "DECLARE telvar_motivo VARCHAR(512);\n"
-                          "DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; DO LAST_INSERT_ID(telvar_lid); RESIGNAL; END;\n"
+                          "DECLARE telvar_motivo VARCHAR(512);\n") +
+           variables +
+           QStringLiteral("DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; DO LAST_INSERT_ID(telvar_lid); RESIGNAL; END;\n"
                           "START TRANSACTION;\n") +
            cuerpo +
-           QStringLiteral("COMMIT;\nDO LAST_INSERT_ID(telvar_lid);\nSELECT ") + kNumero + QStringLiteral(" AS ") + kNumero +
-           QStringLiteral(";\nEND");
+           QStringLiteral("COMMIT;\nDO LAST_INSERT_ID(telvar_lid);\n") + fin + QStringLiteral("\n;\nEND");
 }
 
 }  // namespace telvar::forms

@@ -1,6 +1,7 @@
 #include "DocumentoMostrador.h"
 #include "FormatoNumeracion.h"
 
+#include "BloqueGuardado.h"
 #include "ConsultaDetalle.h"
 #include "Currency.h"
 #include "GeneralPRG.h"
@@ -340,7 +341,29 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
         QString codigo, cerrado;
         if (ed.DependenciaMes(Tablas.tablaDoc, d.mes, codigo, &cerrado)) return fallo(ResultadoNuevoDoc::MesCerrado, cerrado);
     }
+    const QString id = dbaccess::FormatoNumeracion::IdRegistro(d.prefijo, registro);
+    const bool manual = fuente.ConsecutivoManual();
+    ado::RecordsetPtr encabezado;
     // The open document stays open until a new one is made; a failed one is never named.
+    const auto creado = [&] {
+        IdDocumento = id;
+        PuestoDoc = d.bodega;
+        if (encabezado && encabezado->RecordCount() == 1) {
+            // Whoever opens its source again reads the header, never writes it again.
+            encabezado->setSourceText(SqlEncabezado(id));
+            encabezado->MoveFirst();
+            encabezadoNuevo_ = encabezado;
+        }
+        reservaDoc_ = ultimaOrden > 0 ? id : QString();
+        ordenSiguiente_ = ultimaOrden - bloque + 1;
+        ordenUltimo_ = ultimaOrden;
+        bloque_ = kPrimerBloque;
+        return ResultadoNuevoDoc::Creado;
+    };
+    if (libre && !(manual && d.numeroManual.trimmed().isEmpty()))
+        if (const std::optional<ResultadoNuevoDoc> r = CrearEnBloque(d, fuente, id, registro, encabezado, detalle))
+            return *r == ResultadoNuevoDoc::Creado ? creado() : *r;
+
     if (!ed.BEGIN()) return ResultadoNuevoDoc::SinTransaccion;
     bool abierta = true;
     auto deshacer = qScopeGuard([&] {
@@ -349,11 +372,9 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
 
     // The registry row carries the document's number and the header's order in its RETURNING:
     // one round trip inside the transaction.
-    const QString id = dbaccess::FormatoNumeracion::IdRegistro(d.prefijo, registro);
     const dbaccess::TsrADO::SentenciaLigada registroDoc = ed.NuevoDocLigado(id, Tablas.tablaDoc, registro, d.cliente);
     QString numero;
     std::vector<dbaccess::TsrADO::PedidoNumero> pedidos;
-    const bool manual = fuente.ConsecutivoManual();
     if (manual) {
         numero = d.numeroManual.trimmed();
         if (numero.isEmpty()) return fallo(ResultadoNuevoDoc::SinNumero, QStringLiteral("Falta el número del documento"));
@@ -374,7 +395,6 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
                         QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, "
                                        "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
                         ColumnasEncabezado(NomDoc(Tablas.tablaDoc));
-    ado::RecordsetPtr encabezado;
     try {
         encabezado = ed.CN()->OpenPrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)),
                                                  ParDoc(IdVendedor), ParDoc(d.formaPago), ParDoc(d.mes), ParDoc(d.bodega),
@@ -388,19 +408,65 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
     const auto fin = ed.COMMITComprobado([&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaDoc, Tablas.llaveDoc, id); });
     if (!fin.guardado)
         return fallo(fin.comprobada ? ResultadoNuevoDoc::SinCommit : ResultadoNuevoDoc::SinComprobar, fin.error);
-    IdDocumento = id;
-    PuestoDoc = d.bodega;
-    if (encabezado && encabezado->RecordCount() == 1) {
-        // Whoever opens its source again reads the header, never writes it again.
-        encabezado->setSourceText(SqlEncabezado(id));
-        encabezado->MoveFirst();
-        encabezadoNuevo_ = encabezado;
+    return creado();
+}
+
+std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente,
+                                                                   const QString& id, int registro,
+                                                                   ado::RecordsetPtr& encabezado, QString* detalle) {
+    dbaccess::TsrADO& ed = *ed_;
+    forms::BloqueGuardado bloque;
+    bloque.registro = ed.SentenciaNuevoDoc(id, Tablas.tablaDoc, registro, d.cliente);
+    const bool manual = fuente.ConsecutivoManual();
+    if (!manual) {
+        QString msg;
+        fuente.ConfigConsec(d.caja, d.sucursal, &msg);
+        const std::optional<QString> toma = ed.TomaComprobanteEscrita(fuente, d.sucursal, nullptr, &bloque.sinNumero);
+        if (!toma) return std::nullopt;
+        bloque.toma = *toma;
+        bloque.texto = [&](const QString& valor) {
+            return dbaccess::FormatoNumeracion::NumeroDocumentoSql(fuente.Prefijo(), valor, fuente.Formato());
+        };
     }
-    reservaDoc_ = ultimaOrden > 0 ? id : QString();
-    ordenSiguiente_ = ultimaOrden - bloque + 1;
-    ordenUltimo_ = ultimaOrden;
-    bloque_ = kPrimerBloque;
-    return ResultadoNuevoDoc::Creado;
+    // The header's order is taken right after the type's number, as the steps take them.
+    forms::BloqueGuardado::Toma orden{QStringLiteral("telvar_orden"), QString(), QString()};
+    const std::optional<QString> tomaOrden = ed.TomaConsecutivoEscrita(Tablas.tablaDoc, 1, &orden.sinValor);
+    if (!tomaOrden) return std::nullopt;
+    orden.expresion = *tomaOrden;
+    bloque.tomas.push_back(orden);
+    bloque.respuesta = SqlEncabezado(id);
+    scripts::cScriptSQL lista;
+    scripts::cSentenciaPtr cabecera =
+        lista.Add(QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" (") + NomDoc(Tablas.llaveDoc) +
+                  QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado) VALUES (") +
+                  LitDoc(id) + QStringLiteral(", ") + LitDoc(TipoDoc) + QStringLiteral(", ") +
+                  (manual ? LitDoc(d.numeroManual.trimmed()) : QStringLiteral("{NUMDOC}")) + QStringLiteral(", ") +
+                  LitDoc(GeneralPRG::FechaSQL(d.fecha)) + QStringLiteral(", ") + LitDoc(IdVendedor) + QStringLiteral(", ") +
+                  QString::number(d.formaPago) + QStringLiteral(", ") + LitDoc(d.mes) + QStringLiteral(", ") + QString::number(d.bodega) +
+                  QStringLiteral(", ") + LitDoc(d.cliente) + QStringLiteral(", telvar_orden, 'PROCESO')"));
+    if (!manual) cabecera->setParametros(QStringLiteral("NUMDOC|1"));
+    const std::optional<QString> sql = bloque.Componer(lista, {}, QStringLiteral("NUMDOC"));
+    if (!sql) return std::nullopt;
+    const auto existe = [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaDoc, Tablas.llaveDoc, id); };
+    ado::RecordsetPtr filas;
+    const auto fin = ed.EjecutarComprobado(*sql, {}, existe, &filas);
+    if (fin.guardado) {
+        encabezado = filas;
+        return ResultadoNuevoDoc::Creado;
+    }
+    // Lost and not there (or not asked): as a lost COMMIT, never made again on a guess.
+    if (fin.perdida) {
+        if (detalle) *detalle = fin.error;
+        return fin.comprobada ? ResultadoNuevoDoc::SinCommit : ResultadoNuevoDoc::SinComprobar;
+    }
+    if (ed.LastNativeError() == forms::kAvisoBloque) {
+        if (detalle) *detalle = ed.LastErrorDesc();
+        return ResultadoNuevoDoc::SinNumero;
+    }
+    // Only the read after the COMMIT fails with the header saved; anything else was undone whole
+    // and the steps meet it again at its own statement.
+    if (existe(ed).value_or(false)) return ResultadoNuevoDoc::Creado;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------

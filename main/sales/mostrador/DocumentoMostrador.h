@@ -91,7 +91,7 @@ public:
     QString SqlEncabezado(const QString& id) const;
     // The header of `id` by SqlEncabezado's statement kept prepared, the id its value.
     ado::RecordsetPtr LeerEncabezado(const QString& id) const;
-    // The header Crear just wrote, as its INSERT answered it (once; read by LeerEncabezado when
+    // The header Crear just wrote, as its save answered it (once; read by LeerEncabezado when
     // there is none).
     ado::RecordsetPtr EncabezadoNuevo();
     QString SqlEncabezadoReanudar(const QString& id, double fecha) const;
@@ -154,6 +154,11 @@ public:
     Totales TotalesDoc(bool* error = nullptr) const;
 
 private:
+    // Crear's transaction as one block the server runs by itself, the header read after its
+    // COMMIT into `encabezado` (null when it did not come); nullopt where the block cannot go
+    // (the server, the type) or failed on something the steps meet again: nothing was written.
+    std::optional<ResultadoNuevoDoc> CrearEnBloque(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, const QString& id,
+                                                   int registro, ado::RecordsetPtr& encabezado, QString* detalle);
     // A sum of the lines as the header keeps it: the subtotal, or with `iva` its VAT. A sale's
     // lines count in cents, as they print.
     QString SumaItems(bool iva) const;

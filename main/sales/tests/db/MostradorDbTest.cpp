@@ -160,7 +160,21 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
     dbaccess::TsrFuente f;
     f.ED = ed.get();
     f.setID(QStringLiteral("CT"));
-    ASSERT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::Creado);
+    // The month's read with the id's take (and the type's settings, read once), then the whole
+    // transaction as one statement.
+    QStringList enviadas;
+    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
+        if (!sql.startsWith(QLatin1String("SELECT "))) enviadas << sql.left(16);
+    });
+    {
+        const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
+        ASSERT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::Creado);
+    }
+    EXPECT_EQ(enviadas, QStringList{QStringLiteral("BEGIN NOT ATOMIC")});
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    const ado::RecordsetPtr sesion = ed->OpenRS(QStringLiteral("SELECT @@autocommit"));
+    ASSERT_TRUE(sesion);
+    EXPECT_EQ(sesion->Fields()[0].Value().toText(), "1");
     EXPECT_FALSE(d.IdDocumento.isEmpty());
     EXPECT_EQ(Dato("SELECT CONCAT(TipoDocumento, '|', Vendedor, '|', Puesto, '|', Mes, '|', Estado, '|', Orden, '|', Fecha) FROM "
                    "documentossalida WHERE IdDocSal = '" + d.IdDocumento + "'"),
@@ -450,9 +464,18 @@ TEST_F(MostradorDbTest, FailuresRollBackWithCountersUnchanged) {
     EXPECT_EQ(nada(), "00");
     EXPECT_EQ(contadores(), antes);
 
-    // The header refused by the server (a warehouse out of range).
+    // No counter for the header's order: the type's number taken before goes too.
     db().raw().exec("UPDATE comprobantes_consec SET ValorActual = 0 WHERE Comprobante = 'CT'");
     antes = contadores();
+    db().raw().exec("UPDATE consecutivos SET Tabla = 'sin-salidas' WHERE Tabla = 'documentossalida'");
+    QString detalle;
+    EXPECT_EQ(d.Crear(Datos(), f, &detalle), ResultadoNuevoDoc::SinNumero);
+    db().raw().exec("UPDATE consecutivos SET Tabla = 'documentossalida' WHERE Tabla = 'sin-salidas'");
+    EXPECT_EQ(detalle, "No existe el consecutivo [documentossalida] en la tabla consecutivos");
+    EXPECT_EQ(nada(), "00");
+    EXPECT_EQ(contadores(), antes);
+
+    // The header refused by the server (a warehouse out of range).
     DatosNuevoDoc malo = Datos();
     malo.bodega = 300;
     EXPECT_EQ(d.Crear(malo, f), ResultadoNuevoDoc::SinInsertar);
@@ -461,17 +484,20 @@ TEST_F(MostradorDbTest, FailuresRollBackWithCountersUnchanged) {
     EXPECT_EQ(DocumentoMostrador::Mensaje(ResultadoNuevoDoc::SinInsertar), "No se pudo generar el documento");
 }
 
-// The connection dies inside the COMMIT of a new header: what the server holds is the answer,
-// whether the COMMIT got there first or not.
+// The connection dies as a new header's block goes: what the server holds is the answer,
+// whether the block got there first or not.
 TEST_F(MostradorDbTest, ACommitLostWithTheConnectionAnswersWhatTheServerHolds) {
     dbaccess::TsrFuente f;
     f.ED = ed.get();
     f.setID(QStringLiteral("CT"));
-    bool llega = false, otra = false;
+    std::optional<bool> llega;
+    bool otra = false;
     std::unique_ptr<dbaccess::TsrADO> otraCaja;
     QString deOtra;
-    QObject::connect(ed.get(), &dbaccess::TsrADO::Confirmando, [&] {
-        if (llega) ed->CN()->Execute(QStringLiteral("COMMIT"));
+    // The creation is one block that commits by itself: it got there when another session ran it.
+    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
+        if (!llega || !sql.startsWith(QLatin1String("BEGIN NOT ATOMIC"))) return;
+        if (*std::exchange(llega, std::nullopt)) test::RawOdbc(test::connectionString(db().name())).exec(sql);
         db().raw().exec(QStringLiteral("KILL CONNECTION ") + ed->ConectionID());
         if (!otra) return;
         // Another cashier creates a document before the check is made.
@@ -487,6 +513,7 @@ TEST_F(MostradorDbTest, ACommitLostWithTheConnectionAnswersWhatTheServerHolds) {
         ASSERT_EQ(o.Crear(Datos(), fo), ResultadoNuevoDoc::Creado);
         deOtra = o.IdDocumento;
     });
+    const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
     for (const auto& [llego, otraCrea] : {std::pair{false, false}, {false, true}, {true, false}}) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(llego).arg(otraCrea).toStdString());
         db().raw().exec("DELETE FROM documentossalida");
@@ -549,8 +576,8 @@ TEST_F(MostradorDbTest, ALineWhoseAnswerIsLostAnswersWhatTheServerHolds) {
     EXPECT_EQ(Dato(lineas), "2|" + id + "-1:3," + id + "-3:2");
 }
 
-// Eight workstations create documents and add lines while their headers' COMMITs and their
-// lines' INSERTs are cut off by killing their connections, some COMMITs after they got there and
+// Eight workstations create documents and add lines while their headers' blocks and their
+// lines' INSERTs are cut off by killing their connections, some blocks after they got there and
 // some before. Every "created" answer is one document of the cashier who got it, no document
 // exists that was not answered "created", and each document's lines are its own cashier's, as
 // many as were answered saved.
@@ -558,9 +585,10 @@ TEST_F(MostradorDbTest, KilledCommitsOnEightWorkstationsKeepEachDocumentOneCashi
     constexpr int kPuestos = 8, kDocumentos = 12, kLineas = 2;
     const QString base = db().name();
     // Each workstation's thread cuts its own lines.
-    static thread_local std::function<void(const QString&)> cortarLinea;
+    static thread_local std::function<void(const QString&)> cortarLinea, cortarBloque;
     ado::setStatementObserver([](const ado::Connection&, const QString& sql) {
         if (cortarLinea && sql.startsWith(QLatin1String("INSERT INTO `itemssalidas`"))) cortarLinea(sql);
+        if (cortarBloque && sql.startsWith(QLatin1String("BEGIN NOT ATOMIC"))) cortarBloque(sql);
     });
     const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
     struct Puesto {
@@ -578,20 +606,23 @@ TEST_F(MostradorDbTest, KilledCommitsOnEightWorkstationsKeepEachDocumentOneCashi
             if (!ed) return;
             test::RawOdbc verdugo(test::connectionString(base));
             std::mt19937 azar(unsigned(81 + p));
-            QObject::connect(ed.get(), &dbaccess::TsrADO::Confirmando, [&] {
+            cortarBloque = [&](const QString& sql) {
                 const unsigned tiro = azar() % 6;
                 if (tiro >= 2) return;
-                // Half the cut COMMITs got to the server first.
-                if (tiro == 0) ed->CN()->Execute(QStringLiteral("COMMIT"));
+                // Half the cut creations got to the server first.
+                if (tiro == 0) verdugo.exec(sql);
                 verdugo.exec(QStringLiteral("KILL CONNECTION ") + ed->ConectionID());
                 ++yo.muertes;
-            });
+            };
             cortarLinea = [&](const QString&) {
                 if (azar() % 6 != 0) return;
                 verdugo.exec(QStringLiteral("KILL CONNECTION ") + ed->ConectionID());
                 ++yo.muertes;
             };
-            const auto sinCorte = qScopeGuard([] { cortarLinea = nullptr; });
+            const auto sinCorte = qScopeGuard([] {
+                cortarLinea = nullptr;
+                cortarBloque = nullptr;
+            });
             dbaccess::TsrFuente f;
             f.ED = ed.get();
             f.setID(QStringLiteral("CT"));
