@@ -65,6 +65,21 @@ protected:
         for (const auto& fila : db().raw().rows("SELECT Numero FROM t_doc ORDER BY Id")) r << fila.first();
         return r.join(u' ');
     }
+    // A new document's save as its window runs it, its registry id taken; false when it was
+    // not saved.
+    bool Guardar(GuardarDocumento& g, scripts::cScriptSQL& lista) {
+        TsrFuente* fntd = nullptr;
+        int puesto = -1;
+        bool cancel = false;
+        g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
+        return !cancel;
+    }
+    bool GuardarNuevo(GuardarDocumento& g, scripts::cScriptSQL& lista) {
+        QString id;
+        if (g.AntesDeInsertar("documentossalida", id)) return Guardar(g, lista);
+        ADD_FAILURE() << "no registry id";
+        return false;
+    }
     std::unique_ptr<TsrADO> ed;
     TsrFuente fv;
 };
@@ -285,18 +300,15 @@ TEST_F(GuardarDocumentoTest, ANumberedSaveIsOneStatementAndLeavesTheSessionAsFou
     GuardarDocumento g(*ed);
     QString id;
     ASSERT_TRUE(g.AntesDeInsertar("documentossalida", id));
-    TsrFuente* fntd = nullptr;
-    int puesto = -1;
-    bool cancel = true;
     auto lista = Lista({{"INSERT INTO t_doc VALUES (1, {NUMDOC});", "NUMDOC|3"},
                         {"INSERT INTO t_auto (Numero) VALUES ({NUMERO})", "NUMERO|2"},
                         {"UPDATE t_doc SET Numero = CONCAT(Numero, '') WHERE Id = 1", "UNAFILA|1"}});
     ASSERT_TRUE(fv.ConfigConsec(1, 1));  // the type's set-up, read once and kept
     QStringList enviadas;
     ado::setStatementObserver([&](const ado::Connection&, const QString& sql) { enviadas << sql; });
-    g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
+    const bool guardado = Guardar(g, lista);
     ado::setStatementObserver({});
-    ASSERT_FALSE(cancel);
+    ASSERT_TRUE(guardado);
     ASSERT_EQ(enviadas.size(), 1) << enviadas.join("\n").toStdString();
     EXPECT_TRUE(enviadas.first().startsWith("BEGIN NOT ATOMIC"));
     const QString n = g.UltimoNumero();
@@ -349,19 +361,13 @@ TEST_F(GuardarDocumentoTest, ARefusedSaveLeavesNothingAndSaysWhy) {
             }
         });
         GuardarDocumento g(*ed);
-        QString id;
-        ASSERT_TRUE(g.AntesDeInsertar("documentossalida", id));
-        TsrFuente* fntd = nullptr;
-        int puesto = -1;
-        bool cancel = false;
         auto lista = Lista({{"INSERT INTO t_doc VALUES (1, {NUMDOC})", "NUMDOC|3"}});
         auto segunda = lista.Add(c.segunda);
         if (!c.parametros.isEmpty()) segunda->setParametros(c.parametros);
         segunda->SinFila = c.sinFila;
         if (c.titulo.isEmpty()) test::answers().answerMessage(vbOK).text(c.texto);
         else test::answers().answerButton(0).title(c.titulo).textContains(c.texto);
-        g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
-        EXPECT_TRUE(cancel);
+        EXPECT_FALSE(GuardarNuevo(g, lista));
         EXPECT_EQ(test::answers().asked().size(), 1);
         EXPECT_TRUE(test::answers().allConsumed() && test::answers().failures().isEmpty()) << test::answers().report().toStdString();
         test::answers().reset();
@@ -377,20 +383,15 @@ TEST_F(GuardarDocumentoTest, ARefusedSaveLeavesNothingAndSaysWhy) {
 // The connection lost as the save goes: a new connection tells whether it got there.
 TEST_F(GuardarDocumentoTest, ASaveLostWithTheConnectionIsCheckedOnANewOne) {
     GuardarDocumento g(*ed);
-    QString id;
-    ASSERT_TRUE(g.AntesDeInsertar("documentossalida", id));
-    TsrFuente* fntd = nullptr;
-    int puesto = -1;
-    bool cancel = false;
     auto lista = Lista({{"INSERT INTO t_doc VALUES (1, {NUMDOC})", "NUMDOC|3"}});
     const QString conexion = ed->ConectionID();
     ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
         if (sql.startsWith("BEGIN NOT ATOMIC")) db().raw().exec("KILL CONNECTION " + conexion);
     });
     test::answers().answerMessage(vbOK).title("Error Guardando Regsitro").textContains("El registro no se guardó.");
-    g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
+    const bool guardado = GuardarNuevo(g, lista);
     ado::setStatementObserver({});
-    EXPECT_TRUE(cancel);
+    EXPECT_FALSE(guardado);
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_doc"), "0");
     EXPECT_EQ(Contador(), "0");
     EXPECT_EQ(g.UltimoNumero(), "");
