@@ -79,7 +79,9 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
                       QStringLiteral(";\nDECLARE CONTINUE HANDLER FOR NOT FOUND SET telvar_motivo = NULL;\n"
                                      "OPEN telvar_c;\nFETCH telvar_c INTO telvar_motivo;\nCLOSE telvar_c;\nEND;\n");
         }
-        cuerpo += QStringLiteral("SET telvar_motivo = IFNULL(telvar_motivo, ") + ado::sqlLiteral(sinFila) + QStringLiteral(");\n") +
+        // An empty reason says nothing: the default's words, as the steps give them.
+        cuerpo += QStringLiteral("SET telvar_motivo = IF(CHAR_LENGTH(telvar_motivo) > 0, telvar_motivo, ") + ado::sqlLiteral(sinFila) +
+                  QStringLiteral(");\n") +
                   Aviso(QStringLiteral("telvar_motivo")) + QStringLiteral("END IF;\n");
     }
     for (const QString& s : despues)

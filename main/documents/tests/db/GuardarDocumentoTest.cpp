@@ -337,6 +337,8 @@ TEST_F(GuardarDocumentoTest, ARefusedSaveLeavesNothingAndSaysWhy) {
         {"its reason", "UPDATE t_doc SET Numero = 'x' WHERE Id = 99", "UNAFILA|1", "SELECT 'No hay fila 99' FROM DUAL", "",
          "No hay fila 99"},
         {"no reason", "UPDATE t_doc SET Numero = 'x' WHERE Id = 99", "UNAFILA|1", "", "", "Esta Orden ya fue generada"},
+        {"an empty reason", "UPDATE t_doc SET Numero = 'x' WHERE Id = 99", "UNAFILA|1", "SELECT '' FROM DUAL", "",
+         "Esta Orden ya fue generada"},
         {"a reason without row", "UPDATE t_doc SET Numero = 'x' WHERE Id = 99", "UNAFILA|1", "SELECT 'nunca' FROM DUAL WHERE 0",
          "", "Esta Orden ya fue generada"},
         {"closed month", "INSERT INTO documentossalida (IdDocSal, TipoDocumento, Fecha, Mes, Puesto) VALUES ('X1', 'RM', "
