@@ -2,6 +2,7 @@
 
 #include "NumeracionGuardado.h"
 #include "SqlLexer.h"
+#include "SqlStatementCheck.h"
 #include "SqlText.h"
 
 #include <utility>
@@ -15,6 +16,18 @@ std::optional<QString> Una(const QString& sql) {
     const QStringList partes = ado::splitSqlStatements(sql);
     if (partes.size() != 1 || partes.first().trimmed().isEmpty()) return std::nullopt;
     return partes.first().trimmed();
+}
+
+// A write that answers no rows: rows a statement answered would come to the client before the
+// block's own and be read as its answer.
+bool SinFilas(const QString& sql) {
+    const QString verbo = ado::sqlStatementKind(sql).verb;
+    if (verbo != u"INSERT" && verbo != u"UPDATE" && verbo != u"DELETE" && verbo != u"REPLACE") return false;
+    for (const ado::SqlToken& t : ado::sqlTokens(sql))
+        if (t.region == ado::SqlRegion::Code &&
+            QStringView(sql).mid(t.start, t.length).contains(QLatin1String("returning"), Qt::CaseInsensitive))
+            return false;
+    return true;
 }
 
 QString Aviso(const QString& valor) {
@@ -31,9 +44,10 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
     bool tomado = false;
     const auto poner = [&](const QString& sql) {
         const std::optional<QString> s = Una(sql);
+        if (!s || !SinFilas(*s)) return false;
         // On a line of its own: a comment closing the statement's last line would hide it.
-        if (s) cuerpo += *s + QStringLiteral("\n;\n");
-        return s.has_value();
+        cuerpo += *s + QStringLiteral("\n;\n");
+        return true;
     };
     const auto tomar = [&](const QString& variable, const QString& expresion, const QString& sinValor) {
         cuerpo += QStringLiteral("SET ") + variable + QStringLiteral(" = ") + expresion + QStringLiteral(";\nIF ") + variable +

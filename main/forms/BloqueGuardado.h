@@ -36,7 +36,7 @@ struct BloqueGuardado {
 
     // The block for `lista` (then `despues`), `marca` the entry that takes the number. nullopt
     // for a list it cannot hold: more than one entry that takes, "NUMERO" before it, an item
-    // that is not one statement.
+    // that is not one statement or not a write that answers no rows.
     std::optional<QString> Componer(scripts::cScriptSQL& lista, const QStringList& despues, const QString& marca) const;
 };
 

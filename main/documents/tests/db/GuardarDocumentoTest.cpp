@@ -320,6 +320,14 @@ TEST_F(GuardarDocumentoTest, ANumberedSaveIsOneStatementAndLeavesTheSessionAsFou
     ASSERT_TRUE(rs && !rs->isEOF());
     EXPECT_EQ(rs->Fields()[0].Value().toText(), "77|1|0");
     EXPECT_FALSE(ed->TransaccionIniciada());
+
+    // A statement of the list that answers rows: its rows are never taken for the number.
+    GuardarDocumento g2(*ed);
+    ASSERT_TRUE(g2.AntesDeInsertar("documentossalida", id));
+    auto conLectura = Lista({{"UPDATE t_doc SET Numero = {NUMDOC} WHERE Id = 1", "NUMDOC|3"}, {"SELECT 'otra fila' FROM DUAL", ""}});
+    ASSERT_TRUE(Guardar(g2, conLectura));
+    EXPECT_EQ(g2.UltimoNumero(), dbaccess::FormatoNumeracion::NumeroDocumento(fv.Prefijo(), 2, fv.Formato()));
+    EXPECT_EQ(raw.scalar("SELECT Numero FROM t_doc"), g2.UltimoNumero());
     raw.exec("DROP TABLE t_auto");
 }
 
