@@ -98,6 +98,12 @@ QString SqlEncabezadoDe(const DocumentoMostrador& d, const QString& valor) {
            NomDoc(d.Tablas.tablaDoc) + QStringLiteral(" d") + kSaltoDoc + QStringLiteral("WHERE d.") + NomDoc(d.Tablas.llaveDoc) +
            QStringLiteral(" = ") + valor;
 }
+
+// The new header's INSERT up to its values, the steps' and the block's alike.
+QString InsertEncabezadoDe(const DocumentoMostrador& d) {
+    return QStringLiteral("INSERT INTO ") + NomDoc(d.Tablas.tablaDoc) + QStringLiteral(" (") + NomDoc(d.Tablas.llaveDoc) +
+           QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado) VALUES (");
+}
 }  // namespace
 
 QString DocumentoMostrador::SqlEncabezado(const QString& id) const { return SqlEncabezadoDe(*this, LitDoc(id)); }
@@ -391,9 +397,7 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
 
     // The header answers its row as the header's read gives it (RETURNING), one round trip less
     // than reading it after the COMMIT.
-    const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" (") + NomDoc(Tablas.llaveDoc) +
-                        QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, "
-                                       "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
+    const QString sql = InsertEncabezadoDe(*this) + QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
                         ColumnasEncabezado(NomDoc(Tablas.tablaDoc));
     try {
         encabezado = ed.CN()->OpenPrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)),
@@ -437,9 +441,7 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
     bloque.respuesta = SqlEncabezado(id);
     scripts::cScriptSQL lista;
     scripts::cSentenciaPtr cabecera =
-        lista.Add(QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" (") + NomDoc(Tablas.llaveDoc) +
-                  QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado) VALUES (") +
-                  LitDoc(id) + QStringLiteral(", ") + LitDoc(TipoDoc) + QStringLiteral(", ") +
+        lista.Add(InsertEncabezadoDe(*this) + LitDoc(id) + QStringLiteral(", ") + LitDoc(TipoDoc) + QStringLiteral(", ") +
                   (manual ? LitDoc(d.numeroManual.trimmed()) : QStringLiteral("{NUMDOC}")) + QStringLiteral(", ") +
                   LitDoc(GeneralPRG::FechaSQL(d.fecha)) + QStringLiteral(", ") + LitDoc(IdVendedor) + QStringLiteral(", ") +
                   QString::number(d.formaPago) + QStringLiteral(", ") + LitDoc(d.mes) + QStringLiteral(", ") + QString::number(d.bodega) +
