@@ -1,6 +1,8 @@
 #include "dlgAP.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHideEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -100,9 +102,32 @@ void dlgAP::Cargar() {
     for (auto* b : cmdEDS_) b->setEnabled(ap_.Sincronizacion);
 }
 
+// What QDialog centres a parentless dialog over; none with several screens (the cursor's is taken).
+std::optional<QRect> dlgAP::Sobre() const {
+    if (QWidget* p = parentWidget()) {
+        const QWidget* w = p->window();
+        return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    }
+    if (QGuiApplication::screens().size() != 1) return std::nullopt;
+    return screen()->availableGeometry();
+}
+
 void dlgAP::showEvent(QShowEvent* e) {
     if (!cargado_) Cargar();
+    // QDialog centres itself at every showing, and finds the frames' size by walking every
+    // widget of the program (all are asked whether they are windows), once a sale at the counter. Over
+    // the same place at the same size it lands where it did: it is put there, and Qt sees it
+    // placed.
+    const bool centrar = !e->spontaneous() && !testAttribute(Qt::WA_Moved);
+    const std::optional<QRect> sobre = centrar ? Sobre() : std::nullopt;
+    const QPoint antes = pos();
+    if (sobre && lugar_ && lugar_->sobre == *sobre && lugar_->tam == size()) move(lugar_->pos);
     QDialog::showEvent(e);
+    if (!centrar) return;
+    // As Qt leaves it: a place it chose is no place the program asked for.
+    setAttribute(Qt::WA_Moved, false);
+    // A place Qt did not move it to (the platform places its windows) is not kept.
+    if (sobre && pos() != antes) lugar_ = Lugar{*sobre, size(), pos()};
 }
 
 void dlgAP::hideEvent(QHideEvent* e) {

@@ -3,7 +3,9 @@
 // TablaPrincipal, CampoLlave, VrCampoLlave and ED (as members or as Qt properties when they
 // create it by name, "DLGAP") and show it modally.
 #include <QDialog>
+#include <QRect>
 #include <array>
+#include <optional>
 
 #include "AprobacionDoc.h"
 #include "DialogoAprobacion.h"
@@ -53,6 +55,15 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
+    // Where Qt centred the dialog, over what (the parent's window or the screen) and at what size.
+    struct Lugar {
+        QRect sobre;
+        QSize tam;
+        QPoint pos;
+    };
+    std::optional<Lugar> lugar_;
+    std::optional<QRect> Sobre() const;
+
     AprobacionDoc ap_;
     bool cargado_ = false;
     int tipoEmpresa_ = 0;

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "BarraEstado.h"
 #include "ConfRs232.h"
@@ -664,6 +665,35 @@ TEST_F(MostradorVentanas, CtrlF5AndF10OpenTheDocumentsDialogs) {
     EXPECT_EQ(aprobacion(), otro + " aprobar");
     ado::setStatementObserver({});
     EXPECT_EQ(enviadas, 0);
+    // Shown again, it is centred where Qt centres a dialog of its size, though dragged away
+    // meanwhile; one the program placed stays where it was put.
+    QList<QPoint> lugares;
+    QPoint arrastrado;
+    QSize tam;
+    const auto mirar = [&](std::function<void(QDialog&)> luego) {
+        enDialogo([&lugares, &tam, luego](QDialog& d) {
+            lugares << d.pos();
+            tam = d.size();
+            luego(d);
+            d.accept();
+        });
+        QTest::keyClick(caja, Qt::Key_F5, Qt::ControlModifier);
+    };
+    mirar([&](QDialog& d) {
+        d.windowHandle()->setPosition(d.windowHandle()->position() + QPoint(40, 30));
+        QApplication::processEvents();
+        arrastrado = d.pos();
+    });
+    mirar([](QDialog& d) { d.move(15, 20); });
+    mirar([](QDialog&) {});
+    QDialog patron;
+    patron.setFixedSize(tam);
+    patron.show();
+    ASSERT_EQ(lugares.size(), 3);
+    EXPECT_NE(arrastrado, lugares[0]);
+    EXPECT_EQ(lugares[0], patron.pos());
+    EXPECT_EQ(lugares[1], patron.pos());
+    EXPECT_EQ(lugares[2], QPoint(15, 20));
 
     // A sale's line: three locked fields; no serial for two units is told.
     w.txtCodigo()->setText(QStringLiteral("GEN001"));
