@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -211,11 +212,25 @@ QImage LeerImagen(const QString& ruta, const QSize& caja) {
     return img.isNull() ? img : img.scaled(ajustada, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+namespace {
+// Each window's last call, on the interface thread alone. A member, not a property by name:
+// asked at every product shown, a name is looked up through all the window's classes.
+QHash<const QObject*, qulonglong>& Turnos() {
+    static QHash<const QObject*, qulonglong> turnos;
+    return turnos;
+}
+}  // namespace
+
 void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QString& carpeta, std::function<void()> listo) {
     QWidget* v = host.ventana;
     if (!v) return;
-    const qulonglong turno = v->property("TurnoFotos").toULongLong() + 1;
-    v->setProperty("TurnoFotos", turno);
+    auto& turnos = Turnos();
+    auto it = turnos.find(v);
+    if (it == turnos.end()) {
+        it = turnos.insert(v, 0);
+        QObject::connect(v, &QObject::destroyed, [v] { Turnos().remove(v); });
+    }
+    const qulonglong turno = ++*it;
     QPointer<QWidget> ventana(v);
     const FotosHost h = host;
     // Boxes all empty stay so for a product without photos: nothing to send back, and the
@@ -233,7 +248,7 @@ void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QStrin
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [=] {
-                if (!ventana || ventana->property("TurnoFotos").toULongLong() != turno) return;
+                if (!ventana || Turnos().value(ventana.data()) != turno) return;
                 for (int i = 0; i < 4; ++i) {
                     QLabel* img = h.ImgProd[i];
                     if (!img) continue;
