@@ -317,7 +317,8 @@ void Campo::setLongitudMaxima(int caracteres) {
 void Campo::setLocked(bool v) {
     FijarLocked(v);
     txtCampo_->setReadOnly(v);
-    txtCampoML_->setReadOnly(v);
+    // Unlike the line box, the text box sends its change of mode on even when it is none.
+    if (txtCampoML_->isReadOnly() != v) txtCampoML_->setReadOnly(v);
     casilla_->setEnabled(!v);
 }
 
