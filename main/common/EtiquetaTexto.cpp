@@ -10,15 +10,17 @@
 
 namespace telvar {
 
-std::optional<QRect> EtiquetaTexto::Filas(const QString& texto) const {
-    const QFontMetrics fm = fontMetrics();
-    // A label a few lines high is repainted whole: the rows it would leave out are few.
-    if (!isVisible() || height() < 4 * fm.height()) return std::nullopt;
-    if (textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(texto)))
-        return std::nullopt;
-    if (buddy() || indent() >= 0 || frameWidth() > 0 || movie() || !pixmap().isNull() || !picture().isNull() ||
+bool EtiquetaTexto::Llana() const {
+    if (!isVisible() || buddy() || indent() >= 0 || frameWidth() > 0 || textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText ||
         (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
-        return std::nullopt;
+        return false;
+    // A text set clears a picture, a pixmap and a movie: only an empty label can show one (each
+    // asked for makes a copy).
+    return !text().isEmpty() || (!movie() && pixmap().isNull() && picture().isNull());
+}
+
+std::optional<QRect> EtiquetaTexto::Filas(const QString& texto, const QFontMetrics& fm) const {
+    if (textFormat() == Qt::AutoText && Qt::mightBeRichText(texto)) return std::nullopt;
     if (texto.isEmpty()) return QRect();
     // Laying the text out to find its rows would cost what its painting does. They are bounded
     // instead: no more lines than places a line may end (where the text may wrap or must), each
@@ -41,8 +43,11 @@ std::optional<QRect> EtiquetaTexto::Filas(const QString& texto) const {
 
 void EtiquetaTexto::setText(const QString& texto) {
     if (texto == text()) return;
-    const std::optional<QRect> antes = Filas(text());
-    const std::optional<QRect> despues = antes ? Filas(texto) : std::nullopt;
+    const QFontMetrics fm = fontMetrics();
+    // A label a few lines high is repainted whole: the rows it would leave out are few.
+    const bool filas = height() >= 4 * fm.height() && Llana();
+    const std::optional<QRect> antes = filas ? Filas(text(), fm) : std::nullopt;
+    const std::optional<QRect> despues = antes ? Filas(texto, fm) : std::nullopt;
     if (!despues) {
         QLabel::setText(texto);
         return;

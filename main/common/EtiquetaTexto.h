@@ -6,6 +6,7 @@
 // past the lines' height; what is painted is the label's own painting. Any other label, or a text
 // the label lays out otherwise (rich text, a mnemonic, a selectable text, an indent or frame, a
 // letter past ASCII its font lacks), repaints whole as QLabel does.
+#include <QFontMetrics>
 #include <QLabel>
 #include <optional>
 
@@ -19,8 +20,10 @@ public:
     void clear() { setText(QString()); }
 
 private:
+    // Whether the label lays its text out plainly, whatever the text.
+    bool Llana() const;
     // The rows `texto` can be painted on, the label's whole width; none when they cannot be told.
-    std::optional<QRect> Filas(const QString& texto) const;
+    std::optional<QRect> Filas(const QString& texto, const QFontMetrics& fm) const;
 };
 
 }  // namespace telvar

@@ -51,6 +51,7 @@ TEST(EtiquetaTexto, ANewTextLeavesTheWindowAsAWholePaintingAndRepaintsItsRowsOnl
         QString antes, despues;
         bool entera;  // repainted whole, as QLabel does
         bool cursiva = false;
+        bool imagen = false;  // a pixmap shown before, not `antes`
     };
     const QString corta = QStringLiteral("TORNILLO BRONCE 1036");
     const Caso casos[] = {
@@ -66,6 +67,7 @@ TEST(EtiquetaTexto, ANewTextLeavesTheWindowAsAWholePaintingAndRepaintsItsRowsOnl
         {"italic, leaning past its letters' places", Qt::AlignLeft | Qt::AlignVCenter, 300, corta, QStringLiteral("fff TTT fff"), false, true},
         {"rich text", Qt::AlignLeft | Qt::AlignVCenter, 300, corta, QStringLiteral("<b>TORNILLO</b> <i>NEGRO</i>"), true},
         {"a label a line high", Qt::AlignLeft | Qt::AlignVCenter, 30, corta, QStringLiteral("TORNILLO NEGRO 1099"), true},
+        {"a pixmap for a text", Qt::AlignLeft | Qt::AlignVCenter, 300, QString(), corta, true, false, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
@@ -80,7 +82,13 @@ TEST(EtiquetaTexto, ANewTextLeavesTheWindowAsAWholePaintingAndRepaintsItsRowsOnl
         l->setWordWrap(true);
         l->setAlignment(c.alineacion);
         l->setGeometry(10, 20, 320, c.alto);
-        l->setText(c.antes);
+        if (c.imagen) {
+            QPixmap foto(300, 280);
+            foto.fill(Qt::darkRed);
+            l->setPixmap(foto);
+        } else {
+            l->setText(c.antes);
+        }
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         QApplication::setActiveWindow(&w);
