@@ -473,6 +473,9 @@ Decimal Decimal::fromCurrency(Currency value) {
 
 Decimal Decimal::fromDouble(double value) {
     if (!std::isfinite(value)) throw VbError::overflow();
+    // A whole number of fewer than 15 digits prints and reads back as itself (amounts in pesos,
+    // quantities): no text is made for it. A zero keeps the text's path, its sign with it.
+    if (value != 0 && std::fabs(value) < 1e15 && value == std::trunc(value)) return fromInt(static_cast<std::int64_t>(value));
     char buf[64];
     int n = std::snprintf(buf, sizeof buf, "%.14e", value);
     auto d = parse(buf, n);

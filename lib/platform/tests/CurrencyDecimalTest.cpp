@@ -148,6 +148,16 @@ TEST(Decimal, ArithmeticAndComparison) {
     EXPECT_DOUBLE_EQ(dec("0.1").toDouble(), 0.1);
     EXPECT_EQ(Decimal::fromDouble(0.1 + 0.2).toString(), QStringLiteral("0.3"));
     EXPECT_EQ(Decimal::fromDouble(-1234.5).toString(), QStringLiteral("-1234.5"));
+    // Whole numbers, at and past the 15 digits a double prints, are what their printed form reads.
+    for (const double v : {1.0, -1.0, 1234.0, -250000.0, 999999999999999.0, -999999999999999.0, 1e15, 1234567890123456.0,
+                           9.5e17, 0.0, -0.0, 120.000000000001}) {
+        SCOPED_TRACE(v);
+        const Decimal leido = Decimal::parse(QString::number(v, 'e', 14))->normalized();
+        const Decimal d = Decimal::fromDouble(v);
+        EXPECT_EQ(d.toString(), leido.toString());
+        EXPECT_EQ(d.scale(), leido.scale());
+        EXPECT_EQ(d.isNegative(), leido.isNegative());
+    }
 }
 
 // What a DECIMAL(65,30) or (65,38) column holds comes back digit for digit, compares and computes
