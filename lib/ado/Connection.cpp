@@ -801,7 +801,8 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     }
     noteStatement(sql);
     const QByteArray utf8 = sent.toUtf8();
-    // Only a lone row change leaves its handle as it found it: no result waiting, no column bound.
+    // A lone row change leaves its handle as it found it: no result waiting, no column bound (so
+    // does a result read whole, below).
     const bool reuse = changesRows(utf8) && oneStatement(utf8);
     const auto h = static_cast<SQLHSTMT>(directStatement(wantRows));
     bool keep = false;
@@ -831,6 +832,13 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
         if (e.connectionLost()) lost_ = true;
         throw;
     }
+    // One result read whole leaves the handle with no column bound and nothing waiting: it serves
+    // the next statement, as allocating one costs the driver more than a small read. A block's
+    // closing status (a result without columns) is no result waiting.
+    SQLRETURN more;
+    SQLSMALLINT next = 0;
+    while (SQL_SUCCEEDED(more = SQLMoreResults(h)) && SQL_SUCCEEDED(SQLNumResultCols(h, &next)) && next == 0) {}
+    keep = more == SQL_NO_DATA;
     return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
 }
 
@@ -879,7 +887,7 @@ void* Connection::directStatement(bool rows) {
 
 void Connection::endDirect(bool keep) {
     if (!direct_) return;
-    // Rows were fetched (columns bound), the statement failed or results wait: a fresh handle next.
+    // The statement failed or results wait: a fresh handle next.
     if (keep) direct_->closeCursor();
     else direct_.reset();
 }

@@ -207,6 +207,7 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
     odbc::check(SQLNumResultCols(h, &ncols), SQL_HANDLE_STMT, h, QStringLiteral("columns"));
     const bool described = store.fields.empty();
     if (described) {
+        store.reserveFields(std::size_t(std::max<SQLSMALLINT>(ncols, 0)));
         for (SQLUSMALLINT c = 1; c <= ncols; ++c) store.addField(describeColumn(h, c));
     }
     if (int(store.fields.size()) != ncols)

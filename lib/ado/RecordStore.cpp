@@ -262,6 +262,12 @@ void RecordStore::addField(const FieldInfo& f) {
     if (!index_.contains(k)) index_.insert(k, int(fields.size()) - 1);
 }
 
+void RecordStore::reserveFields(std::size_t n) {
+    fields.reserve(fields.size() + n);
+    cols.reserve(cols.size() + n);
+    index_.reserve(qsizetype(fields.size() + n));
+}
+
 void RecordStore::takeFields(const RecordStore& src) {
     fields = src.fields;
     index_ = src.index_;

@@ -181,6 +181,9 @@ public:
     bool keysUnread = false;
 
     void addField(const FieldInfo& f);
+    // Room for n more fields: a result's fields are added one by one, and its columns would
+    // otherwise be moved at every doubling.
+    void reserveFields(std::size_t n);
     // The fields of `src`, with no rows (what a result of the same columns starts from).
     void takeFields(const RecordStore& src);
     // Drops the fields from `n` on with their columns.

@@ -692,6 +692,7 @@ RecordsetPtr Recordset::copy(bool filteredOnly, int lockType) {
     needKey();
     auto dst = std::make_shared<RecordStore>();
     const RecordStore& src = *store_;
+    dst->reserveFields(src.fields.size());
     for (const auto& f : src.fields) dst->addField(f);
     std::vector<std::uint32_t> recs;
     if (filteredOnly) {
@@ -754,9 +755,12 @@ RecordsetPtr Recordset::part(int first, int count, const std::vector<long long>&
     if (like) like->requireOpen();
     if (like && !sameColumns(src, first, count, *like->store_)) return nullptr;
     auto dst = std::make_shared<RecordStore>();
-    if (like) dst->takeFields(*like->store_);
-    else
+    if (like) {
+        dst->takeFields(*like->store_);
+    } else {
+        dst->reserveFields(std::size_t(count));
         for (int f = 0; f < count; ++f) dst->addField(src.fields[std::size_t(first + f)]);
+    }
     for (auto& c : dst->cols) c.reserve(positions.size());
     for (const long long p : positions) {
         if (p < 0 || p >= (long long)view_.size()) raise(adErrItemNotFound, QStringLiteral("posición %1").arg(p));

@@ -15,10 +15,13 @@ namespace telvar::ado {
 
 namespace {
 
-// `hint` first: the rows read again come with the held fields in their order.
+// `hint` first: the rows read again come with the held fields in their order, named alike.
 int FieldIndex(Recordset& rs, const QString& name, int hint = -1) {
     auto f = rs.Fields();
-    if (hint >= 0 && hint < f.Count() && f.Item(hint).Name().compare(name, Qt::CaseInsensitive) == 0) return hint;
+    if (hint >= 0 && hint < f.Count()) {
+        const QString held = f.Item(hint).Name();
+        if (held == name || held.compare(name, Qt::CaseInsensitive) == 0) return hint;
+    }
     for (int i = 0; i < f.Count(); ++i)
         if (f.Item(i).Name().compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;

@@ -354,7 +354,22 @@ std::optional<QString> substituteSqlMarkers(QStringView text, const SqlMarkerOpt
             out += text[i++];
             if (tok.closed) --end;
         }
+        // Only a marker's first character, or an escape inside a literal, can start anything: the
+        // run before the next such character goes out at once.
+        const auto opens = [&](QChar c) {
+            if (literal && c == u'\\') return true;
+            for (const SqlMarkerForm& f : options.forms)
+                if (!f.open.isEmpty() && f.open.front() == c) return true;
+            return false;
+        };
         while (i < end) {
+            if (!opens(text[i])) {
+                qsizetype j = i + 1;
+                while (j < end && !opens(text[j])) ++j;
+                out += text.mid(i, j - i);
+                i = j;
+                continue;
+            }
             if (literal && text[i] == u'\\') {
                 out += text.mid(i, std::min<qsizetype>(2, end - i));
                 i += 2;

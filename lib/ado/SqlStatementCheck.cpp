@@ -398,15 +398,34 @@ SqlStatementKind sqlStatementKind(QStringView statement) {
                                        "EVENT",    "DATABASE",  "SCHEMA", "SEQUENCE", "USER",      "ROLE",
                                        "SERVER",   "PACKAGE",   "TABLES"};
     SqlStatementKind k;
-    for (const Piece& p : pieces(statement)) {
-        // A versioned comment's number ("/*!50003") is no word of the statement.
-        if (p.kind != Piece::Word || p.text[0].isDigit()) continue;
-        if (k.verb.isEmpty()) {
-            k.verb = p.text;
-            if (!anyOf(p, {"CREATE", "DROP", "ALTER", "RENAME"})) break;
-        } else if (objects.contains(p.text)) {
-            k.object = p.text == QLatin1String("TABLES") ? QStringLiteral("TABLE") : p.text;
-            break;
+    // Only the words up to the answer are read: a save's statements are told on every save, and
+    // most end the walk at their first word.
+    SqlLexer lx(statement);
+    while (!lx.atEnd()) {
+        const SqlToken t = lx.next();
+        if (t.region != SqlRegion::Code) continue;
+        const QStringView code = statement.mid(t.start, t.length);
+        for (qsizetype i = 0; i < code.size();) {
+            if (!wordChar(code[i])) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < code.size() && wordChar(code[j])) ++j;
+            const QStringView w = code.mid(i, j - i);
+            i = j;
+            // A versioned comment's number ("/*!50003") is no word of the statement.
+            if (w[0].isDigit()) continue;
+            const QString word = w.toString().toUpper();
+            if (k.verb.isEmpty()) {
+                k.verb = word;
+                if (word != QLatin1String("CREATE") && word != QLatin1String("DROP") && word != QLatin1String("ALTER") &&
+                    word != QLatin1String("RENAME"))
+                    return k;
+            } else if (objects.contains(word)) {
+                k.object = word == QLatin1String("TABLES") ? QStringLiteral("TABLE") : word;
+                return k;
+            }
         }
     }
     return k;

@@ -379,8 +379,10 @@ class BinaryRows {
 public:
     BinaryRows(MYSQL_STMT* s, MYSQL_RES* meta, RecordStore& store) : s_(s), n_(int(mysql_num_fields(meta))) {
         const MYSQL_FIELD* mf = mysql_fetch_fields(meta);
-        if (store.fields.empty())
+        if (store.fields.empty()) {
+            store.reserveFields(std::size_t(n_));
             for (int c = 0; c < n_; ++c) store.addField(describe(mf[c]));
+        }
         if (int(store.fields.size()) != n_) raise(adErrInvalidArgument, QStringLiteral("el resultado no tiene los campos esperados"));
         cells_.resize(std::size_t(n_));
         binds_.resize(std::size_t(n_));
@@ -528,8 +530,10 @@ bool StreamLink::readText(RecordStore& store, const std::function<void(const cha
     try {
         const int ncols = int(mysql_num_fields(res));
         const MYSQL_FIELD* mf = mysql_fetch_fields(res);
-        if (store.fields.empty())
+        if (store.fields.empty()) {
+            store.reserveFields(std::size_t(ncols));
             for (int c = 0; c < ncols; ++c) store.addField(describe(mf[c]));
+        }
         if (int(store.fields.size()) != ncols)
             raise(adErrInvalidArgument, QStringLiteral("el resultado no tiene los campos esperados"));
         while (MYSQL_ROW values = mysql_fetch_row(res)) row(values, mysql_fetch_lengths(res));

@@ -42,6 +42,12 @@ public:
     const T& operator[](const CollectionIndex& index) const { return item(index); }
 
     bool exists(const QString& key) const { return !key.isEmpty() && byKey_.contains(fold(key)); }
+    // The item of a key, or null when none has it: one look-up where exists() and item() take two.
+    const T* find(const QString& key) const {
+        if (key.isEmpty()) return nullptr;
+        const auto it = byKey_.constFind(fold(key));
+        return it == byKey_.cend() ? nullptr : &(*it)->value;
+    }
     // Key of the item at a position from 1; empty when it has none.
     QString keyAt(int index) const { return node(index).key; }
 

@@ -67,9 +67,9 @@ CampoBDPtr CamposBD::Item(const CollectionIndex& vntIndexKey) const {
 }
 
 bool CamposBD::Existe(const QString& nombre, CampoBDPtr* ObjCmp) const {
-    const bool hay = col_.exists(nombre);
-    if (ObjCmp) *ObjCmp = hay ? col_.item(nombre) : nullptr;
-    return hay;
+    const CampoBDPtr* campo = col_.find(nombre);
+    if (ObjCmp) *ObjCmp = campo ? *campo : nullptr;
+    return campo != nullptr;
 }
 
 }  // namespace telvar::scripts

@@ -198,9 +198,13 @@ TEST_F(ConnectionTest, StatementsOneAfterAnotherReportTheirOwnRows) {
         int options;
         long long affected;   // -1: a query
         int rows;             // of the recordset returned; -1: none returned
+        int fields = 1;
     } cases[] = {
         {"INSERT INTO s VALUES (1), (2)", adCmdText, 2, -1},
         {"SELECT id FROM s", adCmdText, -1, 2},
+        {"SELECT id, id * 2 AS d, 'x' AS t FROM s", adCmdText, -1, 2, 3},
+        {"SELECT id FROM s WHERE id > 1", adCmdText, -1, 1},
+        {"SELECT nada FROM s", adCmdText, -1, -1},
         {"SELECT id FROM s", adExecuteNoRecords, -1, -1},
         {"CALL dos()", adExecuteNoRecords, -1, -1},
         {"UPDATE s SET id = id + 10 WHERE id = 1", adCmdText, 1, -1},
@@ -209,6 +213,9 @@ TEST_F(ConnectionTest, StatementsOneAfterAnotherReportTheirOwnRows) {
         {"INSERT INTO s VALUES (2)", adCmdText, 0, -1},
         {"DELETE FROM s WHERE id > 10", adExecuteNoRecords, 1, -1},
         {"SELECT id FROM s", adCmdText, -1, 1},
+        {"BEGIN NOT ATOMIC UPDATE s SET id = id; SELECT id, 2 AS b FROM s; END", adCmdText, -1, 1, 2},
+        {"UPDATE s SET id = 3", adCmdText, 1, -1},
+        {"SELECT id FROM s WHERE id = 3", adCmdText, -1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -217,11 +224,12 @@ TEST_F(ConnectionTest, StatementsOneAfterAnotherReportTheirOwnRows) {
         try {
             rs = cn->Execute(QString::fromLatin1(c.sql), &n, c.options);
         } catch (const AdoError& e) {
-            EXPECT_EQ(e.nativeError(), 1062);
+            EXPECT_EQ(e.nativeError(), c.rows < 0 && c.affected < 0 ? 1054 : 1062);
             continue;
         }
         EXPECT_EQ(n, c.affected);
         EXPECT_EQ(rs ? int(rs->RecordCount()) : -1, c.rows);
+        if (rs) EXPECT_EQ(rs->Fields().Count(), c.fields);
     }
     EXPECT_EQ(executeUtf8(*cn, QByteArray("DELETE FROM s")), 1);
     EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM s")), QStringLiteral("0"));

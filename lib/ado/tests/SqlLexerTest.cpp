@@ -127,6 +127,8 @@ TEST(SqlLexer, MarkersBecomeOneLiteralWhereverTheyStand) {
         {"WHERE a='%{X}%'", "' OR 1=1 -- ", "WHERE a='%'' OR 1=1 -- %'"},
         {"WHERE a=\"[X]\"", "\" OR 1=1 OR \"", "WHERE a=\"\"\" OR 1=1 OR \"\"\""},
         {"WHERE a=\"{X}\"", "it's \\", "WHERE a=\"it's \\\\\""},
+        // An escaped character is never a marker's start; the one after an escaped backslash is.
+        {"WHERE a='\\{X}' AND b='x\\\\{X}'", "v", "WHERE a='\\{X}' AND b='x\\\\v'"},
         // Comments and back-quoted names keep their markers; an apostrophe there changes nothing.
         {"-- it's {X}\nSELECT {X} # [X]", "v", "-- it's {X}\nSELECT  'v'  # [X]"},
         {"SELECT `{X}`, /* [X] */ 1", "v", "SELECT `{X}`, /* [X] */ 1"},

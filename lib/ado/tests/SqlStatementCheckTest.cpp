@@ -93,6 +93,36 @@ TEST(SqlStatementCheck, OnlyABackupsOwnKindsOnItsDatabase) {
 
 // A read taken into a larger one as a derived table: its ORDER BY comes out as its own output
 // columns, or the read cannot be taken so.
+// A script's statement is told by its verb and, for a schema change, the object it names, as the
+// server reads the code: comments, literals and back-quoted names are no words of it.
+TEST(SqlStatementCheck, AStatementsVerbAndObject) {
+    const struct {
+        const char* sql;
+        const char* verb;
+        const char* object;
+    } cases[] = {
+        {"insert into t values ('CREATE TABLE')", "INSERT", ""},
+        {"  -- CREATE TABLE x\n/* DROP VIEW */ # ALTER\nupdate t set a = 1", "UPDATE", ""},
+        {"/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`%`*/ /*!50003 TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET @a = 1 */",
+         "CREATE", "TRIGGER"},
+        {"CREATE OR REPLACE ALGORITHM=MERGE VIEW `table` AS SELECT 1", "CREATE", "VIEW"},
+        {"drop temporary table if exists `view`", "DROP", "TABLE"},
+        {"ALTER ONLINE IGNORE TABLE x ADD c INT", "ALTER", "TABLE"},
+        {"RENAME TABLES a TO b", "RENAME", "TABLE"},
+        {"create 'TABLE' `INDEX` \"VIEW\" function f() RETURNS INT RETURN 1", "CREATE", "FUNCTION"},
+        {"DROP", "DROP", ""},
+        {"LOCK TABLES t WRITE", "LOCK", ""},
+        {"-- nothing but a comment", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const SqlStatementKind k = sqlStatementKind(QString::fromUtf8(c.sql));
+        EXPECT_EQ(k.verb, QLatin1String(c.verb));
+        EXPECT_EQ(k.object, QLatin1String(c.object));
+    }
+}
+
 TEST(SqlStatementCheck, AReadsOrderLiftedAsItsOwnColumns) {
     struct Case {
         const char* sql;

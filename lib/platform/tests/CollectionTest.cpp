@@ -42,6 +42,10 @@ TEST(Collection, KeysPositionsAndOrder) {
     EXPECT_TRUE(c.exists("K2"));
     EXPECT_FALSE(c.exists("K3"));
     EXPECT_FALSE(c.exists(""));
+    ASSERT_NE(c.find("k2"), nullptr);
+    EXPECT_EQ(*c.find("k2"), QStringLiteral("dos"));
+    EXPECT_EQ(c.find("K3"), nullptr);
+    EXPECT_EQ(c.find(""), nullptr);
     EXPECT_EQ(c.keyAt(2), QStringLiteral("K1"));
 
     c.item(QStringLiteral("k1")) = "UNO";
@@ -60,6 +64,7 @@ TEST(Collection, KeysPositionsAndOrder) {
     EXPECT_EQ(c[QString::fromUtf8("año_2026")], QStringLiteral("anio"));
     EXPECT_EQ(c[QStringLiteral("COD_PROD[1]")], QStringLiteral("campo"));
     EXPECT_TRUE(c.exists(QString::fromUtf8("Año_2026")));
+    EXPECT_EQ(c.find(QString::fromUtf8("aÑo_2026")), &c.item(6));
     EXPECT_FALSE(c.exists(QStringLiteral("cod_prod[2]")));
 }
 
