@@ -229,7 +229,9 @@ TEST_F(ConnectionTest, StatementsOneAfterAnotherReportTheirOwnRows) {
         }
         EXPECT_EQ(n, c.affected);
         EXPECT_EQ(rs ? int(rs->RecordCount()) : -1, c.rows);
-        if (rs) EXPECT_EQ(rs->Fields().Count(), c.fields);
+        if (rs) {
+            EXPECT_EQ(rs->Fields().Count(), c.fields);
+        }
     }
     EXPECT_EQ(executeUtf8(*cn, QByteArray("DELETE FROM s")), 1);
     EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM s")), QStringLiteral("0"));
