@@ -113,15 +113,25 @@ BEGIN
   START TRANSACTION;
   INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, HechoElDia)
     VALUES (pId, pTabla, pRegistro, pTercero, pUsuario, NOW());
+  -- The raises of fn_tomar_comprobante and fn_tomar_consecutivo written in: a function's call
+  -- costs more than its UPDATE.
   IF vNumero IS NULL THEN
-    SET vValor = fn_tomar_comprobante(pComprobante, pSucursal, pResolucion, 1, NULL);
+    IF pResolucion > 0 THEN
+      UPDATE resoluciones x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + 1) WHERE x.ID = pResolucion AND x.Consecutivo >= 0;
+    ELSE
+      UPDATE comprobantes_consec x SET x.ValorActual = LAST_INSERT_ID(x.ValorActual + 1)
+       WHERE x.Comprobante = pComprobante AND x.Sucursal = pSucursal AND x.ValorActual >= 0;
+    END IF;
+    SET vValor = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
     IF vValor IS NULL OR vValor < 1 THEN
       SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 45101, MESSAGE_TEXT = 'Ocurrio un Error incrementando el Consecutivo';
     END IF;
     SET vNumero = IF(pCeros IS NULL, pAntes,
                      CONCAT(pAntes, LPAD(vValor, GREATEST(pCeros, CHAR_LENGTH(vValor)), '0'), pDespues));
   END IF;
-  SET vOrden = fn_tomar_consecutivo(pTabla, 1);
+  UPDATE consecutivos x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + 1), x.UsuarioPC = CONNECTION_ID()
+   WHERE x.Tabla = pTabla AND x.Consecutivo >= 0;
+  SET vOrden = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
   IF vOrden IS NULL OR vOrden < 1 THEN
     SET vMotivo = CONCAT('No existe el consecutivo [', pTabla, '] en la tabla consecutivos');
     SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 45101, MESSAGE_TEXT = vMotivo;

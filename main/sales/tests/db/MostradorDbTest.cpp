@@ -291,8 +291,8 @@ TEST_F(MostradorDbTest, ACompanyWithoutTheHeadersRoutineWritesTheSameHeaderByThe
     EXPECT_EQ(Dato("SELECT Orden FROM documentossalida WHERE IdDocSal = '" + otro.id + "'"), "3");
 }
 
-// The routine writes the type's number from the parts of its picture as the program does, or
-// the number typed for a type numbered by hand.
+// The routine writes the type's number from the parts of its picture as the program does, from
+// the resolution's counter when the type has one, or the number typed for a type numbered by hand.
 TEST_F(MostradorDbTest, TheHeadersRoutineWritesTheNumberAsTheProgramDoes) {
     struct Caso {
         const char* prefijo;
@@ -314,6 +314,17 @@ TEST_F(MostradorDbTest, TheHeadersRoutineWritesTheNumberAsTheProgramDoes) {
         EXPECT_EQ(Dato("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'"),
                   dbaccess::FormatoNumeracion::NumeroDocumento(QString::fromUtf8(c.prefijo), c.valor, QString::fromUtf8(c.formato)));
     }
+
+    // A type numbered by resolution takes the resolution's number, not the branch's.
+    const QString resolucion = Dato("SELECT MIN(ID) FROM resoluciones");
+    ASSERT_FALSE(resolucion.isEmpty());
+    const qint64 siguiente = Dato("SELECT Consecutivo FROM resoluciones WHERE ID = " + resolucion).toLongLong() + 1;
+    const QString rama = Dato("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'CT' AND Sucursal = 1");
+    db().raw().exec("CALL sp_nuevo_encabezado('documentossalida', 'N-R', 99, '222222222222', 'u', 'CT', 'CT', 1, " + resolucion +
+                    ", NULL, '', 0, '', '2026/03/10', 'V', 1, '2603', 1, 'PROCESO')");
+    EXPECT_EQ(Dato("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = 'N-R'"), QString::number(siguiente));
+    EXPECT_EQ(Dato("SELECT Consecutivo FROM resoluciones WHERE ID = " + resolucion), QString::number(siguiente));
+    EXPECT_EQ(Dato("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'CT' AND Sucursal = 1"), rama);
 
     // A type numbered by hand writes the number typed and takes none.
     db().raw().exec("UPDATE comprobantes SET ConsecutivoManual = -1 WHERE IdComprobante = 'CT'");
