@@ -145,20 +145,21 @@ BEGIN
   END IF;
   COMMIT;
   DO LAST_INSERT_ID(vLid);
+  -- The window's read of the header, its lookups joined by their keys: each subquery costs more.
   IF pTabla = 'documentossalida' THEN
-    SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum,
-           (SELECT f.FormaPago FROM formaspago f WHERE f.IdFormaPago = d.FormaPago) MedioPago,
-           (SELECT IF(ISNULL(c.Apellido) OR c.Apellido = '', c.Nombre, CONCAT(c.Nombre, ' ', c.Apellido))
-              FROM terceros c WHERE c.IdTercero = d.CodTercero) NombreClt,
-           (SELECT k.TipoCliente FROM clientes k WHERE k.IdCliente = d.CodTercero) TipoClienteDoc, d.*
-      FROM documentossalida d WHERE d.IdDocSal = pId;
+    SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago,
+           IF(ISNULL(c.Apellido) OR c.Apellido = '', c.Nombre, CONCAT(c.Nombre, ' ', c.Apellido)) NombreClt,
+           k.TipoCliente TipoClienteDoc, d.*
+      FROM documentossalida d LEFT JOIN formaspago f ON f.IdFormaPago = d.FormaPago
+      LEFT JOIN terceros c ON c.IdTercero = d.CodTercero LEFT JOIN clientes k ON k.IdCliente = d.CodTercero
+     WHERE d.IdDocSal = pId;
   ELSE
-    SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum,
-           (SELECT f.FormaPago FROM formaspago f WHERE f.IdFormaPago = d.FormaPago) MedioPago,
-           (SELECT IF(ISNULL(c.Apellido) OR c.Apellido = '', c.Nombre, CONCAT(c.Nombre, ' ', c.Apellido))
-              FROM terceros c WHERE c.IdTercero = d.CodTercero) NombreClt,
-           (SELECT k.TipoCliente FROM clientes k WHERE k.IdCliente = d.CodTercero) TipoClienteDoc, d.*
-      FROM documentosentrada d WHERE d.IdDocEnt = pId;
+    SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago,
+           IF(ISNULL(c.Apellido) OR c.Apellido = '', c.Nombre, CONCAT(c.Nombre, ' ', c.Apellido)) NombreClt,
+           k.TipoCliente TipoClienteDoc, d.*
+      FROM documentosentrada d LEFT JOIN formaspago f ON f.IdFormaPago = d.FormaPago
+      LEFT JOIN terceros c ON c.IdTercero = d.CodTercero LEFT JOIN clientes k ON k.IdCliente = d.CodTercero
+     WHERE d.IdDocEnt = pId;
   END IF;
 END $$
 DELIMITER ;
