@@ -52,6 +52,21 @@ QString FormatoNumeracion::NumeroDocumentoSql(const QString& prefijo, const QStr
            QStringLiteral(")");
 }
 
+FormatoNumeracion::Partes FormatoNumeracion::PartesNumero(const QString& prefijo, const QString& formato) {
+    const Lugares l = LugaresDe(formato);
+    Partes p;
+    if (!prefijo.isEmpty()) p.antes = prefijo.toUpper() + QStringLiteral("-");
+    if (l.primera < 0) {
+        if (formato.isEmpty()) p.ceros = 0;
+        else p.antes += formato;
+        return p;
+    }
+    p.antes += formato.left(l.primera);
+    p.ceros = l.ceros;
+    p.despues = formato.mid(l.ultima + 1);
+    return p;
+}
+
 QString FormatoNumeracion::NumeroDocumento(const QString& prefijo, qint64 valor, const QString& formato) {
     const QString numero = AplicarFormato(valor, formato);
     if (prefijo.isEmpty()) return numero;

@@ -890,10 +890,11 @@ bool TsrADO::DependenciaMes(const QString& Tabla, const QString& MES, QString& C
     return true;
 }
 
-std::optional<TsrADO::SentenciaLigada> TsrADO::ImpedimentoMes(const QString& Tabla, const QString& MES) {
+std::optional<TsrADO::SentenciaLigada> TsrADO::ImpedimentoMes(const QString& Tabla, const QString& MES, bool breve) {
     if (!TablaDeMes(Tabla)) return std::nullopt;
     static const QString sql = QStringLiteral("SELECT ") + kDescripcionBloqueo;
-    return SentenciaLigada{sql, {ado::ParamValue::of(Variant(MES))}};
+    static const QString marca = QStringLiteral("SELECT 'cerrado' FROM meses m WHERE m.IdMes = ? AND ") + MesSinCambios(QStringLiteral("m"));
+    return SentenciaLigada{breve ? marca : sql, {ado::ParamValue::of(Variant(MES))}};
 }
 
 QString TsrADO::MesCerrado(const QString& expresionMes, const QString& accion, const QString& motivo,

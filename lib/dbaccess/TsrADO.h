@@ -122,8 +122,10 @@ public:
         QList<ado::ParamValue> valores;
     };
     // DependenciaMes' read as TomarNumeros' impediment: DescripcionBloqueo when the month takes
-    // no documents of the table; nullopt for a table no month holds.
-    static std::optional<SentenciaLigada> ImpedimentoMes(const QString& Tabla, const QString& MES);
+    // no documents of the table; nullopt for a table no month holds. `breve` answers "cerrado"
+    // instead, for a caller that reads the words by DependenciaMes when it must: their
+    // preparation costs the server more than the month's row, on every open month.
+    static std::optional<SentenciaLigada> ImpedimentoMes(const QString& Tabla, const QString& MES, bool breve = false);
     // When the month an SQL expression of the program's own gives (a month code, as the
     // server's closed-month functions return it) is closed: "No es posible " + `accion` +
     // ": el Mes Marzo (2603) ya esta cerrado " + `motivo` + ".". Empty when it is open, missing
@@ -238,6 +240,13 @@ public:
     // `sinValor` receives what a take that gives none says.
     std::optional<QString> TomaComprobanteEscrita(TsrFuente& CMPBT, int IdSuc, QString* MsgError = nullptr,
                                                   QString* sinValor = nullptr) const;
+    // The same take's arguments, for a routine of the server that calls the function itself.
+    struct ArgumentosComprobante {
+        QString tipo;
+        int sucursal = 0;
+        int resolucion = 0;
+    };
+    std::optional<ArgumentosComprobante> TomaComprobanteArgumentos(TsrFuente& CMPBT, int IdSuc, QString* MsgError = nullptr) const;
     // The same of `cuantos` of a named counter.
     std::optional<QString> TomaConsecutivoEscrita(const QString& NombreTabla, int cuantos = 1, QString* sinValor = nullptr) const;
     std::optional<SentenciaLigada> TomaEnLectura(const std::vector<PedidoNumero>& pedidos,

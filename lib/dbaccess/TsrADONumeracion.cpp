@@ -317,13 +317,20 @@ std::optional<TsrADO::SentenciaLigada> TsrADO::TomaEnLectura(const std::vector<P
     return toma;
 }
 
-std::optional<QString> TsrADO::TomaComprobanteEscrita(TsrFuente& CMPBT, int IdSuc, QString* MsgError, QString* sinValor) const {
+std::optional<TsrADO::ArgumentosComprobante> TsrADO::TomaComprobanteArgumentos(TsrFuente& CMPBT, int IdSuc,
+                                                                                QString* MsgError) const {
     if (!cn_ || sinFuncionesContador_.lock() == cn_) return std::nullopt;
     const int resolucion = ResolucionNumeros(CMPBT, MsgError);
     if (resolucion < 0) return std::nullopt;
+    return ArgumentosComprobante{CMPBT.ID(), IdSuc, resolucion};
+}
+
+std::optional<QString> TsrADO::TomaComprobanteEscrita(TsrFuente& CMPBT, int IdSuc, QString* MsgError, QString* sinValor) const {
+    const std::optional<ArgumentosComprobante> a = TomaComprobanteArgumentos(CMPBT, IdSuc, MsgError);
+    if (!a) return std::nullopt;
     if (sinValor) *sinValor = QString::fromLatin1(kIncrementando);
-    return QStringLiteral("fn_tomar_comprobante(") + Literal(CMPBT.ID()) + QStringLiteral(", ") + QString::number(IdSuc) +
-           QStringLiteral(", ") + QString::number(resolucion) + QStringLiteral(", 1, NULL)");
+    return QStringLiteral("fn_tomar_comprobante(") + Literal(a->tipo) + QStringLiteral(", ") + QString::number(a->sucursal) +
+           QStringLiteral(", ") + QString::number(a->resolucion) + QStringLiteral(", 1, NULL)");
 }
 
 std::optional<QString> TsrADO::TomaConsecutivoEscrita(const QString& NombreTabla, int cuantos, QString* sinValor) const {

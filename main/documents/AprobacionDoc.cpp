@@ -163,20 +163,17 @@ void AprobacionDoc::Aprobar() {
     const QString tabla = TablaPrincipal.toUpper();
     if (cotizacion) {
         if (!Autorizar(QStringLiteral("12_102"), QStringLiteral("Aprobar Cotizaciones"))) return;
-        // The month read with the dialog's row is held by the UPDATE itself: one closed since
-        // then changes no row, and is named by a read of its own.
-        const QString t = dbaccess::TsrADO::Nombre(TablaPrincipal);
-        UltimoSQL = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET Aprobado = -1 WHERE ") + dbaccess::TsrADO::Nombre(CampoLlave) +
-                    QStringLiteral(" = ") + Llave() +
-                    (mesLeido_.leido ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM meses m WHERE m.IdMes = ") + t +
-                                           QStringLiteral(".Mes AND ") + dbaccess::TsrADO::MesSinCambios(QStringLiteral("m")) + u')'
-                                     : QString());
+        // A month closed since the dialog's read is refused by the row's own guard on the
+        // server (a condition of the UPDATE's own on the month cost the server a quarter of it),
+        // and named by a read of its own.
+        UltimoSQL = QStringLiteral("UPDATE ") + dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" SET Aprobado = -1 WHERE ") +
+                    dbaccess::TsrADO::Nombre(CampoLlave) + QStringLiteral(" = ") + Llave();
         int filas = 0;
         const bool hecho = ED->ExecuteSQL(UltimoSQL, filas);
-        // No row: a month closed meanwhile, or the row gone (a connection that counts only rows
-        // changed also says none for one approved already): read why.
+        if (!hecho && MesCerrado(QStringLiteral("Aprobar"))) return;
+        // No row: the row gone (a connection that counts only rows changed also says none for
+        // one approved already): read why.
         if (hecho && filas == 0) {
-            if (mesLeido_.leido && MesCerrado(QStringLiteral("Aprobar"))) return;
             const QString hay = ED->ObtenerDato(TablaPrincipal, CampoLlave, VrCampoLlave, QStringLiteral("COUNT(*)"), QStringLiteral("'"),
                                                 QStringLiteral("Error"));
             if (hay == u"0") {

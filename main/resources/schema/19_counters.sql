@@ -83,3 +83,83 @@ BEGIN
   SELECT vNumero AS Numero;
 END $$
 DELIMITER ;
+
+-- A counter window's new header in one call, under the id and registry number the caller took
+-- and committed before: the registry row, the number of voucher type pComprobante (when pNumero,
+-- the manual one, is NULL: pAntes, the digits padded with zeros to pCeros, pDespues; pCeros NULL
+-- writes pAntes alone), the header's order and the header, in one transaction; then the header's
+-- row as the window reads it. Kept compiled by the connection: the same statements sent as a
+-- block cost the server their parse on every document. A number not taken signals 45101 with its
+-- reason; any failure undoes it whole and puts the session's LAST_INSERT_ID() back.
+DROP PROCEDURE IF EXISTS `sp_nuevo_encabezado`;
+DELIMITER $$
+CREATE PROCEDURE `sp_nuevo_encabezado`(pTabla VARCHAR(40), pId VARCHAR(255), pRegistro BIGINT, pTercero VARCHAR(255),
+    pUsuario VARCHAR(255), pTipo VARCHAR(255), pComprobante VARCHAR(255), pSucursal INT, pResolucion INT,
+    pNumero VARCHAR(255), pAntes VARCHAR(255), pCeros INT, pDespues VARCHAR(255), pFecha VARCHAR(255),
+    pVendedor VARCHAR(255), pFormaPago INT, pMes VARCHAR(255), pPuesto INT, pEstado VARCHAR(255))
+    MODIFIES SQL DATA
+    SQL SECURITY INVOKER
+BEGIN
+  DECLARE vLid BIGINT UNSIGNED DEFAULT LAST_INSERT_ID();
+  DECLARE vValor BIGINT;
+  DECLARE vOrden BIGINT;
+  DECLARE vNumero VARCHAR(255) DEFAULT pNumero;
+  DECLARE vMotivo VARCHAR(512);
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; DO LAST_INSERT_ID(vLid); RESIGNAL; END;
+  IF pTabla IS NULL OR pTabla NOT IN ('documentossalida', 'documentosentrada') THEN
+    SET vMotivo = CONCAT('No se generan encabezados en [', IFNULL(pTabla, ''), ']');
+    SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 45101, MESSAGE_TEXT = vMotivo;
+  END IF;
+  START TRANSACTION;
+  INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, HechoElDia)
+    VALUES (pId, pTabla, pRegistro, pTercero, pUsuario, NOW());
+  -- The raises of fn_tomar_comprobante and fn_tomar_consecutivo written in: a function's call
+  -- costs more than its UPDATE.
+  IF vNumero IS NULL THEN
+    IF pResolucion > 0 THEN
+      UPDATE resoluciones x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + 1) WHERE x.ID = pResolucion AND x.Consecutivo >= 0;
+    ELSE
+      UPDATE comprobantes_consec x SET x.ValorActual = LAST_INSERT_ID(x.ValorActual + 1)
+       WHERE x.Comprobante = pComprobante AND x.Sucursal = pSucursal AND x.ValorActual >= 0;
+    END IF;
+    SET vValor = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
+    IF vValor IS NULL OR vValor < 1 THEN
+      SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 45101, MESSAGE_TEXT = 'Ocurrio un Error incrementando el Consecutivo';
+    END IF;
+    SET vNumero = IF(pCeros IS NULL, pAntes,
+                     CONCAT(pAntes, LPAD(vValor, GREATEST(pCeros, CHAR_LENGTH(vValor)), '0'), pDespues));
+  END IF;
+  UPDATE consecutivos x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + 1), x.UsuarioPC = CONNECTION_ID()
+   WHERE x.Tabla = pTabla AND x.Consecutivo >= 0;
+  SET vOrden = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
+  IF vOrden IS NULL OR vOrden < 1 THEN
+    SET vMotivo = CONCAT('No existe el consecutivo [', pTabla, '] en la tabla consecutivos');
+    SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 45101, MESSAGE_TEXT = vMotivo;
+  END IF;
+  IF pTabla = 'documentossalida' THEN
+    INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado)
+      VALUES (pId, pTipo, vNumero, pFecha, pVendedor, pFormaPago, pMes, pPuesto, pTercero, vOrden, pEstado);
+  ELSE
+    INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado)
+      VALUES (pId, pTipo, vNumero, pFecha, pVendedor, pFormaPago, pMes, pPuesto, pTercero, vOrden, pEstado);
+  END IF;
+  COMMIT;
+  DO LAST_INSERT_ID(vLid);
+  -- The window's read of the header, its lookups joined by their keys: each subquery costs more.
+  IF pTabla = 'documentossalida' THEN
+    SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago,
+           IF(ISNULL(c.Apellido) OR c.Apellido = '', c.Nombre, CONCAT(c.Nombre, ' ', c.Apellido)) NombreClt,
+           k.TipoCliente TipoClienteDoc, d.*
+      FROM documentossalida d LEFT JOIN formaspago f ON f.IdFormaPago = d.FormaPago
+      LEFT JOIN terceros c ON c.IdTercero = d.CodTercero LEFT JOIN clientes k ON k.IdCliente = d.CodTercero
+     WHERE d.IdDocSal = pId;
+  ELSE
+    SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago,
+           IF(ISNULL(c.Apellido) OR c.Apellido = '', c.Nombre, CONCAT(c.Nombre, ' ', c.Apellido)) NombreClt,
+           k.TipoCliente TipoClienteDoc, d.*
+      FROM documentosentrada d LEFT JOIN formaspago f ON f.IdFormaPago = d.FormaPago
+      LEFT JOIN terceros c ON c.IdTercero = d.CodTercero LEFT JOIN clientes k ON k.IdCliente = d.CodTercero
+     WHERE d.IdDocEnt = pId;
+  END IF;
+END $$
+DELIMITER ;

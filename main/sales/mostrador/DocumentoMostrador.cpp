@@ -336,10 +336,15 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
     if (libre) {
         std::vector<dbaccess::TsrADO::PedidoNumero> pedidos{{QStringLiteral("documentos")}};
         if (bloque > 0) pedidos.push_back({Tablas.tablaItems, bloque});
-        const std::optional<dbaccess::TsrADO::SentenciaLigada> mes = dbaccess::TsrADO::ImpedimentoMes(Tablas.tablaDoc, d.mes);
+        // The month's mark alone: its words are read only for a closed one.
+        const std::optional<dbaccess::TsrADO::SentenciaLigada> mes = dbaccess::TsrADO::ImpedimentoMes(Tablas.tablaDoc, d.mes, true);
         QString error, cerrado;
         const auto tomados = ed.TomarNumeros(pedidos, &error, mes ? &*mes : nullptr, &cerrado);
-        if (!cerrado.isEmpty()) return fallo(ResultadoNuevoDoc::MesCerrado, cerrado);
+        if (!cerrado.isEmpty()) {
+            QString codigo, palabras;
+            ed.DependenciaMes(Tablas.tablaDoc, d.mes, codigo, &palabras);
+            return fallo(ResultadoNuevoDoc::MesCerrado, palabras.isEmpty() ? Mensaje(ResultadoNuevoDoc::MesCerrado) : palabras);
+        }
         if (tomados.size() != pedidos.size() || tomados.front().valor < 1) return fallo(ResultadoNuevoDoc::SinId, error);
         registro = int(tomados.front().valor);
         if (bloque > 0) ultimaOrden = tomados.back().valor;
@@ -419,9 +424,75 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
                                                                    const QString& id, int registro,
                                                                    ado::RecordsetPtr& encabezado, QString* detalle) {
     dbaccess::TsrADO& ed = *ed_;
+    const bool manual = fuente.ConsecutivoManual();
+    const auto existe = [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaDoc, Tablas.llaveDoc, id); };
+    // A routine missing or not granted (a company the upgrade has not reached): nothing ran.
+    const auto sinRutina = [&] { return ed.LastNativeError() == 1305 || ed.LastNativeError() == 1370; };
+    const auto correr = [&](const QString& sql) -> std::optional<ResultadoNuevoDoc> {
+        ado::RecordsetPtr filas;
+        const auto fin = ed.EjecutarComprobado(sql, {}, existe, &filas);
+        if (fin.guardado) {
+            encabezado = filas;
+            return ResultadoNuevoDoc::Creado;
+        }
+        // Lost and not there (or not asked): as a lost COMMIT, never made again on a guess.
+        if (fin.perdida) {
+            if (detalle) *detalle = fin.error;
+            return fin.comprobada ? ResultadoNuevoDoc::SinCommit : ResultadoNuevoDoc::SinComprobar;
+        }
+        if (ed.LastNativeError() == forms::kAvisoBloque) {
+            if (detalle) *detalle = ed.LastErrorDesc();
+            return ResultadoNuevoDoc::SinNumero;
+        }
+        if (sinRutina()) return std::nullopt;
+        // Only the read after the COMMIT fails with the header saved; anything else was undone whole
+        // and the steps meet it again at its own statement.
+        if (existe(ed).value_or(false)) return ResultadoNuevoDoc::Creado;
+        return std::nullopt;
+    };
+    // The server's own routine first: the block below costs it the parse of every statement.
+    const bool salida = Tablas.tablaDoc.compare(QLatin1String("documentossalida"), Qt::CaseInsensitive) == 0 &&
+                        Tablas.llaveDoc.compare(QLatin1String("IdDocSal"), Qt::CaseInsensitive) == 0;
+    const bool entrada = Tablas.tablaDoc.compare(QLatin1String("documentosentrada"), Qt::CaseInsensitive) == 0 &&
+                         Tablas.llaveDoc.compare(QLatin1String("IdDocEnt"), Qt::CaseInsensitive) == 0;
+    if ((salida || entrada) && sinProcedimiento_.lock() != ed.CN()) {
+        QString msg;
+        if (!manual) fuente.ConfigConsec(d.caja, d.sucursal, &msg);
+        const std::optional<dbaccess::TsrADO::ArgumentosComprobante> toma =
+            manual ? std::nullopt : ed.TomaComprobanteArgumentos(fuente, d.sucursal);
+        if (manual || toma) {
+            const QString nulo = QStringLiteral("NULL");
+            const auto entero = [](qint64 n) { return QString::number(n); };
+            const dbaccess::FormatoNumeracion::Partes partes = dbaccess::FormatoNumeracion::PartesNumero(fuente.Prefijo(), fuente.Formato());
+            const QStringList argumentos{
+                LitDoc(salida ? QStringLiteral("documentossalida") : QStringLiteral("documentosentrada")),
+                LitDoc(id),
+                entero(registro),
+                LitDoc(d.cliente),
+                LitDoc(ed.TsrUsuario()),
+                LitDoc(TipoDoc),
+                toma ? LitDoc(toma->tipo) : nulo,
+                entero(toma ? toma->sucursal : 0),
+                entero(toma ? toma->resolucion : 0),
+                manual ? LitDoc(d.numeroManual.trimmed()) : nulo,
+                LitDoc(partes.antes),
+                partes.ceros ? entero(*partes.ceros) : nulo,
+                LitDoc(partes.despues),
+                LitDoc(GeneralPRG::FechaSQL(d.fecha)),
+                LitDoc(IdVendedor),
+                entero(d.formaPago),
+                LitDoc(d.mes),
+                entero(d.bodega),
+                QStringLiteral("'PROCESO'")};
+            const std::optional<ResultadoNuevoDoc> r =
+                correr(QStringLiteral("CALL sp_nuevo_encabezado(") + argumentos.join(QStringLiteral(", ")) + u')');
+            if (r || !sinRutina()) return r;
+            sinProcedimiento_ = ed.CN();
+        }
+    }
+
     forms::BloqueGuardado bloque;
     bloque.registro = ed.SentenciaNuevoDoc(id, Tablas.tablaDoc, registro, d.cliente);
-    const bool manual = fuente.ConsecutivoManual();
     if (!manual) {
         QString msg;
         fuente.ConfigConsec(d.caja, d.sucursal, &msg);
@@ -449,26 +520,7 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
     if (!manual) cabecera->setParametros(QStringLiteral("NUMDOC|1"));
     const std::optional<QString> sql = bloque.Componer(lista, {}, QStringLiteral("NUMDOC"));
     if (!sql) return std::nullopt;
-    const auto existe = [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaDoc, Tablas.llaveDoc, id); };
-    ado::RecordsetPtr filas;
-    const auto fin = ed.EjecutarComprobado(*sql, {}, existe, &filas);
-    if (fin.guardado) {
-        encabezado = filas;
-        return ResultadoNuevoDoc::Creado;
-    }
-    // Lost and not there (or not asked): as a lost COMMIT, never made again on a guess.
-    if (fin.perdida) {
-        if (detalle) *detalle = fin.error;
-        return fin.comprobada ? ResultadoNuevoDoc::SinCommit : ResultadoNuevoDoc::SinComprobar;
-    }
-    if (ed.LastNativeError() == forms::kAvisoBloque) {
-        if (detalle) *detalle = ed.LastErrorDesc();
-        return ResultadoNuevoDoc::SinNumero;
-    }
-    // Only the read after the COMMIT fails with the header saved; anything else was undone whole
-    // and the steps meet it again at its own statement.
-    if (existe(ed).value_or(false)) return ResultadoNuevoDoc::Creado;
-    return std::nullopt;
+    return correr(*sql);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Recordset.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -154,9 +155,10 @@ public:
     Totales TotalesDoc(bool* error = nullptr) const;
 
 private:
-    // Crear's transaction as one block the server runs by itself, the header read after its
-    // COMMIT into `encabezado` (null when it did not come); nullopt where the block cannot go
-    // (the server, the type) or failed on something the steps meet again: nothing was written.
+    // Crear's transaction in one call of the server's routine (or, on a company without it, as
+    // one block the server runs by itself), the header read after its COMMIT into `encabezado`
+    // (null when it did not come); nullopt where neither can go (the server, the type) or it
+    // failed on something the steps meet again: nothing was written.
     std::optional<ResultadoNuevoDoc> CrearEnBloque(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, const QString& id,
                                                    int registro, ado::RecordsetPtr& encabezado, QString* detalle);
     // A sum of the lines as the header keeps it: the subtotal, or with `iva` its VAT. A sale's
@@ -183,6 +185,8 @@ private:
     ado::RecordsetPtr lineaNueva_;
     ado::RecordsetPtr encabezadoNuevo_;
     QString llaveNueva_;
+    // The connection whose company lacks the new header's routine: it goes by the block.
+    std::weak_ptr<ado::Connection> sinProcedimiento_;
 };
 
 } // namespace sales

@@ -473,6 +473,10 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         // when the row still says what it said, not on every total the lines write.
         if (menu && !hechos.contains(68))
             MesesCerrados(68, QStringLiteral("Meses cerrados: la cuenta compartida se pregunta solo por las marcas"));
+        // The same file again: the counter's new header in one call the server keeps compiled.
+        if (menu && !hechos.contains(71))
+            EjecutarArchivo(71, QStringLiteral("Encabezado del mostrador en una sola rutina"), kCountersFile,
+                            QStringLiteral("No fué posible crear la rutina del encabezado del mostrador.\nConsulte a soporte."));
         return true;
     };
     if (sesion_.depuracion) return cuerpo();

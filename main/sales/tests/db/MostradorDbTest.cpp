@@ -15,6 +15,7 @@
 #include "CompanyDbSuite.h"
 #include "ConsultaProducto.h"
 #include "DocumentoMostrador.h"
+#include "FormatoNumeracion.h"
 #include "MoldesVista.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
@@ -89,6 +90,11 @@ protected:
         return d;
     }
     QString Dato(const QString& sql) { return db().raw().scalar(sql); }
+    // The statement that writes a new header whole: the company's routine, or the block where
+    // the company lacks it.
+    static bool Creacion(const QString& sql) {
+        return sql.startsWith(QLatin1String("CALL sp_nuevo_encabezado(")) || sql.startsWith(QLatin1String("BEGIN NOT ATOMIC"));
+    }
     std::unique_ptr<dbaccess::TsrADO> ed;
     dataforms::MoldesVista* moldes = nullptr;
 };
@@ -170,7 +176,7 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
         const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
         ASSERT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::Creado);
     }
-    EXPECT_EQ(enviadas, QStringList{QStringLiteral("BEGIN NOT ATOMIC")});
+    EXPECT_EQ(enviadas, QStringList{QStringLiteral("CALL sp_nuevo_en")});
     EXPECT_FALSE(ed->TransaccionIniciada());
     const ado::RecordsetPtr sesion = ed->OpenRS(QStringLiteral("SELECT @@autocommit"));
     ASSERT_TRUE(sesion);
@@ -238,6 +244,104 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
 // After a line is added only that line is read again into the lines held (by the add itself,
 // with the document's totals); whatever changed meanwhile, the lines end as a whole read gives
 // them, the new one current, its order the counter's.
+// A company the upgrade has not reached yet lacks the header's routine: the same header goes as
+// a block, and the window asks for the routine no more.
+TEST_F(MostradorDbTest, ACompanyWithoutTheHeadersRoutineWritesTheSameHeaderByTheBlock) {
+    dbaccess::TsrFuente f;
+    f.ED = ed.get();
+    f.setID(QStringLiteral("CT"));
+    QStringList enviadas;
+    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
+        if (!sql.startsWith(QLatin1String("SELECT "))) enviadas << sql.left(16);
+    });
+    const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
+    struct Hecho {
+        QString id;
+        QStringList columnas;
+    };
+    DocumentoMostrador d = Documento();
+    const auto crear = [&](const QStringList& esperadas) {
+        enviadas.clear();
+        EXPECT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::Creado);
+        EXPECT_EQ(enviadas, esperadas);
+        Hecho h{d.IdDocumento, {}};
+        const ado::RecordsetPtr rs = d.EncabezadoNuevo();
+        EXPECT_TRUE(rs && rs->RecordCount() == 1);
+        if (rs)
+            for (int c = 0; c < rs->Fields().Count(); ++c) h.columnas << rs->Fields()[c].Name();
+        return h;
+    };
+    const Hecho conRutina = crear({QStringLiteral("CALL sp_nuevo_en")});
+    const QString texto = db().raw().rows("SHOW CREATE PROCEDURE sp_nuevo_encabezado").value(0).value(2);
+    ASSERT_FALSE(texto.isEmpty());
+    db().raw().exec("DROP PROCEDURE sp_nuevo_encabezado");
+    const auto volver = qScopeGuard([&] { db().raw().exec(texto); });
+    const Hecho sinRutina = crear({QStringLiteral("CALL sp_nuevo_en"), QStringLiteral("BEGIN NOT ATOMIC")});
+    const Hecho otro = crear({QStringLiteral("BEGIN NOT ATOMIC")});
+    EXPECT_EQ(sinRutina.columnas, conRutina.columnas);
+    const auto fila = [&](const Hecho& h) {
+        return Dato("SELECT CONCAT_WS('|', d.TipoDocumento, d.NumeroDoc, d.Fecha, d.Vendedor, d.FormaPago, d.Mes, d.Puesto, "
+                    "d.CodTercero, d.Orden, d.Estado, r.Tabla, r.Orden, r.CodTercero, r.HechoPor) FROM documentossalida d "
+                    "JOIN documentos r ON r.IdDocumento = d.IdDocSal WHERE d.IdDocSal = '" + h.id + "'");
+    };
+    EXPECT_EQ(fila(conRutina), "CT|0000001|2026-03-10|1000000005|1|2603|1|222222222222|1|PROCESO|documentossalida|1|222222222222|" +
+                                   ed->TsrUsuario());
+    EXPECT_EQ(fila(sinRutina), "CT|0000002|2026-03-10|1000000005|1|2603|1|222222222222|2|PROCESO|documentossalida|2|222222222222|" +
+                                   ed->TsrUsuario());
+    EXPECT_EQ(Dato("SELECT Orden FROM documentossalida WHERE IdDocSal = '" + otro.id + "'"), "3");
+}
+
+// The routine writes the type's number from the parts of its picture as the program does, from
+// the resolution's counter when the type has one, or the number typed for a type numbered by hand.
+TEST_F(MostradorDbTest, TheHeadersRoutineWritesTheNumberAsTheProgramDoes) {
+    struct Caso {
+        const char* prefijo;
+        const char* formato;
+        qint64 valor;
+    };
+    int n = 0;
+    for (const Caso& c : {Caso{"", "", 7}, Caso{"fv", "", 7}, Caso{"FV", "0000", 7}, Caso{"FV", "0000", 123456},
+                          Caso{"", "#,##0", 1234}, Caso{"", "N° 000-A", 5}, Caso{"", "SIN", 5}, Caso{"o'k", "00", 3}}) {
+        SCOPED_TRACE(std::string(c.prefijo) + " " + c.formato);
+        db().raw().exec(QStringLiteral("UPDATE comprobantes_consec SET ValorActual = %1 WHERE Comprobante = 'CT' AND Sucursal = 1")
+                            .arg(c.valor - 1));
+        const auto p = dbaccess::FormatoNumeracion::PartesNumero(QString::fromUtf8(c.prefijo), QString::fromUtf8(c.formato));
+        const QString id = QStringLiteral("N-%1").arg(++n);
+        db().raw().exec("CALL sp_nuevo_encabezado('documentossalida', '" + id + "', " + QString::number(n) +
+                        ", '222222222222', 'u', 'CT', 'CT', 1, 0, NULL, " + dbaccess::TsrADO::Literal(p.antes) + ", " +
+                        (p.ceros ? QString::number(*p.ceros) : QStringLiteral("NULL")) + ", " + dbaccess::TsrADO::Literal(p.despues) +
+                        ", '2026/03/10', 'V', 1, '2603', 1, 'PROCESO')");
+        EXPECT_EQ(Dato("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'"),
+                  dbaccess::FormatoNumeracion::NumeroDocumento(QString::fromUtf8(c.prefijo), c.valor, QString::fromUtf8(c.formato)));
+    }
+
+    // A type numbered by resolution takes the resolution's number, not the branch's.
+    const QString resolucion = Dato("SELECT MIN(ID) FROM resoluciones");
+    ASSERT_FALSE(resolucion.isEmpty());
+    const qint64 siguiente = Dato("SELECT Consecutivo FROM resoluciones WHERE ID = " + resolucion).toLongLong() + 1;
+    const QString rama = Dato("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'CT' AND Sucursal = 1");
+    db().raw().exec("CALL sp_nuevo_encabezado('documentossalida', 'N-R', 99, '222222222222', 'u', 'CT', 'CT', 1, " + resolucion +
+                    ", NULL, '', 0, '', '2026/03/10', 'V', 1, '2603', 1, 'PROCESO')");
+    EXPECT_EQ(Dato("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = 'N-R'"), QString::number(siguiente));
+    EXPECT_EQ(Dato("SELECT Consecutivo FROM resoluciones WHERE ID = " + resolucion), QString::number(siguiente));
+    EXPECT_EQ(Dato("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'CT' AND Sucursal = 1"), rama);
+
+    // A type numbered by hand writes the number typed and takes none.
+    db().raw().exec("UPDATE comprobantes SET ConsecutivoManual = -1 WHERE IdComprobante = 'CT'");
+    const auto automatico = qScopeGuard([&] { db().raw().exec("UPDATE comprobantes SET ConsecutivoManual = 0 WHERE IdComprobante = 'CT'"); });
+    dbaccess::TsrFuente f;
+    f.ED = ed.get();
+    f.setID(QStringLiteral("CT"));
+    ASSERT_TRUE(f.ConsecutivoManual());
+    const QString tomado = Dato("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'CT' AND Sucursal = 1");
+    DocumentoMostrador d = Documento();
+    DatosNuevoDoc datos = Datos();
+    datos.numeroManual = QStringLiteral(" A'77 ");
+    ASSERT_EQ(d.Crear(datos, f), ResultadoNuevoDoc::Creado);
+    EXPECT_EQ(Dato("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + d.IdDocumento + "'"), "A'77");
+    EXPECT_EQ(Dato("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'CT' AND Sucursal = 1"), tomado);
+}
+
 TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
     dbaccess::TsrFuente f;
     f.ED = ed.get();
@@ -496,7 +600,7 @@ TEST_F(MostradorDbTest, ACommitLostWithTheConnectionAnswersWhatTheServerHolds) {
     QString deOtra;
     // The creation is one block that commits by itself: it got there when another session ran it.
     ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
-        if (!llega || !sql.startsWith(QLatin1String("BEGIN NOT ATOMIC"))) return;
+        if (!llega || !Creacion(sql)) return;
         if (*std::exchange(llega, std::nullopt)) test::RawOdbc(test::connectionString(db().name())).exec(sql);
         db().raw().exec(QStringLiteral("KILL CONNECTION ") + ed->ConectionID());
         if (!otra) return;
@@ -588,7 +692,7 @@ TEST_F(MostradorDbTest, KilledCommitsOnEightWorkstationsKeepEachDocumentOneCashi
     static thread_local std::function<void(const QString&)> cortarLinea, cortarBloque;
     ado::setStatementObserver([](const ado::Connection&, const QString& sql) {
         if (cortarLinea && sql.startsWith(QLatin1String("INSERT INTO `itemssalidas`"))) cortarLinea(sql);
-        if (cortarBloque && sql.startsWith(QLatin1String("BEGIN NOT ATOMIC"))) cortarBloque(sql);
+        if (cortarBloque && Creacion(sql)) cortarBloque(sql);
     });
     const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
     struct Puesto {
