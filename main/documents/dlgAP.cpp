@@ -130,6 +130,20 @@ void dlgAP::showEvent(QShowEvent* e) {
     if (sobre && pos() != antes) lugar_ = Lugar{*sobre, size(), pos()};
 }
 
+// Its buttons and keys hide it, result and signals as QDialog gives them: QDialog's own closing
+// also destroys the native window, made again at the next showing (once a sale at the counter).
+void dlgAP::done(int r) {
+    if (testAttribute(Qt::WA_DeleteOnClose) || !isVisible()) {
+        QDialog::done(r);
+        return;
+    }
+    setResult(r);
+    hide();
+    if (r == Accepted) emit accepted();
+    else if (r == Rejected) emit rejected();
+    emit finished(r);
+}
+
 void dlgAP::hideEvent(QHideEvent* e) {
     // Closed, not minimised: shown again, it reads its row and takes the focus as a new one
     // does, not the button last used.

@@ -50,6 +50,8 @@ public:
     QPushButton* cmdEDS(int i) const { return cmdEDS_[i]; }
     QGroupBox* Frame4() const { return frame4_; }
 
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;

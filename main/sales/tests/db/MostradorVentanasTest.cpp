@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
@@ -694,6 +695,23 @@ TEST_F(MostradorVentanas, CtrlF5AndF10OpenTheDocumentsDialogs) {
     EXPECT_EQ(lugares[0], patron.pos());
     EXPECT_EQ(lugares[1], patron.pos());
     EXPECT_EQ(lugares[2], QPoint(15, 20));
+    // Esc rejects it and its button accepts it, each told as a dialog tells it.
+    QStringList senales;
+    const auto cerrarCon = [&](std::function<void(QDialog&)> como) {
+        enDialogo([&senales, como](QDialog& d) {
+            const QList<QMetaObject::Connection> c{
+                QObject::connect(&d, &QDialog::accepted, [&senales] { senales << "aceptado"; }),
+                QObject::connect(&d, &QDialog::rejected, [&senales] { senales << "rechazado"; }),
+                QObject::connect(&d, &QDialog::finished, [&senales](int r) { senales << QString::number(r); })};
+            como(d);
+            senales << (d.isVisible() ? "visible" : "oculto");
+            for (const auto& x : c) QObject::disconnect(x);
+        });
+        QTest::keyClick(caja, Qt::Key_F5, Qt::ControlModifier);
+    };
+    cerrarCon([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    cerrarCon([](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly), Qt::LeftButton); });
+    EXPECT_EQ(senales.join(u' '), "rechazado 0 oculto aceptado 1 oculto");
 
     // A sale's line: three locked fields; no serial for two units is told.
     w.txtCodigo()->setText(QStringLiteral("GEN001"));
