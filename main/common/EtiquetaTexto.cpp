@@ -11,7 +11,8 @@
 namespace telvar {
 
 bool EtiquetaTexto::Llana() const {
-    if (!isVisible() || buddy() || indent() >= 0 || frameWidth() > 0 || textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText ||
+    if (!isVisible() || buddy() || indent() >= 0 || frameWidth() > 0 || textFormat() == Qt::RichText ||
+        textFormat() == Qt::MarkdownText ||
         (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
         return false;
     // A text set clears a picture, a pixmap and a movie: only an empty label can show one (each

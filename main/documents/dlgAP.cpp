@@ -2,9 +2,9 @@
 
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHideEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 #include "ClassFactory.h"
@@ -115,9 +115,9 @@ std::optional<QRect> dlgAP::Sobre() const {
 void dlgAP::showEvent(QShowEvent* e) {
     if (!cargado_) Cargar();
     // QDialog centres itself at every showing, and finds the frames' size by walking every
-    // widget of the program (all are asked whether they are windows), once a sale at the counter. Over
-    // the same place at the same size it lands where it did: it is put there, and Qt sees it
-    // placed.
+    // widget of the program (each asked whether it is a window), once a sale at the counter.
+    // Over the same place at the same size it lands where it did: it is put there, and Qt sees
+    // it placed.
     const bool centrar = !e->spontaneous() && !testAttribute(Qt::WA_Moved);
     const std::optional<QRect> sobre = centrar ? Sobre() : std::nullopt;
     const QPoint antes = pos();
