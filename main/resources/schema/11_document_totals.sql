@@ -15,6 +15,8 @@ DROP TRIGGER IF EXISTS `tri_totales_itemsentradas_ad`;
 DROP TRIGGER IF EXISTS `tri_totales_itemsentradas_au`;
 DROP PROCEDURE IF EXISTS `TotalesDocSalida`;
 DROP PROCEDURE IF EXISTS `TotalesDocEntrada`;
+DROP FUNCTION IF EXISTS `fn_lineas_itemssalidas`;
+DROP FUNCTION IF EXISTS `fn_lineas_itemsentradas`;
 DELIMITER $$
 CREATE PROCEDURE `TotalesDocSalida`(IN pDoc VARCHAR(15))
 BEGIN
@@ -35,6 +37,23 @@ BEGIN
   UPDATE documentosentrada SET SubTotal = vSub, IVA = vIva, TotalDoc = vSub + vIva
    WHERE IdDocEnt = pDoc AND NOT (SubTotal = vSub AND IVA = vIva AND TotalDoc = vSub + vIva);
 END $$
+-- What a line's INSERT answers besides the line (in its RETURNING, which may not read its own
+-- table in a subquery): the document's subtotal and VAT as its procedure above sums them, then
+-- the count of its lines and each one's key ended by CHAR(31), in their order:
+-- "subtotal;iva;count:key<31>key<31>". Read inside the write, the lines would be locked: a line
+-- another session holds is skipped instead of waited for (the caller then reads the lines itself).
+CREATE FUNCTION `fn_lineas_itemssalidas`(pDoc VARCHAR(15)) RETURNS MEDIUMTEXT CHARSET utf8mb4
+  NOT DETERMINISTIC READS SQL DATA SQL SECURITY INVOKER
+RETURN (SELECT CONCAT(IFNULL(ROUND(SUM(ROUND(Cant * ValorUnit * (1 - DtoDir), 2)), 2), ''), ';',
+                      IFNULL(ROUND(SUM(ROUND(Cant * ValorUnit * (1 - DtoDir), 2) * Iva), 2), ''), ';', COUNT(*), ':',
+                      IFNULL(GROUP_CONCAT(CONCAT(IdSalida, CHAR(31 USING utf8mb4)) ORDER BY Orden SEPARATOR ''), ''))
+          FROM itemssalidas WHERE DocRelacionado = pDoc LOCK IN SHARE MODE SKIP LOCKED) $$
+CREATE FUNCTION `fn_lineas_itemsentradas`(pDoc VARCHAR(15)) RETURNS MEDIUMTEXT CHARSET utf8mb4
+  NOT DETERMINISTIC READS SQL DATA SQL SECURITY INVOKER
+RETURN (SELECT CONCAT(IFNULL(ROUND(SUM(Cant * ValorUnit * (1 - DtoDir)), 2), ''), ';',
+                      IFNULL(ROUND(SUM(Cant * ValorUnit * (1 - DtoDir) * Iva), 2), ''), ';', COUNT(*), ':',
+                      IFNULL(GROUP_CONCAT(CONCAT(IdEntrada, CHAR(31 USING utf8mb4)) ORDER BY Orden SEPARATOR ''), ''))
+          FROM itemsentradas WHERE DocRelacionado = pDoc LOCK IN SHARE MODE SKIP LOCKED) $$
 CREATE TRIGGER `tri_totales_itemssalidas_ai` AFTER INSERT ON itemssalidas
 FOR EACH ROW IF @totales_diferidos IS NULL THEN CALL `TotalesDocSalida`(NEW.DocRelacionado); END IF $$
 CREATE TRIGGER `tri_totales_itemssalidas_ad` AFTER DELETE ON itemssalidas

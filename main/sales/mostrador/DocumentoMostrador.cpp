@@ -148,25 +148,38 @@ QString DocumentoMostrador::SqlLineaItems(int campos) const {
 }
 
 QString DocumentoMostrador::RetornoLineaNueva() const {
-    // Read inside the INSERT, the document's lines would be its target read again (refused): they
-    // are a derived table, which the server fills when the answer is made, the new line in it;
-    // the totals and the keys come out of one pass over it (a table each cost the server a fill
-    // and a pass apiece). It holds the lines' plain columns, its LIMIT keeping it unmerged: with
-    // the aggregate's text in it the server made it a temporary table on disk. Inside a write the
-    // read locks what it reads; it skips a line another session holds instead of waiting for it
-    // (two workstations adding to one document would wait for each other): the keys then miss a
-    // held line and AbrirItems reads them all, or miss a line not committed yet, which a plain
-    // read would not see either.
     const QString llave = NomDoc(Tablas.llaveItem);
-    const QString lineas =
-        QStringLiteral("(SELECT CONCAT(IFNULL(") + SumaItems(false) + QStringLiteral(", ''), ';', IFNULL(") + SumaItems(true) +
-        QStringLiteral(", ''), ';', ") + engine::ColumnaLlavesDetalle(QStringLiteral("s.") + llave, QStringLiteral("s.") + kOrdenItems) +
-        QStringLiteral(") FROM (SELECT ") + llave + u',' + kOrdenItems + QStringLiteral(", Cant, ValorUnit, DtoDir, IVA FROM ") +
-        NomDoc(Tablas.tablaItems) +
-        QStringLiteral(" WHERE DocRelacionado = ? LIMIT 18446744073709551615 LOCK IN SHARE MODE SKIP LOCKED) s) telvar_lineas");
     const QString producto = QStringLiteral(" FROM productos p WHERE p.IdProd = ?) ");
+    QString lineas;
+    if (FuncionLineas()) {
+        // The company's function reads them as the derived table below does, without the
+        // temporary table the server fills for it on every line.
+        lineas = QStringLiteral("fn_lineas_") + Tablas.tablaItems.toLower() + QStringLiteral("(?) telvar_lineas");
+    } else {
+        // Read inside the INSERT, the document's lines would be its target read again (refused):
+        // they are a derived table, which the server fills when the answer is made, the new line
+        // in it; the totals and the keys come out of one pass over it (a table each cost the
+        // server a fill and a pass apiece). It holds the lines' plain columns, its LIMIT keeping
+        // it unmerged: with the aggregate's text in it the server made it a temporary table on
+        // disk. Inside a write the read locks what it reads; it skips a line another session
+        // holds instead of waiting for it (two workstations adding to one document would wait
+        // for each other): the keys then miss a held line and AbrirItems reads them all, or miss
+        // a line not committed yet, which a plain read would not see either.
+        lineas = QStringLiteral("(SELECT CONCAT(IFNULL(") + SumaItems(false) + QStringLiteral(", ''), ';', IFNULL(") + SumaItems(true) +
+                 QStringLiteral(", ''), ';', ") +
+                 engine::ColumnaLlavesDetalle(QStringLiteral("s.") + llave, QStringLiteral("s.") + kOrdenItems) +
+                 QStringLiteral(") FROM (SELECT ") + llave + u',' + kOrdenItems + QStringLiteral(", Cant, ValorUnit, DtoDir, IVA FROM ") +
+                 NomDoc(Tablas.tablaItems) +
+                 QStringLiteral(" WHERE DocRelacionado = ? LIMIT 18446744073709551615 LOCK IN SHARE MODE SKIP LOCKED) s) telvar_lineas");
+    }
     return QStringLiteral(" RETURNING *, (SELECT p.Referencia") + producto + QStringLiteral("Referencia, (SELECT p.UndEmpaque") + producto +
            QStringLiteral("UndEmp, ") + lineas;
+}
+
+bool DocumentoMostrador::FuncionLineas() const {
+    if (sinFuncionLineas_.lock() == ed_->CN()) return false;
+    const QString t = Tablas.tablaItems.toLower();
+    return t == u"itemssalidas" || t == u"itemsentradas";
 }
 
 std::optional<DocumentoMostrador::LineasDevueltas> DocumentoMostrador::LeerLineasDevueltas(std::string_view texto) {
@@ -552,9 +565,9 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
     // Never used twice, whatever the INSERT answers.
     const qint64 orden = ordenSiguiente_++;
     const QString llave = IdDocumento + u'-' + QString::number(orden);
-    QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
-                  QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") + NomDoc(Tablas.llaveItem) +
-                  QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto + QStringLiteral(", ?, ?)");
+    const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
+                        QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") + NomDoc(Tablas.llaveItem) +
+                        QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto + QStringLiteral(", ?, ?)");
     const QString codigo = l.codigo.trimmed();
     QList<ado::ParamValue> valores{ParDoc(IdDocumento), ParDoc(codigo), ParDoc(l.cant), ParDoc(l.valorUnit),
                                    ParDoc(l.dto),       ParDoc(codigo), ParDoc(orden),  ParDoc(llave)};
@@ -563,13 +576,16 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
     // then reads the lines itself).
     const bool leer = RsItems && RsItems->State() == ado::adStateOpen;
     ado::RecordsetPtr leida;
-    if (leer) {
-        sql += RetornoLineaNueva();
-        valores << ParDoc(codigo) << ParDoc(codigo) << ParDoc(IdDocumento);
+    if (leer) valores << ParDoc(codigo) << ParDoc(codigo) << ParDoc(IdDocumento);
+    const auto existe = [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); };
+    const bool funcion = leer && FuncionLineas();
+    auto fin = ed.EjecutarComprobado(leer ? sql + RetornoLineaNueva() : sql, valores, existe, leer ? &leida : nullptr);
+    // A company the upgrade has not reached yet, or an account that may not run the function:
+    // refused before anything was written, the line goes with the lines read in the statement.
+    if (funcion && !fin.guardado && !fin.perdida && (ed.LastNativeError() == 1305 || ed.LastNativeError() == 1370)) {
+        sinFuncionLineas_ = ed.CN();
+        fin = ed.EjecutarComprobado(sql + RetornoLineaNueva(), valores, existe, &leida);
     }
-    const auto fin = ed.EjecutarComprobado(
-        sql, valores, [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); },
-        leer ? &leida : nullptr);
     if (!fin.guardado)
         return fallo(fin.comprobada ? fin.error
                                     : QStringLiteral("Se perdió la conexión con el servidor al guardar la línea y no se pudo "

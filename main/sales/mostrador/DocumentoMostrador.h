@@ -171,6 +171,8 @@ private:
         std::optional<Totales> totales;
     };
     static std::optional<LineasDevueltas> LeerLineasDevueltas(std::string_view texto);
+    // Whether the new line's RETURNING reads the lines by the company's function of the table.
+    bool FuncionLineas() const;
     // FROM and WHERE of the document's lines; `documento` is the id as it stands in the text (a
     // literal or a marker).
     QString DesdeItems(const QString& documento) const;
@@ -187,6 +189,8 @@ private:
     QString llaveNueva_;
     // The connection whose company lacks the new header's routine: it goes by the block.
     std::weak_ptr<ado::Connection> sinProcedimiento_;
+    // The connection that refused the lines' function (not made yet, or not the account's to run).
+    std::weak_ptr<ado::Connection> sinFuncionLineas_;
 };
 
 } // namespace sales

@@ -477,6 +477,8 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(71))
             EjecutarArchivo(71, QStringLiteral("Encabezado del mostrador en una sola rutina"), kCountersFile,
                             QStringLiteral("No fué posible crear la rutina del encabezado del mostrador.\nConsulte a soporte."));
+        // The same file again: the functions a new line's INSERT answers its document's lines by.
+        if (menu && !hechos.contains(69)) TotalesDiferibles(69, QStringLiteral("Lineas de un documento leidas por una funcion"));
         return true;
     };
     if (sesion_.depuracion) return cuerpo();

@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "CompanyDbSuite.h"
 #include "ConsultaProducto.h"
@@ -362,6 +363,7 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
         otra.exec(QStringLiteral("START TRANSACTION"));
         otra.exec(sql);
     };
+    QString funcion;  // the definition of the function a case drops, made again after it
     const struct {
         const char* nombre;
         std::function<void(DocumentoMostrador&)> antes;
@@ -388,6 +390,14 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
              db().raw().exec("DELETE FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "' ORDER BY Orden LIMIT 1");
          },
          false},
+        // A company the upgrade has not reached: the lines come by the INSERT's own read.
+        {"no lines' function on the server",
+         [&](DocumentoMostrador&) {
+             funcion = db().raw().rows("SHOW CREATE FUNCTION fn_lineas_itemssalidas").value(0).value(2);
+             ASSERT_FALSE(funcion.isEmpty());
+             db().raw().exec("DROP FUNCTION fn_lineas_itemssalidas");
+         },
+         true},
         // Lines read again by another part of the window, read-only.
         {"lines read whole meanwhile", [&](DocumentoMostrador& d) { d.RsItems = ed->OpenRS(d.SqlItems(d.IdDocumento)); }, false},
         // A new document: its lines held empty without a read, the last document's columns.
@@ -438,6 +448,7 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
         EXPECT_EQ(filas(*d.RsItems), filas(*entero));
         EXPECT_EQ((*d.RsItems)[QStringLiteral("IdSalida")].Value().toText(), llave);
         otra.exec(QStringLiteral("ROLLBACK"));
+        if (!funcion.isEmpty()) db().raw().exec(std::exchange(funcion, QString()));
     }
 }
 
