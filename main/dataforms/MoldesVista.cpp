@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <set>
 
 namespace telvar::dataforms {
 
@@ -107,9 +106,11 @@ const QString kFilasPrimera = QStringLiteral("telvar_filas_primera");
 const QString kFilaPrimera = QStringLiteral("telvar_fila_primera");
 const QString kFilaSegunda = QStringLiteral("telvar_fila_segunda");
 
-// The statement of two reads in one (empty: they cannot be): every row of the second beside the
-// first's first row, or beside nothing when the first has none, and the first's other rows
-// alone; the second's columns first, so that its ORDER BY's places stay its own.
+// The statement of two reads in one (empty: they cannot be): the rows of each beside nothing of
+// the other's, as a two-row table's first row joins the first read and its second the second;
+// the second's columns first, so that its ORDER BY's places stay its own. Outer joins keep each
+// column's type as the read alone gives it, and the server makes no table of the first read nor
+// numbers its rows (that wrap was a fifth of a counter's lookup).
 QString ComponerJuntas(const QString& primera, const QString& plantillaPrimera, const QString& segunda,
                        const QString& plantillaSegunda) {
     bool lecturaA = false, lecturaB = false;
@@ -128,11 +129,11 @@ QString ComponerJuntas(const QString& primera, const QString& plantillaPrimera, 
         orden += o.column.isEmpty() ? QString::number(o.position) : QStringLiteral("telvar_b.") + ado::sqlIdentifier(o.column);
         if (o.descending) orden += QStringLiteral(" DESC");
     }
-    const QString todo = QStringLiteral("SELECT telvar_b.*, telvar_a.* FROM (SELECT 1 AS telvar_uno) telvar_u\n"
-                                        "LEFT JOIN (SELECT telvar_x.*, COUNT(*) OVER () AS %1, ROW_NUMBER() OVER () AS %2 FROM (\n%3\n"
-                                        ") telvar_x) telvar_a ON TRUE\n"
+    const QString todo = QStringLiteral("SELECT telvar_b.*, telvar_a.* FROM (VALUES (1), (2)) telvar_u\n"
+                                        "LEFT JOIN (SELECT telvar_x.*, 1 AS %1, 1 AS %2 FROM (\n%3\n"
+                                        ") telvar_x) telvar_a ON telvar_u.`1` = 1\n"
                                         "LEFT JOIN (SELECT telvar_y.*, 1 AS %4 FROM (\n%5\n"
-                                        ") telvar_y) telvar_b ON telvar_a.%2 IS NULL OR telvar_a.%2 = 1")
+                                        ") telvar_y) telvar_b ON telvar_u.`1` = 2")
                              .arg(kFilasPrimera, kFilaPrimera, da->read, kFilaSegunda, db->read) +
                          orden;
     return lecturaA || lecturaB ? SentenciasDefinicion::EnLectura(todo) : todo;
@@ -177,13 +178,12 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
         if (corte < 0 || n < corte + 3 || rs->Fields().Item(n - 2).Name() != kFilasPrimera ||
             rs->Fields().Item(n - 1).Name() != kFilaPrimera)
             return std::nullopt;
+        // Each row is one read's; a read without rows leaves one row of neither.
         std::vector<long long> filasA, filasB;
-        std::set<long long> leidas;
         const long long total = rs->viewCount();
         for (long long i = 0; i < total; ++i) {
             if (!rs->valueAt(i, corte).isNull()) filasB.push_back(i);
-            const Variant fila = rs->valueAt(i, n - 1);
-            if (!fila.isNull() && leidas.insert(fila.cLng()).second) filasA.push_back(i);
+            else if (!rs->valueAt(i, n - 1).isNull()) filasA.push_back(i);
         }
         return Juntas{rs->part(corte + 1, n - corte - 3, filasA, primera.escrita), rs->part(0, corte, filasB, segunda.escrita)};
     } catch (const ado::AdoError& e) {
