@@ -150,9 +150,11 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
     const QString& b = preparadas ? segunda.sql : segunda.escrita;
     // Refused by the server, a pair stays apart whatever its values: a text with its code
     // written in is new for each code.
-    const QString pareja = primera.plantilla + QChar(0x1f) + segunda.plantilla;
+    // Keyed by the two texts as they are: a text joined of both would be made and copied for
+    // every product looked up.
+    const std::pair<QString, QString> pareja{primera.plantilla, segunda.plantilla};
     if (separadas_.contains(pareja)) return std::nullopt;
-    const QString clave = a + QChar(0x1f) + b;
+    const std::pair<QString, QString> clave{a, b};
     auto it = juntas_.constFind(clave);
     if (it == juntas_.constEnd()) {
         // Texts with their values written in are new for each value.

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <utility>
 
 #include "ParamValue.h"
 #include "TsrVista.h"
@@ -61,9 +62,9 @@ private:
     };
     QHash<QString, Molde> moldes_;
     // The statement two reads' texts make together; empty: they cannot be read together.
-    QHash<QString, QString> juntas_;
+    QHash<std::pair<QString, QString>, QString> juntas_;
     // The definitions' pairs the server could not read together.
-    QSet<QString> separadas_;
+    QSet<std::pair<QString, QString>> separadas_;
 };
 
 }  // namespace telvar::dataforms
