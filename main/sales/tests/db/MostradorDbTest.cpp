@@ -57,6 +57,13 @@ protected:
         Sesion().fmED = nullptr;
         CompanyDbSuite::TearDown();
     }
+    // The first words of each statement sent that is not a read, while the guard lives.
+    [[nodiscard]] static auto Escrituras(QStringList& enviadas) {
+        ado::setStatementObserver([&enviadas](const ado::Connection&, const QString& sql) {
+            if (!sql.startsWith(QLatin1String("SELECT "))) enviadas << sql.left(16);
+        });
+        return qScopeGuard([] { ado::setStatementObserver({}); });
+    }
     ConsultaProducto Consulta(bool serial = false) {
         OpcionesConsulta o;
         o.formulaCF = QStringLiteral("ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)");
@@ -170,11 +177,8 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
     // The month's read with the id's take (and the type's settings, read once), then the whole
     // transaction as one statement.
     QStringList enviadas;
-    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
-        if (!sql.startsWith(QLatin1String("SELECT "))) enviadas << sql.left(16);
-    });
     {
-        const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
+        const auto quitar = Escrituras(enviadas);
         ASSERT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::Creado);
     }
     EXPECT_EQ(enviadas, QStringList{QStringLiteral("CALL sp_nuevo_en")});
@@ -242,9 +246,6 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
     EXPECT_FALSE(d.Reanudable(r, Sesion().fechaProg));
 }
 
-// After a line is added only that line is read again into the lines held (by the add itself,
-// with the document's totals); whatever changed meanwhile, the lines end as a whole read gives
-// them, the new one current, its order the counter's.
 // A company the upgrade has not reached yet lacks the header's routine: the same header goes as
 // a block, and the window asks for the routine no more.
 TEST_F(MostradorDbTest, ACompanyWithoutTheHeadersRoutineWritesTheSameHeaderByTheBlock) {
@@ -252,10 +253,7 @@ TEST_F(MostradorDbTest, ACompanyWithoutTheHeadersRoutineWritesTheSameHeaderByThe
     f.ED = ed.get();
     f.setID(QStringLiteral("CT"));
     QStringList enviadas;
-    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
-        if (!sql.startsWith(QLatin1String("SELECT "))) enviadas << sql.left(16);
-    });
-    const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
+    const auto quitar = Escrituras(enviadas);
     struct Hecho {
         QString id;
         QStringList columnas;
@@ -343,6 +341,9 @@ TEST_F(MostradorDbTest, TheHeadersRoutineWritesTheNumberAsTheProgramDoes) {
     EXPECT_EQ(Dato("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'CT' AND Sucursal = 1"), tomado);
 }
 
+// After a line is added only that line is read again into the lines held (by the add itself,
+// with the document's totals); whatever changed meanwhile, the lines end as a whole read gives
+// them, the new one current, its order the counter's.
 TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
     dbaccess::TsrFuente f;
     f.ED = ed.get();
