@@ -77,12 +77,36 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
     bool numera = false;
     for (const auto& item : lista) numera = numera || MarcasParametros(item->Parametros()).contains(marca);
     if (!numera) otras();
+    // Lines whose document is summed once after them: the totals triggers are held off around
+    // them. A session that holds them off already writes them as it would without the block.
+    bool difiere = false;
+    QString totales;
+    const auto sumar = [&] {
+        if (totales.isEmpty()) return;
+        cuerpo += QStringLiteral("IF telvar_diferir THEN\nSET @totales_diferidos = NULL;\n") + std::exchange(totales, {}) +
+                  QStringLiteral(";\nEND IF;\n");
+    };
     for (const auto& item : lista) {
         const QStringList marcas = MarcasParametros(item->Parametros());
         if (marcas.contains(QStringLiteral("NUMERO")) && !tomado && !marcas.contains(marca)) return std::nullopt;
         QString mensaje;
         const std::optional<QString> sql = numeracion.Numerar(item->Sentencia, item->Parametros(), mensaje);
-        if (!sql || !poner(*sql)) return std::nullopt;
+        if (!sql) return std::nullopt;
+        QString suma;
+        if (!item->Totales.isEmpty()) {
+            const std::optional<QString> c = Una(item->Totales);
+            if (!c || ado::sqlStatementKind(*c).verb != u"CALL") return std::nullopt;
+            suma = *c;
+        }
+        if (suma != totales) {
+            sumar();
+            if (!suma.isEmpty()) cuerpo += QStringLiteral("IF telvar_diferir THEN SET @totales_diferidos = 1; END IF;\n");
+        }
+        if (!suma.isEmpty()) {
+            difiere = true;
+            totales = suma;
+        }
+        if (!poner(*sql)) return std::nullopt;
         if (!marcas.contains(QStringLiteral("UNAFILA"))) continue;
         // The reason is the first column of the SinFila read's first row, read only when it stops.
         cuerpo += QStringLiteral("IF ROW_COUNT() <> 1 THEN\n");
@@ -98,6 +122,7 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
                   QStringLiteral(");\n") +
                   Aviso(QStringLiteral("telvar_motivo")) + QStringLiteral("END IF;\n");
     }
+    sumar();
     for (const QString& s : despues)
         if (!poner(s)) return std::nullopt;
     QString fin = QStringLiteral("SELECT ") + kNumero + QStringLiteral(" AS ") + kNumero;
@@ -113,7 +138,10 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
                           "DECLARE telvar_numero VARCHAR(255);\n"
                           "DECLARE telvar_motivo VARCHAR(512);\n") +
            variables +
-           QStringLiteral("DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; DO LAST_INSERT_ID(telvar_lid); RESIGNAL; END;\n"
+           (difiere ? QStringLiteral("DECLARE telvar_diferir BOOLEAN DEFAULT @totales_diferidos IS NULL;\n") : QString()) +
+           QStringLiteral("DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; ") +
+           (difiere ? QStringLiteral("IF telvar_diferir THEN SET @totales_diferidos = NULL; END IF; ") : QString()) +
+           QStringLiteral("DO LAST_INSERT_ID(telvar_lid); RESIGNAL; END;\n"
                           "START TRANSACTION;\n") +
            cuerpo +
            QStringLiteral("COMMIT;\nDO LAST_INSERT_ID(telvar_lid);\n") + fin + QStringLiteral("\n;\nEND");

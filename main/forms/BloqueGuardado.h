@@ -3,8 +3,9 @@
 // transaction, writes the registry row, takes the number, runs the list with "NUMDOC"/"NUMERO"
 // as the number's text, stops where a "UNAFILA" statement changes other than one row (with its
 // SinFila reason), commits and answers the number's text as its one row (or its own read). Any error rolls it
-// back and comes to the client as it was raised. The session is left as found: autocommit,
-// LAST_INSERT_ID, and no user variable is set.
+// back and comes to the client as it was raised. Lines that name their document's totals
+// (cSentencia::Totales) are written with the totals triggers held off and summed once after.
+// The session is left as found: autocommit, LAST_INSERT_ID and its user variables.
 #include <QString>
 #include <QStringList>
 #include <functional>

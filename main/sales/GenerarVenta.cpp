@@ -543,12 +543,14 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     const int ultimo = int(numeros[2]);
     if (ultimo < n) return false;
     int orden = ultimo - n;
-    // Lines that write the same columns go in one INSERT of several rows.
+    // Lines that write the same columns go in one INSERT of several rows, and the sale's totals
+    // are summed once after them all rather than at every row.
     const QString kValores = QStringLiteral("\r\nVALUES ");
+    const QString totales = QStringLiteral("CALL TotalesDocSalida(") + ado::sqlLiteral(id) + u')';
     QString columnas, filas;
     int enFilas = 0;
     const auto soltar = [&] {
-        if (enFilas > 0) lista.Add(columnas + kValores + filas);
+        if (enFilas > 0) lista.Add(columnas + kValores + filas)->Totales = totales;
         filas.clear();
         enFilas = 0;
     };
@@ -571,7 +573,7 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
         const qsizetype corte = sentencia.indexOf(kValores);
         if (corte < 0) {
             soltar();
-            lista.Add(sentencia);
+            lista.Add(sentencia)->Totales = totales;
             continue;
         }
         const QString estas = sentencia.left(corte);

@@ -12,6 +12,10 @@ public:
     // For a statement that must change one row: a read, in its transaction, whose answer is the
     // message when it changes none (no answer: the runner's own).
     QString SinFila;
+    // For lines of one document: the CALL that sums its totals, run once after them (and after
+    // the next statements that name the same CALL) by a runner that can hold the lines'
+    // triggers off meanwhile; one that cannot leaves the triggers to sum at every line.
+    QString Totales;
 
     // Each assignment appends: the first as given, later ones after ",".
     void setParametros(const QString& valor);

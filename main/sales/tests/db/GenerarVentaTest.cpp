@@ -88,6 +88,12 @@ protected:
                                  "ORDER BY Orden SEPARATOR ';'), '') FROM itemssalidas WHERE DocRelacionado = '" + id + "'");
     }
 
+    // The session's hold on the totals triggers, as the next writer on it finds it.
+    QString Diferidos() {
+        auto rs = ed->OpenRS("SELECT IFNULL(@totales_diferidos, 'NULL') AS d");
+        return rs && !rs->isEOF() ? rs->Fields()["d"].Value().toText() : QStringLiteral("?");
+    }
+
     std::unique_ptr<dbaccess::TsrADO> ed;
     HostPrueba host;
     Credito credito{host};
@@ -181,6 +187,17 @@ TEST_F(GenerarVentaTest, TheCounterQuotationAndItsInvoiceCarryEqualTotals) {
     EXPECT_EQ(totales("Q1"), "10900|1900|12800");
     EXPECT_EQ(totales(generar.IdNuevo), totales("Q1"));
     EXPECT_EQ(QStringList({t.subTotal.toString(), t.iva.toString(), t.total.toString()}).join('|'), totales("Q1"));
+    // The lines' triggers are held off while the sale's lines go in, and let go after.
+    EXPECT_EQ(Diferidos(), "NULL");
+
+    // A writer that holds them off already keeps its hold: the sale is written as its own lines
+    // would be, left for that writer to sum.
+    raw.exec("UPDATE documentossalida SET Sincronizado = 0, IdDocOS = NULL WHERE IdDocSal = 'Q1'");
+    ASSERT_TRUE(ed->ExecuteSQL("SET @totales_diferidos = 1"));
+    ASSERT_TRUE(Generar("FV"));
+    EXPECT_EQ(Diferidos(), "1");
+    EXPECT_EQ(totales(generar.IdNuevo), "0|0|0");
+    ASSERT_TRUE(ed->ExecuteSQL("SET @totales_diferidos = NULL"));
 }
 
 TEST_F(GenerarVentaTest, EachStateOfTheMarks) {
@@ -352,6 +369,7 @@ TEST_F(GenerarVentaTest, AFailureMidwayOrARivalRunLeavesNothing) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado <> 'Q1'"), "0");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM documentos WHERE IdDocumento <> 'Q1'"), "0");
     EXPECT_FALSE(ed->TransaccionIniciada());
+    EXPECT_EQ(Diferidos(), "NULL");
     raw.exec("DROP TRIGGER t_falla");
 
     // Another workstation marks the quotation after this run's checks, before its save: the
