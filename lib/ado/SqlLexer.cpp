@@ -1,5 +1,8 @@
 #include "SqlLexer.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace telvar::ado {
 
 namespace {
@@ -397,6 +400,135 @@ std::optional<QString> substituteSqlMarkers(QStringView text, const SqlMarkerOpt
         }
         if (i < tokEnd) out += text.mid(i, tokEnd - i);
     }
+    return out;
+}
+
+
+namespace {
+
+// A piece of a statement's code, as sqlValuesAsMarkers reads it.
+struct Piece {
+    enum class Kind { Word, Name, Integer, Text, Equals, Sign, Other };
+    Kind kind = Kind::Other;
+    qsizetype start = 0, length = 0;
+    QChar sign;  // the character of a one-character sign
+};
+
+bool wordChar(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'$'; }
+
+// The pieces of the code, blanks and comments left out; nullopt when the code has a "?".
+std::optional<QList<Piece>> pieces(QStringView s) {
+    QList<Piece> out;
+    for (const SqlToken& t : sqlTokens(s)) {
+        if (t.region == SqlRegion::LineComment || t.region == SqlRegion::BlockComment) continue;
+        if (t.region != SqlRegion::Code) {
+            const Piece::Kind kind = t.region == SqlRegion::SingleQuoted && t.closed ? Piece::Kind::Text
+                                     : t.region == SqlRegion::BackQuoted             ? Piece::Kind::Name
+                                                                                     : Piece::Kind::Other;
+            out.push_back({kind, t.start, t.length, QChar()});
+            continue;
+        }
+        const qsizetype end = t.start + t.length;
+        for (qsizetype i = t.start; i < end;) {
+            const QChar c = s[i];
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
+            if (c == u'?') return std::nullopt;
+            qsizetype j = i + 1;
+            Piece p{Piece::Kind::Sign, i, 1, c};
+            if (wordChar(c)) {
+                while (j < end && (wordChar(s[j]) || s[j].isDigit())) ++j;
+                p.kind = Piece::Kind::Word;
+            } else if (c.isDigit()) {
+                bool digits = true;
+                for (; j < end && (wordChar(s[j]) || s[j].isDigit() || s[j] == u'.'); ++j) digits = digits && s[j].isDigit();
+                p.kind = digits && j - i <= 18 ? Piece::Kind::Integer : Piece::Kind::Other;
+            } else if (c == u'=') {
+                // "=" alone: not part of <=, >=, !=, :=, <=>.
+                const bool other = (i > t.start && QStringView(u"<>!:").contains(s[i - 1])) || (j < end && s[j] == u'>');
+                p.kind = other ? Piece::Kind::Other : Piece::Kind::Equals;
+            }
+            p.length = j - i;
+            out.push_back(p);
+            i = j;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<QString> sqlValuesAsMarkers(QStringView statement, QList<ParamValue>& values) {
+    const std::optional<QList<Piece>> read = pieces(statement);
+    if (!read) return std::nullopt;
+    const QList<Piece>& p = *read;
+    using T = Piece::Kind;
+    const auto word = [&](qsizetype i, const char* w) {
+        return i >= 0 && i < p.size() && p[i].kind == T::Word &&
+               statement.mid(p[i].start, p[i].length).compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    };
+    const auto sign = [&](qsizetype i, char c) { return i >= 0 && i < p.size() && p[i].kind == T::Sign && p[i].sign == QLatin1Char(c); };
+    // The pieces [a, b) as one literal value: its first and last piece, or nothing.
+    struct Value {
+        qsizetype first = -1, last = -1;
+    };
+    const auto value = [&](qsizetype a, qsizetype b) -> std::optional<Value> {
+        if (b - a == 1 && (p[a].kind == T::Text || p[a].kind == T::Integer)) return Value{a, a};
+        if (b - a == 2 && sign(a, '-') && p[a + 1].kind == T::Integer) return Value{a, a + 1};
+        return std::nullopt;
+    };
+    std::vector<Value> chosen;
+    // Whole items of a VALUES row or a CALL's arguments.
+    int depth = 0;
+    bool rows = false, arguments = word(0, "CALL");
+    qsizetype item = -1;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (sign(i, '(')) {
+            if (depth == 0 && (rows || arguments)) item = i + 1;
+            ++depth;
+            continue;
+        }
+        if (sign(i, ')') || sign(i, ',')) {
+            if (depth == 1 && item >= 0)
+                if (const auto v = value(item, i)) chosen.push_back(*v);
+            if (sign(i, ')')) {
+                if (--depth == 0) {
+                    item = -1;
+                    arguments = false;
+                }
+            } else if (item >= 0 && depth == 1) {
+                item = i + 1;
+            }
+            continue;
+        }
+        if (depth == 0) rows = word(i, "VALUES") || word(i, "VALUE") || (rows && sign(i, ','));
+    }
+    // The whole right side of `name =`.
+    for (qsizetype i = 1; i + 1 < p.size(); ++i) {
+        if (p[i].kind != T::Equals || (p[i - 1].kind != T::Word && p[i - 1].kind != T::Name)) continue;
+        qsizetype b = i + 1;
+        while (b < p.size() && !sign(b, ',') && !sign(b, ')') && !sign(b, ';') && !word(b, "AND") && !word(b, "OR") &&
+               !word(b, "XOR") && !word(b, "WHERE") && !word(b, "LIMIT") && !word(b, "ORDER"))
+            ++b;
+        if (const auto v = value(i + 1, b)) chosen.push_back(*v);
+    }
+    std::sort(chosen.begin(), chosen.end(), [](const Value& a, const Value& b) { return a.first < b.first; });
+    QString out;
+    qsizetype from = 0, lastTaken = -1;
+    for (const Value& v : chosen) {
+        if (v.first <= lastTaken) continue;
+        lastTaken = v.last;
+        const Piece& last = p[v.last];
+        out += statement.mid(from, p[v.first].start - from);
+        out += u'?';
+        from = last.start + last.length;
+        const QStringView text = statement.mid(last.start, last.length);
+        if (last.kind == T::Text) values << ParamValue::of(Variant(sqlLiteralText(text)));
+        else values << ParamValue::of(Variant((v.first != v.last ? -1LL : 1LL) * text.toLongLong()));
+    }
+    out += statement.mid(from);
     return out;
 }
 

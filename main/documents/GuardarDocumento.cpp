@@ -189,11 +189,13 @@ std::optional<bool> GuardarDocumento::GuardarEnBloque(scripts::cScriptSQL& vSQL,
     };
     bloque.sinNumero = kSinConsecutivo;
     bloque.sinFila = kYaGenerada;
-    const std::optional<QString> sql = bloque.Componer(vSQL, despues, QStringLiteral("NUMDOC"));
+    // Its values bound: the next save of the same shape runs the statement the server keeps.
+    QList<ado::ParamValue> valores;
+    const std::optional<QString> sql = bloque.Componer(vSQL, despues, QStringLiteral("NUMDOC"), &valores);
     if (!sql) return std::nullopt;
     SentenciaActual = *sql;
     ado::RecordsetPtr filas;
-    const std::optional<bool> hecho = forms::GuardarComoSentencia(ed_, *sql, idRegistro, filas);
+    const std::optional<bool> hecho = forms::GuardarComoSentencia(ed_, *sql, idRegistro, filas, valores);
     if (hecho) {
         if (*hecho && filas && !filas->isEOF() && filas->Fields().Count() > 0) ultimoNumero_ = filas->Fields()[0].Value().toText();
         return hecho;

@@ -38,15 +38,24 @@ QString Aviso(const QString& valor) {
 }  // namespace
 
 std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, const QStringList& despues,
-                                                const QString& marca) const {
+                                                const QString& marca, QList<ado::ParamValue>* valores) const {
     static const QString kNumero = QStringLiteral("telvar_numero");
+    if (valores) valores->clear();
     QString cuerpo;
-    bool tomado = false;
+    bool tomado = false, propios = false;
+    // A statement with its values as markers, where it can be; the whole block written as it is
+    // once one cannot.
+    const auto marcar = [&](const QString& s) {
+        if (!valores || propios) return s;
+        const std::optional<QString> m = ado::sqlValuesAsMarkers(s, *valores);
+        propios = !m;
+        return m.value_or(s);
+    };
     const auto poner = [&](const QString& sql) {
         const std::optional<QString> s = Una(sql);
         if (!s || !SinFilas(*s)) return false;
         // On a line of its own: a comment closing the statement's last line would hide it.
-        cuerpo += *s + QStringLiteral("\n;\n");
+        cuerpo += marcar(*s) + QStringLiteral("\n;\n");
         return true;
     };
     const auto tomar = [&](const QString& variable, const QString& expresion, const QString& sinValor) {
@@ -83,7 +92,7 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
     QString totales;
     const auto sumar = [&] {
         if (totales.isEmpty()) return;
-        cuerpo += QStringLiteral("IF telvar_diferir THEN\nSET @totales_diferidos = NULL;\n") + std::exchange(totales, {}) +
+        cuerpo += QStringLiteral("IF telvar_diferir THEN\nSET @totales_diferidos = NULL;\n") + marcar(std::exchange(totales, {})) +
                   QStringLiteral(";\nEND IF;\n");
     };
     for (const auto& item : lista) {
@@ -113,7 +122,7 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
         if (!item->SinFila.isEmpty()) {
             const std::optional<QString> porque = Una(item->SinFila);
             if (!porque) return std::nullopt;
-            cuerpo += QStringLiteral("BEGIN\nDECLARE telvar_c CURSOR FOR ") + *porque +
+            cuerpo += QStringLiteral("BEGIN\nDECLARE telvar_c CURSOR FOR ") + marcar(*porque) +
                       QStringLiteral(";\nDECLARE CONTINUE HANDLER FOR NOT FOUND SET telvar_motivo = NULL;\n"
                                      "OPEN telvar_c;\nFETCH telvar_c INTO telvar_motivo;\nCLOSE telvar_c;\nEND;\n");
         }
@@ -125,6 +134,10 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
     sumar();
     for (const QString& s : despues)
         if (!poner(s)) return std::nullopt;
+    if (propios) {
+        valores->clear();
+        return Componer(lista, despues, marca, nullptr);
+    }
     QString fin = QStringLiteral("SELECT ") + kNumero + QStringLiteral(" AS ") + kNumero;
     if (!respuesta.isEmpty()) {
         const std::optional<QString> r = Una(respuesta);

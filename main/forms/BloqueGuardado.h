@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "ParamValue.h"
 #include "cScriptSQL.h"
 
 namespace telvar::forms {
@@ -37,8 +38,11 @@ struct BloqueGuardado {
 
     // The block for `lista` (then `despues`), `marca` the entry that takes the number. nullopt
     // for a list it cannot hold: more than one entry that takes, "NUMERO" before it, an item
-    // that is not one statement or not a write that answers no rows.
-    std::optional<QString> Componer(scripts::cScriptSQL& lista, const QStringList& despues, const QString& marca) const;
+    // that is not one statement or not a write that answers no rows. With `valores`, the values
+    // the statements write stand as markers and go there (none where a statement has markers of
+    // its own): saves that differ in their values alone are one text, kept prepared.
+    std::optional<QString> Componer(scripts::cScriptSQL& lista, const QStringList& despues, const QString& marca,
+                                    QList<ado::ParamValue>* valores = nullptr) const;
 };
 
 }  // namespace telvar::forms

@@ -147,8 +147,8 @@ bool ConfirmarGuardado(dbaccess::TsrADO& ed, const QString& idRegistro,
 }
 
 std::optional<bool> GuardarComoSentencia(dbaccess::TsrADO& ed, const QString& sql, const QString& idRegistro,
-                                         std::shared_ptr<ado::Recordset>& filas) {
-    const auto fin = ed.EjecutarComprobado(sql, {}, Comprobador(idRegistro, nullptr), &filas);
+                                         std::shared_ptr<ado::Recordset>& filas, const QList<ado::ParamValue>& valores) {
+    const auto fin = ed.EjecutarComprobado(sql, valores, Comprobador(idRegistro, nullptr), &filas);
     if (fin.perdida) return AvisarPerdida(fin);
     if (!fin.guardado) return std::nullopt;
     return true;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "ParamValue.h"
 #include "cScriptSQL.h"
 
 namespace telvar::ado {
@@ -37,7 +38,7 @@ bool ConfirmarGuardado(dbaccess::TsrADO& ed, const QString& idRegistro,
 // was lost; nullopt when the server refused it (nothing written, nothing told: the error
 // members say why).
 std::optional<bool> GuardarComoSentencia(dbaccess::TsrADO& ed, const QString& sql, const QString& idRegistro,
-                                         std::shared_ptr<ado::Recordset>& filas);
+                                         std::shared_ptr<ado::Recordset>& filas, const QList<ado::ParamValue>& valores = {});
 
 class TransaccionGuardar {
 public:

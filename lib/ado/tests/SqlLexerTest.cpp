@@ -1,6 +1,7 @@
 // The SQL lexer: regions, statement splitting and marker substitution, with hostile values
 // read back from the server exactly as given.
 #include "AdoTestSupport.h"
+#include "Recordset.h"
 #include "SqlLexer.h"
 
 using namespace telvar::ado;
@@ -191,4 +192,60 @@ TEST_F(SqlLexerServer, HostileValuesReadBackUnchanged) {
             EXPECT_EQ(db().raw().scalar(*sql), expected) << qPrintable(*sql);
         }
     }
+}
+
+namespace {
+
+// The marked text and its values, "t:" a text and "n:" a number.
+QString marked(const QString& sql) {
+    QList<ParamValue> values;
+    const std::optional<QString> r = sqlValuesAsMarkers(sql, values);
+    if (!r) return QStringLiteral("<none>");
+    QStringList out{*r};
+    for (const ParamValue& v : values)
+        out << (v.value.type() == telvar::VarType::String ? QStringLiteral("t:") : QStringLiteral("n:")) + v.value.toText();
+    return out.join(u'|');
+}
+
+}  // namespace
+
+// Only the values a write writes as whole literals become markers; what a function takes, how a
+// pattern or a text is written, and every text of its own stay.
+TEST(SqlLexer, WrittenValuesBecomeMarkers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"INSERT INTO t (a, b, c) VALUES ('x', 10, -2), ('O''Y', 007, NULL)",
+         "INSERT INTO t (a, b, c) VALUES (?, ?, ?), (?, ?, NULL)|t:x|n:10|n:-2|t:O'Y|n:7"},
+        {"INSERT INTO t (a, b, c) VALUES (NOW(), IFNULL((SELECT x FROM y WHERE z = 'k'), 0) / 100, 2.5)",
+         "INSERT INTO t (a, b, c) VALUES (NOW(), IFNULL((SELECT x FROM y WHERE z = ?), 0) / 100, 2.5)|t:k"},
+        {"UPDATE t SET s = -1, `o` = 'N1'  WHERE id = 'Q1' AND IFNULL(s, 0) = 0 AND (o IS NULL OR o = '')",
+         "UPDATE t SET s = ?, `o` = ?  WHERE id = ? AND IFNULL(s, 0) = 0 AND (o IS NULL OR o = ?)|n:-1|t:N1|t:Q1|t:"},
+        {"CALL TotalesDocSalida('0000000010')", "CALL TotalesDocSalida(?)|t:0000000010"},
+        {"UPDATE t SET a = 'x' COLLATE utf8mb4_bin, b = 'p' 'q', c = _latin1'r', d = 1 + 2, e = 1e3, f = 0x1F WHERE g LIKE 'h%'",
+         "UPDATE t SET a = 'x' COLLATE utf8mb4_bin, b = 'p' 'q', c = _latin1'r', d = 1 + 2, e = 1e3, f = 0x1F WHERE g LIKE 'h%'"},
+        {"DELETE FROM t WHERE a <= 'x' OR b <=> 2 OR c != 3 OR d = \"y\" -- e = 'z'",
+         "DELETE FROM t WHERE a <= 'x' OR b <=> 2 OR c != 3 OR d = \"y\" -- e = 'z'"},
+        {"INSERT INTO t (v) VALUES ('a\\'b'), ('12345678901234567890')",
+         "INSERT INTO t (v) VALUES (?), (?)|t:a'b|t:12345678901234567890"},
+        {"INSERT INTO t (v) VALUES (123456789012345678901)", "INSERT INTO t (v) VALUES (123456789012345678901)"},
+        {"UPDATE t SET a = ? WHERE b = 'x'", "<none>"},
+        {"UPDATE t SET a = '?' WHERE b = 1", "UPDATE t SET a = ? WHERE b = ?|t:?|n:1"},
+    };
+    for (const auto& [sql, expected] : cases) EXPECT_EQ(marked(QString::fromUtf8(sql)), QString::fromUtf8(expected)) << sql;
+}
+
+// The marked statement writes what the written one wrote, a row of each kind of value.
+TEST_F(SqlLexerServer, MarkedValuesWriteWhatTheLiteralsWrote) {
+    auto cn = telvar::ado::test::openConnection(db().connectionString());
+    cn->Execute(QStringLiteral("CREATE TABLE lx (k INT, a VARCHAR(20), n INT, d DECIMAL(9,2), f FLOAT, c VARCHAR(20), "
+                               "t DATE)"));
+    const QString written = QStringLiteral("INSERT INTO lx (k, a, n, d, f, c, t) VALUES (%1, 'a\\'b''c', -7, 12, 3, 007, "
+                                           "'2026/03/21')");
+    cn->Execute(written.arg(1));
+    QList<ParamValue> values;
+    const std::optional<QString> sql = sqlValuesAsMarkers(written.arg(2), values);
+    ASSERT_TRUE(sql);
+    EXPECT_FALSE(sql->contains(u'\''));
+    cn->executePrepared(*sql, values);
+    auto rs = telvar::ado::test::openRs(cn, QStringLiteral("SELECT CONCAT(COUNT(*), '|', COUNT(DISTINCT a, n, d, f, c, t)) AS n FROM lx"));
+    EXPECT_EQ(rs->Fields()[QStringLiteral("n")].Value().toText(), QStringLiteral("2|1"));
 }

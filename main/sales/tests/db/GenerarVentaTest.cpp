@@ -179,6 +179,11 @@ TEST_F(GenerarVentaTest, TheCounterQuotationAndItsInvoiceCarryEqualTotals) {
     ASSERT_TRUE(d.AgregarLinea({QStringLiteral("PAP001"), Decimal::fromInt(2), Decimal::fromInt(500), *Decimal::parse("0.1")}));
     const DocumentoMostrador::Totales t = d.TotalesDoc();
     EXPECT_EQ(t.total, Currency::fromInt(12800));
+    QStringList bloques;
+    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
+        if (sql.startsWith("BEGIN NOT ATOMIC")) bloques << sql;
+    });
+    const auto dejar = qScopeGuard([] { ado::setStatementObserver({}); });
     ASSERT_TRUE(Generar("FV"));
     const auto totales = [&](const QString& id) {
         return raw.scalar("SELECT CONCAT_WS('|', SubTotal + 0e0, IVA + 0e0, TotalDoc + 0e0) FROM documentossalida WHERE IdDocSal = '" +
@@ -198,6 +203,10 @@ TEST_F(GenerarVentaTest, TheCounterQuotationAndItsInvoiceCarryEqualTotals) {
     EXPECT_EQ(Diferidos(), "1");
     EXPECT_EQ(totales(generar.IdNuevo), "0|0|0");
     ASSERT_TRUE(ed->ExecuteSQL("SET @totales_diferidos = NULL"));
+    // Both sales went as one text, their values bound: the server kept the first's statement.
+    ASSERT_EQ(bloques.size(), 2);
+    EXPECT_EQ(bloques[0], bloques[1]);
+    EXPECT_FALSE(bloques[0].contains("'Q1'")) << bloques[0].toStdString();
 }
 
 TEST_F(GenerarVentaTest, EachStateOfTheMarks) {
