@@ -407,24 +407,24 @@ std::optional<QString> substituteSqlMarkers(QStringView text, const SqlMarkerOpt
 namespace {
 
 // A piece of a statement's code, as sqlValuesAsMarkers reads it.
-struct Piece {
+struct ValuePiece {
     enum class Kind { Word, Name, Integer, Text, Equals, Sign, Other };
     Kind kind = Kind::Other;
     qsizetype start = 0, length = 0;
     QChar sign;  // the character of a one-character sign
 };
 
-bool wordChar(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'$'; }
+bool valueWordChar(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'$'; }
 
 // The pieces of the code, blanks and comments left out; nullopt when the code has a "?".
-std::optional<QList<Piece>> pieces(QStringView s) {
-    QList<Piece> out;
+std::optional<QList<ValuePiece>> valuePieces(QStringView s) {
+    QList<ValuePiece> out;
     for (const SqlToken& t : sqlTokens(s)) {
         if (t.region == SqlRegion::LineComment || t.region == SqlRegion::BlockComment) continue;
         if (t.region != SqlRegion::Code) {
-            const Piece::Kind kind = t.region == SqlRegion::SingleQuoted && t.closed ? Piece::Kind::Text
-                                     : t.region == SqlRegion::BackQuoted             ? Piece::Kind::Name
-                                                                                     : Piece::Kind::Other;
+            const ValuePiece::Kind kind = t.region == SqlRegion::SingleQuoted && t.closed ? ValuePiece::Kind::Text
+                                     : t.region == SqlRegion::BackQuoted             ? ValuePiece::Kind::Name
+                                                                                     : ValuePiece::Kind::Other;
             out.push_back({kind, t.start, t.length, QChar()});
             continue;
         }
@@ -437,18 +437,18 @@ std::optional<QList<Piece>> pieces(QStringView s) {
             }
             if (c == u'?') return std::nullopt;
             qsizetype j = i + 1;
-            Piece p{Piece::Kind::Sign, i, 1, c};
-            if (wordChar(c)) {
-                while (j < end && (wordChar(s[j]) || s[j].isDigit())) ++j;
-                p.kind = Piece::Kind::Word;
+            ValuePiece p{ValuePiece::Kind::Sign, i, 1, c};
+            if (valueWordChar(c)) {
+                while (j < end && (valueWordChar(s[j]) || s[j].isDigit())) ++j;
+                p.kind = ValuePiece::Kind::Word;
             } else if (c.isDigit()) {
                 bool digits = true;
-                for (; j < end && (wordChar(s[j]) || s[j].isDigit() || s[j] == u'.'); ++j) digits = digits && s[j].isDigit();
-                p.kind = digits && j - i <= 18 ? Piece::Kind::Integer : Piece::Kind::Other;
+                for (; j < end && (valueWordChar(s[j]) || s[j].isDigit() || s[j] == u'.'); ++j) digits = digits && s[j].isDigit();
+                p.kind = digits && j - i <= 18 ? ValuePiece::Kind::Integer : ValuePiece::Kind::Other;
             } else if (c == u'=') {
                 // "=" alone: not part of <=, >=, !=, :=, <=>.
                 const bool other = (i > t.start && QStringView(u"<>!:").contains(s[i - 1])) || (j < end && s[j] == u'>');
-                p.kind = other ? Piece::Kind::Other : Piece::Kind::Equals;
+                p.kind = other ? ValuePiece::Kind::Other : ValuePiece::Kind::Equals;
             }
             p.length = j - i;
             out.push_back(p);
@@ -461,10 +461,10 @@ std::optional<QList<Piece>> pieces(QStringView s) {
 }  // namespace
 
 std::optional<QString> sqlValuesAsMarkers(QStringView statement, QList<ParamValue>& values) {
-    const std::optional<QList<Piece>> read = pieces(statement);
+    const std::optional<QList<ValuePiece>> read = valuePieces(statement);
     if (!read) return std::nullopt;
-    const QList<Piece>& p = *read;
-    using T = Piece::Kind;
+    const QList<ValuePiece>& p = *read;
+    using T = ValuePiece::Kind;
     const auto word = [&](qsizetype i, const char* w) {
         return i >= 0 && i < p.size() && p[i].kind == T::Word &&
                statement.mid(p[i].start, p[i].length).compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
@@ -520,7 +520,7 @@ std::optional<QString> sqlValuesAsMarkers(QStringView statement, QList<ParamValu
     for (const Value& v : chosen) {
         if (v.first <= lastTaken) continue;
         lastTaken = v.last;
-        const Piece& last = p[v.last];
+        const ValuePiece& last = p[v.last];
         out += statement.mid(from, p[v.first].start - from);
         out += u'?';
         from = last.start + last.length;
