@@ -94,8 +94,9 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
         {QStringLiteral("documentos")},
         {QStringLiteral("documentossalida")},
         {QStringLiteral("itemssalidas"), 1, nullptr, 0, dbaccess::TsrADO::SentenciaLigada{QStringLiteral("g.lineas"), {}}}};
+    // The month's mark alone: its words are read only for a closed one.
     const std::optional<dbaccess::TsrADO::SentenciaLigada> mes =
-        dbaccess::TsrADO::ImpedimentoMes(QStringLiteral("documentossalida"), MesCodigo(FechaSesion()));
+        dbaccess::TsrADO::ImpedimentoMes(QStringLiteral("documentossalida"), MesCodigo(FechaSesion()), true);
     dbaccess::TsrADO::SentenciaLigada impedimento{
         QStringLiteral("SELECT CASE WHEN q.IdDocSal IS NULL THEN ") + ado::sqlLiteral(kMarcasLeidas[3]) +
             QStringLiteral(" WHEN ? <> 0 AND IFNULL(q.Aprobado, 0) = 0 THEN ") + ado::sqlLiteral(kMarcasLeidas[0]) +
@@ -160,7 +161,10 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
         for (const auto& t : ed.NumerosLeidos(*rs, pedidos, &impedido)) numeros_.push_back(t.valor);
         // Any other answer is the sale's month, closed: the save would be refused whole.
         if (!impedido.isEmpty() && !kMarcasLeidas.contains(impedido)) {
-            Ask::msgBox(impedido + kCRLF + ed.CaminoMesAbierto(), vbExclamation, QStringLiteral("Mes cerrado"));
+            QString codigo, palabras;
+            ed.DependenciaMes(QStringLiteral("documentossalida"), MesCodigo(FechaSesion()), codigo, &palabras);
+            if (palabras.isEmpty()) palabras = QStringLiteral("El Mes ") + MesCodigo(FechaSesion()) + QStringLiteral(" ya esta cerrado");
+            Ask::msgBox(palabras + kCRLF + ed.CaminoMesAbierto(), vbExclamation, QStringLiteral("Mes cerrado"));
             return Paso::Parar;
         }
     }

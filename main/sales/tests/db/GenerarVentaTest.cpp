@@ -261,7 +261,7 @@ TEST_F(GenerarVentaTest, AQuotationTheRunStopsOnTakesNoNumber) {
                                "Esta Cotización no ha sido Aprobada"},
                           Caso{"UPDATE documentossalida SET Sincronizado = -1, IdDocOS = 'Q1' WHERE IdDocSal = 'Q1'", "Q1", false,
                                "Este Documento ya fué Generado"},
-                          Caso{"UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'", "Q1", false, "El Mes"},
+                          Caso{"UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'", "Q1", false, "El Mes Marzo ya esta cerrado"},
                           Caso{"", "Q9", false, "No se encontro el Registro buscado"}}) {
         SCOPED_TRACE(c.mensaje);
         if (*c.antes) raw.exec(c.antes);
