@@ -552,23 +552,29 @@ TEST_F(MostradorDbTest, FailuresRollBackWithCountersUnchanged) {
     DocumentoMostrador d = Documento();
 
     // A month closed, or being closed by the year close, is read with the id's take: nothing is
-    // taken or written, and the reason is the month's own.
+    // taken or written, and the reason is the month's own (one without a name too).
     const QString abierto = Dato("SELECT Estado FROM meses WHERE IdMes = '2603'");
     ASSERT_EQ(abierto, "A");
-    const auto abrir = qScopeGuard([&] { db().raw().exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'"); });
-    for (const char* estado : {"C", "K"}) {
+    const QString nombre = Dato("SELECT Mes FROM meses WHERE IdMes = '2603'");
+    const auto abrir = qScopeGuard([&] {
+        db().raw().exec("UPDATE meses SET Estado = 'A', Mes = '" + nombre + "' WHERE IdMes = '2603'");
+    });
+    for (const char* estado : {"C", "K", "C sin nombre"}) {
         SCOPED_TRACE(estado);
-        db().raw().exec(QStringLiteral("UPDATE meses SET Estado = '%1' WHERE IdMes = '2603'").arg(QLatin1String(estado)));
+        db().raw().exec(QStringLiteral("UPDATE meses SET Estado = '%1'%2 WHERE IdMes = '2603'")
+                            .arg(QLatin1String(estado).left(1), QLatin1String(estado).size() > 1 ? QStringLiteral(", Mes = NULL") : QString()));
         const QString todos = contadores(true);
         QString detalle, codigo, razon;
         ASSERT_TRUE(ed->DependenciaMes(QStringLiteral("documentossalida"), QStringLiteral("2603"), codigo, &razon));
         EXPECT_EQ(d.Crear(Datos(), f, &detalle), ResultadoNuevoDoc::MesCerrado);
-        EXPECT_EQ(detalle, razon);
+        // A month without a name has no words of its own: the counter's are said.
+        EXPECT_EQ(detalle, razon.isEmpty() ? QStringLiteral("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha.")
+                                           : razon);
         EXPECT_EQ(nada(), "00");
         EXPECT_EQ(contadores(true), todos);
         EXPECT_FALSE(ed->TransaccionIniciada());
     }
-    db().raw().exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'");
+    db().raw().exec("UPDATE meses SET Estado = 'A', Mes = '" + nombre + "' WHERE IdMes = '2603'");
 
     // The type's counter cannot give a number ("Error"): the order taken before goes too.
     db().raw().exec("UPDATE comprobantes_consec SET ValorActual = -1 WHERE Comprobante = 'CT'");
