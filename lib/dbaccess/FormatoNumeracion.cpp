@@ -36,20 +36,13 @@ QString FormatoNumeracion::AplicarFormato(qint64 valor, const QString& formato) 
 }
 
 QString FormatoNumeracion::NumeroDocumentoSql(const QString& prefijo, const QString& valor, const QString& formato) {
-    const Lugares l = LugaresDe(formato);
+    const Partes p = PartesNumero(prefijo, formato);
+    if (!p.ceros) return ado::sqlLiteral(p.antes);
+    // LPAD cuts a longer text: padded only up to the zeros.
     const QString digitos = QStringLiteral("CAST(") + valor + QStringLiteral(" AS CHAR)");
-    QString numero;
-    if (l.primera < 0) {
-        numero = formato.isEmpty() ? digitos : ado::sqlLiteral(formato);
-    } else {
-        // LPAD cuts a longer text: padded only up to the zeros.
-        numero = QStringLiteral("CONCAT(") + ado::sqlLiteral(formato.left(l.primera)) + QStringLiteral(", LPAD(") + digitos +
-                 QStringLiteral(", GREATEST(") + QString::number(l.ceros) + QStringLiteral(", CHAR_LENGTH(") + digitos +
-                 QStringLiteral(")), '0'), ") + ado::sqlLiteral(formato.mid(l.ultima + 1)) + QStringLiteral(")");
-    }
-    if (prefijo.isEmpty()) return numero;
-    return QStringLiteral("CONCAT(") + ado::sqlLiteral(prefijo.toUpper() + QStringLiteral("-")) + QStringLiteral(", ") + numero +
-           QStringLiteral(")");
+    return QStringLiteral("CONCAT(") + ado::sqlLiteral(p.antes) + QStringLiteral(", LPAD(") + digitos + QStringLiteral(", GREATEST(") +
+           QString::number(*p.ceros) + QStringLiteral(", CHAR_LENGTH(") + digitos + QStringLiteral(")), '0'), ") +
+           ado::sqlLiteral(p.despues) + QStringLiteral(")");
 }
 
 FormatoNumeracion::Partes FormatoNumeracion::PartesNumero(const QString& prefijo, const QString& formato) {
