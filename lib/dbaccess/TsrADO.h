@@ -276,6 +276,9 @@ public:
 
     // --- last error ---
     int LastNativeError() const { return lastNativeError_; }
+    // The last statement was refused for a routine the server does not have (1305) or the
+    // account may not run (1370): refused before it ran, so it wrote nothing.
+    bool RutinaNegada() const { return lastNativeError_ == 1305 || lastNativeError_ == 1370; }
     int LastErrorNumber() const { return lastErrorNumber_; }
     QString LastErrorDesc() const { return lastErrorDesc_; }
     QString LastErrorSQL() const { return lastErrorSQL_; }

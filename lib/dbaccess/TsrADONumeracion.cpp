@@ -365,7 +365,7 @@ std::vector<TsrADO::NumeroTomado> TsrADO::NumerosLeidos(ado::Recordset& rs, cons
 }
 
 bool TsrADO::SinFuncionesEnLectura() {
-    if (lastNativeError_ != 1305 && lastNativeError_ != 1370) return false;
+    if (!RutinaNegada()) return false;
     sinFuncionesContador_ = cn_;
     return true;
 }

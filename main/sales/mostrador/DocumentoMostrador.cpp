@@ -439,8 +439,6 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
     dbaccess::TsrADO& ed = *ed_;
     const bool manual = fuente.ConsecutivoManual();
     const auto existe = [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaDoc, Tablas.llaveDoc, id); };
-    // A routine missing or not granted (a company the upgrade has not reached): nothing ran.
-    const auto sinRutina = [&] { return ed.LastNativeError() == 1305 || ed.LastNativeError() == 1370; };
     const auto correr = [&](const QString& sql) -> std::optional<ResultadoNuevoDoc> {
         ado::RecordsetPtr filas;
         const auto fin = ed.EjecutarComprobado(sql, {}, existe, &filas);
@@ -457,7 +455,8 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
             if (detalle) *detalle = ed.LastErrorDesc();
             return ResultadoNuevoDoc::SinNumero;
         }
-        if (sinRutina()) return std::nullopt;
+        // A routine missing or not granted (a company the upgrade has not reached): nothing ran.
+        if (ed.RutinaNegada()) return std::nullopt;
         // Only the read after the COMMIT fails with the header saved; anything else was undone whole
         // and the steps meet it again at its own statement.
         if (existe(ed).value_or(false)) return ResultadoNuevoDoc::Creado;
@@ -499,7 +498,7 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
                 QStringLiteral("'PROCESO'")};
             const std::optional<ResultadoNuevoDoc> r =
                 correr(QStringLiteral("CALL sp_nuevo_encabezado(") + argumentos.join(QStringLiteral(", ")) + u')');
-            if (r || !sinRutina()) return r;
+            if (r || !ed.RutinaNegada()) return r;
             sinProcedimiento_ = ed.CN();
         }
     }
@@ -582,7 +581,7 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
     auto fin = ed.EjecutarComprobado(leer ? sql + RetornoLineaNueva() : sql, valores, existe, leer ? &leida : nullptr);
     // A company the upgrade has not reached yet, or an account that may not run the function:
     // refused before anything was written, the line goes with the lines read in the statement.
-    if (funcion && !fin.guardado && !fin.perdida && (ed.LastNativeError() == 1305 || ed.LastNativeError() == 1370)) {
+    if (funcion && !fin.guardado && !fin.perdida && ed.RutinaNegada()) {
         sinFuncionLineas_ = ed.CN();
         fin = ed.EjecutarComprobado(sql + RetornoLineaNueva(), valores, existe, &leida);
     }
