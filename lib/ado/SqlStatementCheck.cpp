@@ -17,6 +17,7 @@ struct Piece {
     enum Kind { Word, Name, Literal, Mark } kind;
     QString text;  // words in upper case
     qsizetype start = 0, end = 0;  // where it stands in the statement
+    bool quotedText = false;       // a literal in single quotes, closed
     bool word(const char* w) const { return kind == Word && text == QLatin1String(w); }
     bool mark(char16_t c) const { return kind == Mark && text.size() == 1 && text[0] == c; }
     bool named() const { return kind == Word || kind == Name; }
@@ -47,7 +48,9 @@ std::vector<Piece> pieces(QStringView s) {
         case SqlRegion::LineComment:
         case SqlRegion::BlockComment: break;
         case SqlRegion::SingleQuoted:
-        case SqlRegion::DoubleQuoted: out.push_back({Piece::Literal, sqlLiteralText(text), t.start, t.start + t.length}); break;
+        case SqlRegion::DoubleQuoted:
+            out.push_back({Piece::Literal, sqlLiteralText(text), t.start, t.start + t.length, t.region == SqlRegion::SingleQuoted && t.closed});
+            break;
         case SqlRegion::BackQuoted: {
             QString n = text.mid(1, text.size() - (t.closed ? 2 : 1)).toString();
             n.replace(QStringLiteral("``"), QStringLiteral("`"));
@@ -429,6 +432,81 @@ SqlStatementKind sqlStatementKind(QStringView statement) {
         }
     }
     return k;
+}
+
+std::optional<QString> sqlValuesAsMarkers(QStringView statement, QList<ParamValue>& values) {
+    const std::vector<Piece> p = pieces(statement);
+    const auto at = [&](std::size_t i) -> const Piece* { return i < p.size() ? &p[i] : nullptr; };
+    const auto mark = [&](std::size_t i, char16_t c) { return at(i) && p[i].mark(c); };
+    const auto integer = [&](std::size_t i) {
+        if (!at(i) || p[i].kind != Piece::Word || p[i].text.size() > 18) return false;
+        return std::all_of(p[i].text.begin(), p[i].text.end(), [](QChar c) { return c.isDigit(); });
+    };
+    for (const Piece& x : p)
+        if (x.mark(u'?')) return std::nullopt;
+    // The pieces [a, b) as one literal value (a text, a whole number or a negative one): its
+    // first and last piece.
+    struct Value {
+        std::size_t first = 0, last = 0;
+    };
+    const auto value = [&](std::size_t a, std::size_t b) -> std::optional<Value> {
+        if (b == a + 1 && (p[a].quotedText || integer(a))) return Value{a, a};
+        if (b == a + 2 && mark(a, u'-') && integer(a + 1)) return Value{a, a + 1};
+        return std::nullopt;
+    };
+    std::vector<Value> chosen;
+    // Whole items of a VALUES row or a CALL's arguments.
+    int depth = 0;
+    bool rows = false, arguments = at(0) && p[0].word("CALL");
+    std::optional<std::size_t> item;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i].mark(u'(')) {
+            if (depth == 0 && (rows || arguments)) item = i + 1;
+            ++depth;
+            continue;
+        }
+        if (p[i].mark(u')') || p[i].mark(u',')) {
+            if (depth == 1 && item)
+                if (const auto v = value(*item, i)) chosen.push_back(*v);
+            if (p[i].mark(u')')) {
+                if (--depth == 0) {
+                    item.reset();
+                    arguments = false;
+                }
+            } else if (item && depth == 1) {
+                item = i + 1;
+            }
+            continue;
+        }
+        if (depth == 0) rows = p[i].word("VALUES") || p[i].word("VALUE") || (rows && p[i].mark(u','));
+    }
+    // The whole right side of `name =` ("=" alone: not part of <=, >=, !=, :=, <=>).
+    for (std::size_t i = 1; i + 1 < p.size(); ++i) {
+        if (!p[i].mark(u'=') || !p[i - 1].named()) continue;
+        const bool joined = p[i + 1].kind == Piece::Mark && p[i + 1].start == p[i].end && p[i + 1].text == u">";
+        if (joined) continue;
+        std::size_t b = i + 1;
+        while (b < p.size() && !p[b].mark(u',') && !p[b].mark(u')') && !p[b].mark(u';') &&
+               !anyOf(p[b], {"AND", "OR", "XOR", "WHERE", "LIMIT", "ORDER"}))
+            ++b;
+        if (const auto v = value(i + 1, b)) chosen.push_back(*v);
+    }
+    std::sort(chosen.begin(), chosen.end(), [](const Value& a, const Value& b) { return a.first < b.first; });
+    QString out;
+    qsizetype from = 0;
+    std::optional<std::size_t> lastTaken;
+    for (const Value& v : chosen) {
+        if (lastTaken && v.first <= *lastTaken) continue;
+        lastTaken = v.last;
+        out += statement.mid(from, p[v.first].start - from);
+        out += u'?';
+        from = p[v.last].end;
+        const Piece& last = p[v.last];
+        if (last.quotedText) values << ParamValue::of(Variant(last.text));
+        else values << ParamValue::of(Variant((v.first != v.last ? -1LL : 1LL) * last.text.toLongLong()));
+    }
+    out += statement.mid(from);
+    return out;
 }
 
 }  // namespace telvar::ado

@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <optional>
 
+#include "ParamValue.h"
+
 namespace telvar::ado {
 
 // Whether the statement's code loads a file of the client (LOAD DATA LOCAL or LOAD XML LOCAL);
@@ -75,5 +77,13 @@ struct SqlStatementKind {
     QString object;
 };
 SqlStatementKind sqlStatementKind(QStringView statement);
+
+// A write's text with the values it writes as "?" markers, each value appended to `values` in
+// order: a single-quoted text or a whole number that is a whole item of a VALUES row or of a
+// CALL's arguments, or the whole right side of `name =`. Anything else stays as written, so
+// that the marked text reads as the written one did: a text and an integer bind as the same
+// literal would read, and no function's argument changes its type. Statements that differ
+// only in such values then share one kept statement. nullopt for a text with markers of its own.
+std::optional<QString> sqlValuesAsMarkers(QStringView statement, QList<ParamValue>& values);
 
 }  // namespace telvar::ado

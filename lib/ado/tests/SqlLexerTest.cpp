@@ -3,6 +3,7 @@
 #include "AdoTestSupport.h"
 #include "Recordset.h"
 #include "SqlLexer.h"
+#include "SqlStatementCheck.h"
 
 using namespace telvar::ado;
 
