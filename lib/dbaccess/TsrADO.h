@@ -240,6 +240,12 @@ public:
     // `sinValor` receives what a take that gives none says.
     std::optional<QString> TomaComprobanteEscrita(TsrFuente& CMPBT, int IdSuc, QString* MsgError = nullptr,
                                                   QString* sinValor = nullptr) const;
+    // The same take for a block of one transaction: `subida` gets the raise, to run as a statement
+    // of its own (the function's call costs the server more than its UPDATE), and the answer is
+    // the number it gave, to read right after it. It moves the session's LAST_INSERT_ID(): the
+    // block puts it back.
+    std::optional<QString> TomaComprobanteEnBloque(TsrFuente& CMPBT, int IdSuc, QString& subida, QString* MsgError = nullptr,
+                                                   QString* sinValor = nullptr) const;
     // The same take's arguments, for a routine of the server that calls the function itself.
     struct ArgumentosComprobante {
         QString tipo;

@@ -333,6 +333,19 @@ std::optional<QString> TsrADO::TomaComprobanteEscrita(TsrFuente& CMPBT, int IdSu
            QStringLiteral(", ") + QString::number(a->resolucion) + QStringLiteral(", 1, NULL)");
 }
 
+std::optional<QString> TsrADO::TomaComprobanteEnBloque(TsrFuente& CMPBT, int IdSuc, QString& subida, QString* MsgError,
+                                                       QString* sinValor) const {
+    const std::optional<ArgumentosComprobante> a = TomaComprobanteArgumentos(CMPBT, IdSuc, MsgError);
+    if (!a) return std::nullopt;
+    if (sinValor) *sinValor = QString::fromLatin1(kIncrementando);
+    subida = a->resolucion > 0 ? SentenciaContador(QStringLiteral("resoluciones"), QStringLiteral("Consecutivo"),
+                                                   QStringLiteral("x.ID = ") + QString::number(a->resolucion))
+                               : SentenciaContador(QStringLiteral("comprobantes_consec"), QStringLiteral("ValorActual"),
+                                                   QStringLiteral("x.Comprobante = ") + Literal(a->tipo) +
+                                                       QStringLiteral(" AND x.Sucursal = ") + QString::number(a->sucursal));
+    return QStringLiteral("IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL)");
+}
+
 std::optional<QString> TsrADO::TomaConsecutivoEscrita(const QString& NombreTabla, int cuantos, QString* sinValor) const {
     if (!cn_ || sinFuncionesContador_.lock() == cn_) return std::nullopt;
     if (sinValor) *sinValor = SinConsecutivo(NombreTabla);

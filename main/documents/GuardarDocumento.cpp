@@ -179,9 +179,9 @@ bool GuardarDocumento::NumeraPrimera(scripts::cScriptSQL& vSQL) {
 std::optional<bool> GuardarDocumento::GuardarEnBloque(scripts::cScriptSQL& vSQL, const QStringList& despues,
                                                       const QString& idRegistro, dbaccess::TsrFuente& fuente) {
     if (ed_.TransaccionIniciada()) return std::nullopt;
-    const std::optional<QString> toma = ed_.TomaComprobanteEscrita(fuente, sucursal);
-    if (!toma) return std::nullopt;
     forms::BloqueGuardado bloque;
+    const std::optional<QString> toma = ed_.TomaComprobanteEnBloque(fuente, sucursal, bloque.subida);
+    if (!toma) return std::nullopt;
     bloque.registro = ed_.SentenciaNuevoDoc(idRegistro, tablaPendiente_, ordenPendiente_, terceroPendiente_);
     bloque.toma = *toma;
     bloque.texto = [&](const QString& valor) {

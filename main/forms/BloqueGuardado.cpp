@@ -74,9 +74,13 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
         variables += QStringLiteral("DECLARE ") + t.variable + QStringLiteral(" BIGINT;\n");
     }
     if (!registro.isEmpty() && !poner(registro)) return std::nullopt;
+    const std::optional<QString> sube = subida.isEmpty() ? std::optional<QString>(QString()) : Una(subida);
+    if (!sube) return std::nullopt;
     NumeracionGuardado numeracion(marca, [&](QString&) {
         if (tomado) return QString();
         tomado = true;
+        // Written as it stands: its values are the type's, the same at every save.
+        if (!sube->isEmpty()) cuerpo += *sube + QStringLiteral("\n;\n");
         tomar(QStringLiteral("telvar_valor"), toma, sinNumero);
         cuerpo += QStringLiteral("SET ") + kNumero + QStringLiteral(" = ") + texto(QStringLiteral("telvar_valor")) + QStringLiteral(";\n");
         otras();

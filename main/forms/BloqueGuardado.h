@@ -30,6 +30,7 @@ struct BloqueGuardado {
     };
     QString registro;                              // the registry row's INSERT (empty: none)
     QString toma;                                  // the take: the new number, NULL when none
+    QString subida;                                // a statement run right before `toma` is read (empty: none)
     std::function<QString(const QString&)> texto;  // the number's text as an SQL expression of it
     QString sinNumero;                             // what a take that gave none says
     QString sinFila;                               // what a UNAFILA statement without a reason says

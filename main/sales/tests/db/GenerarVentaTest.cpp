@@ -103,6 +103,9 @@ protected:
 };
 
 TEST_F(GenerarVentaTest, TheSaleItsLinesAndTheMarksAreWrittenTogether) {
+    const QString tomados = "SELECT (SELECT SUM(ValorActual) FROM comprobantes_consec) + (SELECT SUM(Consecutivo) FROM resoluciones)";
+    const int antes = db().raw().scalar(tomados).toInt();
+    ASSERT_TRUE(ed->OpenRS("SELECT LAST_INSERT_ID(77)"));
     QStringList enviadas;
     ado::setStatementObserver([&](const ado::Connection&, const QString& sql) { enviadas << sql.left(24); });
     const bool hecha = Generar("FV");
@@ -123,6 +126,11 @@ TEST_F(GenerarVentaTest, TheSaleItsLinesAndTheMarksAreWrittenTogether) {
     const QString numero = raw.scalar("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'");
     EXPECT_FALSE(numero.isEmpty());
     EXPECT_FALSE(numero.contains("NUMDOC")) << numero.toStdString();  // written with its number, no placeholder
+    // One number of the type's counter, and the session's last id as it was.
+    EXPECT_EQ(raw.scalar(tomados).toInt(), antes + 1);
+    const auto lid = ed->OpenRS("SELECT LAST_INSERT_ID()");
+    ASSERT_TRUE(lid && !lid->isEOF());
+    EXPECT_EQ(lid->Fields()[0].Value().toText(), "77");
     EXPECT_EQ(raw.scalar("SELECT Tabla FROM documentos WHERE IdDocumento = '" + id + "'"), "documentossalida");
     EXPECT_EQ(Lineas(id), "GEN001|10|0|0;PAP001|2|0|0");
     // Each line: the product's current rate as a fraction, and its key made of the sale's key
