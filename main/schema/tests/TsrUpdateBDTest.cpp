@@ -480,6 +480,15 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 68"), "1");
     EXPECT_EQ(raw.rows(definiciones), nuevas);
 
+    // A company whose document guards call the month's routine before reading the month: the
+    // next step makes them what a new company has.
+    raw.exec("DROP TRIGGER tri_mes_documentossalida_bi");
+    raw.exec("CREATE TRIGGER tri_mes_documentossalida_bi BEFORE INSERT ON documentossalida FOR EACH ROW CALL MesAbierto(NEW.Mes)");
+    raw.exec("DELETE FROM check_update WHERE ID = 73");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 73"), "1");
+    EXPECT_EQ(raw.rows(definiciones), nuevas);
+
     // An older company lacking a column a new guard names: the step that replaces the guards
     // stops before it drops any of them (and goes through once the column is there, as above).
     const QString nombres = "SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM information_schema.TRIGGERS WHERE "
