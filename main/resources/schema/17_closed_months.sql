@@ -200,36 +200,42 @@ CREATE TRIGGER `tri_mes_diario_bd` BEFORE DELETE ON diario
 FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM transacciones WHERE IdTransaccion = OLD.CodTransaccion)) $$
 
 CREATE TRIGGER `tri_mes_documentosentrada_bi` BEFORE INSERT ON documentosentrada
-FOR EACH ROW CALL `MesAbierto`(NEW.Mes) $$
+FOR EACH ROW IF EXISTS (SELECT 1 FROM meses m WHERE m.IdMes = NEW.Mes AND (m.Estado IS NULL OR m.Estado <> 'A')) THEN
+  CALL `MesAbierto`(NEW.Mes);
+END IF $$
 CREATE TRIGGER `tri_mes_documentosentrada_bu` BEFORE UPDATE ON documentosentrada
 FOR EACH ROW BEGIN
-  -- Only its marks (Sincronizado, Sinc, IdSinc) change: the row still says what it said.
-  IF NOT (BINARY NEW.`IdDocEnt` <=> BINARY OLD.`IdDocEnt`
-      AND BINARY NEW.`TipoDocumento` <=> BINARY OLD.`TipoDocumento`
-      AND BINARY NEW.`NumeroDoc` <=> BINARY OLD.`NumeroDoc`
-      AND BINARY NEW.`NumeroRef` <=> BINARY OLD.`NumeroRef` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
-      AND BINARY NEW.`Mes` <=> BINARY OLD.`Mes` AND BINARY NEW.`IdPeriodo` <=> BINARY OLD.`IdPeriodo`
-      AND BINARY NEW.`Puesto` <=> BINARY OLD.`Puesto` AND BINARY NEW.`CodTercero` <=> BINARY OLD.`CodTercero`
-      AND BINARY NEW.`Tercero2` <=> BINARY OLD.`Tercero2` AND BINARY NEW.`FormaPago` <=> BINARY OLD.`FormaPago`
-      AND BINARY NEW.`Plazo` <=> BINARY OLD.`Plazo` AND BINARY NEW.`OrigenCompra` <=> BINARY OLD.`OrigenCompra`
-      AND BINARY NEW.`TasaCambio` <=> BINARY OLD.`TasaCambio` AND BINARY NEW.`Flete` <=> BINARY OLD.`Flete`
-      AND BINARY NEW.`MetodoGasto` <=> BINARY OLD.`MetodoGasto` AND BINARY NEW.`DtoFin` <=> BINARY OLD.`DtoFin`
-      AND BINARY NEW.`SubTotal` <=> BINARY OLD.`SubTotal` AND BINARY NEW.`Descuento` <=> BINARY OLD.`Descuento`
-      AND BINARY NEW.`IVA` <=> BINARY OLD.`IVA` AND BINARY NEW.`TotalDoc` <=> BINARY OLD.`TotalDoc`
-      AND BINARY NEW.`Contenedor` <=> BINARY OLD.`Contenedor`
-      AND BINARY NEW.`DocumentoOrigen` <=> BINARY OLD.`DocumentoOrigen`
-      AND BINARY NEW.`DocumentoSal` <=> BINARY OLD.`DocumentoSal`
-      AND BINARY NEW.`Estado` <=> BINARY OLD.`Estado` AND BINARY NEW.`Nota` <=> BINARY OLD.`Nota`
-      AND BINARY NEW.`Transaccion` <=> BINARY OLD.`Transaccion`
-      AND BINARY NEW.`PreAprobado` <=> BINARY OLD.`PreAprobado`
-      AND BINARY NEW.`Aprobado` <=> BINARY OLD.`Aprobado` AND BINARY NEW.`ANULADO` <=> BINARY OLD.`ANULADO`
-      AND BINARY NEW.`AnuladoPor` <=> BINARY OLD.`AnuladoPor`
-      AND BINARY NEW.`NotaAnulacion` <=> BINARY OLD.`NotaAnulacion`
-      AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden` AND BINARY NEW.`Proveedor` <=> BINARY OLD.`Proveedor`
-      AND BINARY NEW.`Metodo` <=> BINARY OLD.`Metodo`) OR `CuentaCompartida`() THEN
-    CALL `MesAbierto`(OLD.Mes);
-    IF NOT (NEW.Mes <=> OLD.Mes) THEN
-      CALL `MesAbierto`(NEW.Mes);
+  -- The month first: an open one, nearly every update, costs the read of its row alone (the
+  -- routine's call cost more than the read, on approvals, marks and totals alike).
+  IF EXISTS (SELECT 1 FROM meses m WHERE m.IdMes IN (OLD.Mes, NEW.Mes) AND (m.Estado IS NULL OR m.Estado <> 'A')) THEN
+    -- Only its marks (Sincronizado, Sinc, IdSinc) change: the row still says what it said.
+    IF NOT (BINARY NEW.`IdDocEnt` <=> BINARY OLD.`IdDocEnt`
+        AND BINARY NEW.`TipoDocumento` <=> BINARY OLD.`TipoDocumento`
+        AND BINARY NEW.`NumeroDoc` <=> BINARY OLD.`NumeroDoc`
+        AND BINARY NEW.`NumeroRef` <=> BINARY OLD.`NumeroRef` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
+        AND BINARY NEW.`Mes` <=> BINARY OLD.`Mes` AND BINARY NEW.`IdPeriodo` <=> BINARY OLD.`IdPeriodo`
+        AND BINARY NEW.`Puesto` <=> BINARY OLD.`Puesto` AND BINARY NEW.`CodTercero` <=> BINARY OLD.`CodTercero`
+        AND BINARY NEW.`Tercero2` <=> BINARY OLD.`Tercero2` AND BINARY NEW.`FormaPago` <=> BINARY OLD.`FormaPago`
+        AND BINARY NEW.`Plazo` <=> BINARY OLD.`Plazo` AND BINARY NEW.`OrigenCompra` <=> BINARY OLD.`OrigenCompra`
+        AND BINARY NEW.`TasaCambio` <=> BINARY OLD.`TasaCambio` AND BINARY NEW.`Flete` <=> BINARY OLD.`Flete`
+        AND BINARY NEW.`MetodoGasto` <=> BINARY OLD.`MetodoGasto` AND BINARY NEW.`DtoFin` <=> BINARY OLD.`DtoFin`
+        AND BINARY NEW.`SubTotal` <=> BINARY OLD.`SubTotal` AND BINARY NEW.`Descuento` <=> BINARY OLD.`Descuento`
+        AND BINARY NEW.`IVA` <=> BINARY OLD.`IVA` AND BINARY NEW.`TotalDoc` <=> BINARY OLD.`TotalDoc`
+        AND BINARY NEW.`Contenedor` <=> BINARY OLD.`Contenedor`
+        AND BINARY NEW.`DocumentoOrigen` <=> BINARY OLD.`DocumentoOrigen`
+        AND BINARY NEW.`DocumentoSal` <=> BINARY OLD.`DocumentoSal`
+        AND BINARY NEW.`Estado` <=> BINARY OLD.`Estado` AND BINARY NEW.`Nota` <=> BINARY OLD.`Nota`
+        AND BINARY NEW.`Transaccion` <=> BINARY OLD.`Transaccion`
+        AND BINARY NEW.`PreAprobado` <=> BINARY OLD.`PreAprobado`
+        AND BINARY NEW.`Aprobado` <=> BINARY OLD.`Aprobado` AND BINARY NEW.`ANULADO` <=> BINARY OLD.`ANULADO`
+        AND BINARY NEW.`AnuladoPor` <=> BINARY OLD.`AnuladoPor`
+        AND BINARY NEW.`NotaAnulacion` <=> BINARY OLD.`NotaAnulacion`
+        AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden` AND BINARY NEW.`Proveedor` <=> BINARY OLD.`Proveedor`
+        AND BINARY NEW.`Metodo` <=> BINARY OLD.`Metodo`) OR `CuentaCompartida`() THEN
+      CALL `MesAbierto`(OLD.Mes);
+      IF NOT (NEW.Mes <=> OLD.Mes) THEN
+        CALL `MesAbierto`(NEW.Mes);
+      END IF;
     END IF;
   END IF;
 END $$
@@ -237,35 +243,41 @@ CREATE TRIGGER `tri_mes_documentosentrada_bd` BEFORE DELETE ON documentosentrada
 FOR EACH ROW CALL `MesAbierto`(OLD.Mes) $$
 
 CREATE TRIGGER `tri_mes_documentossalida_bi` BEFORE INSERT ON documentossalida
-FOR EACH ROW CALL `MesAbierto`(NEW.Mes) $$
+FOR EACH ROW IF EXISTS (SELECT 1 FROM meses m WHERE m.IdMes = NEW.Mes AND (m.Estado IS NULL OR m.Estado <> 'A')) THEN
+  CALL `MesAbierto`(NEW.Mes);
+END IF $$
 CREATE TRIGGER `tri_mes_documentossalida_bu` BEFORE UPDATE ON documentossalida
 FOR EACH ROW BEGIN
-  -- Only its marks (Sincronizado, Sinc, IdSinc) change: the row still says what it said.
-  IF NOT (BINARY NEW.`IdDocSal` <=> BINARY OLD.`IdDocSal`
-      AND BINARY NEW.`TipoDocumento` <=> BINARY OLD.`TipoDocumento`
-      AND BINARY NEW.`NumeroDoc` <=> BINARY OLD.`NumeroDoc`
-      AND BINARY NEW.`NumeroRef` <=> BINARY OLD.`NumeroRef` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
-      AND BINARY NEW.`Mes` <=> BINARY OLD.`Mes` AND BINARY NEW.`IdPeriodo` <=> BINARY OLD.`IdPeriodo`
-      AND BINARY NEW.`Puesto` <=> BINARY OLD.`Puesto` AND BINARY NEW.`CodTercero` <=> BINARY OLD.`CodTercero`
-      AND BINARY NEW.`Tercero2` <=> BINARY OLD.`Tercero2` AND BINARY NEW.`Vendedor` <=> BINARY OLD.`Vendedor`
-      AND BINARY NEW.`FormaPago` <=> BINARY OLD.`FormaPago` AND BINARY NEW.`Destino` <=> BINARY OLD.`Destino`
-      AND BINARY NEW.`Plazo` <=> BINARY OLD.`Plazo` AND BINARY NEW.`TasaCambio` <=> BINARY OLD.`TasaCambio`
-      AND BINARY NEW.`SubTotal` <=> BINARY OLD.`SubTotal` AND BINARY NEW.`Descuento` <=> BINARY OLD.`Descuento`
-      AND BINARY NEW.`IVA` <=> BINARY OLD.`IVA` AND BINARY NEW.`TotalDoc` <=> BINARY OLD.`TotalDoc`
-      AND BINARY NEW.`NumCaja` <=> BINARY OLD.`NumCaja` AND BINARY NEW.`Resolucion` <=> BINARY OLD.`Resolucion`
-      AND BINARY NEW.`Contenedor` <=> BINARY OLD.`Contenedor`
-      AND BINARY NEW.`DocumentoOrigen` <=> BINARY OLD.`DocumentoOrigen`
-      AND BINARY NEW.`IdDocOS` <=> BINARY OLD.`IdDocOS` AND BINARY NEW.`Estado` <=> BINARY OLD.`Estado`
-      AND BINARY NEW.`Excluir` <=> BINARY OLD.`Excluir` AND BINARY NEW.`Nota` <=> BINARY OLD.`Nota`
-      AND BINARY NEW.`Transaccion` <=> BINARY OLD.`Transaccion`
-      AND BINARY NEW.`PreAprobado` <=> BINARY OLD.`PreAprobado`
-      AND BINARY NEW.`Aprobado` <=> BINARY OLD.`Aprobado` AND BINARY NEW.`ANULADO` <=> BINARY OLD.`ANULADO`
-      AND BINARY NEW.`AnuladoPor` <=> BINARY OLD.`AnuladoPor`
-      AND BINARY NEW.`NotaAnulacion` <=> BINARY OLD.`NotaAnulacion`
-      AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden`) OR `CuentaCompartida`() THEN
-    CALL `MesAbierto`(OLD.Mes);
-    IF NOT (NEW.Mes <=> OLD.Mes) THEN
-      CALL `MesAbierto`(NEW.Mes);
+  -- The month first: an open one, nearly every update, costs the read of its row alone (the
+  -- routine's call cost more than the read, on approvals, marks and totals alike).
+  IF EXISTS (SELECT 1 FROM meses m WHERE m.IdMes IN (OLD.Mes, NEW.Mes) AND (m.Estado IS NULL OR m.Estado <> 'A')) THEN
+    -- Only its marks (Sincronizado, Sinc, IdSinc) change: the row still says what it said.
+    IF NOT (BINARY NEW.`IdDocSal` <=> BINARY OLD.`IdDocSal`
+        AND BINARY NEW.`TipoDocumento` <=> BINARY OLD.`TipoDocumento`
+        AND BINARY NEW.`NumeroDoc` <=> BINARY OLD.`NumeroDoc`
+        AND BINARY NEW.`NumeroRef` <=> BINARY OLD.`NumeroRef` AND BINARY NEW.`Fecha` <=> BINARY OLD.`Fecha`
+        AND BINARY NEW.`Mes` <=> BINARY OLD.`Mes` AND BINARY NEW.`IdPeriodo` <=> BINARY OLD.`IdPeriodo`
+        AND BINARY NEW.`Puesto` <=> BINARY OLD.`Puesto` AND BINARY NEW.`CodTercero` <=> BINARY OLD.`CodTercero`
+        AND BINARY NEW.`Tercero2` <=> BINARY OLD.`Tercero2` AND BINARY NEW.`Vendedor` <=> BINARY OLD.`Vendedor`
+        AND BINARY NEW.`FormaPago` <=> BINARY OLD.`FormaPago` AND BINARY NEW.`Destino` <=> BINARY OLD.`Destino`
+        AND BINARY NEW.`Plazo` <=> BINARY OLD.`Plazo` AND BINARY NEW.`TasaCambio` <=> BINARY OLD.`TasaCambio`
+        AND BINARY NEW.`SubTotal` <=> BINARY OLD.`SubTotal` AND BINARY NEW.`Descuento` <=> BINARY OLD.`Descuento`
+        AND BINARY NEW.`IVA` <=> BINARY OLD.`IVA` AND BINARY NEW.`TotalDoc` <=> BINARY OLD.`TotalDoc`
+        AND BINARY NEW.`NumCaja` <=> BINARY OLD.`NumCaja` AND BINARY NEW.`Resolucion` <=> BINARY OLD.`Resolucion`
+        AND BINARY NEW.`Contenedor` <=> BINARY OLD.`Contenedor`
+        AND BINARY NEW.`DocumentoOrigen` <=> BINARY OLD.`DocumentoOrigen`
+        AND BINARY NEW.`IdDocOS` <=> BINARY OLD.`IdDocOS` AND BINARY NEW.`Estado` <=> BINARY OLD.`Estado`
+        AND BINARY NEW.`Excluir` <=> BINARY OLD.`Excluir` AND BINARY NEW.`Nota` <=> BINARY OLD.`Nota`
+        AND BINARY NEW.`Transaccion` <=> BINARY OLD.`Transaccion`
+        AND BINARY NEW.`PreAprobado` <=> BINARY OLD.`PreAprobado`
+        AND BINARY NEW.`Aprobado` <=> BINARY OLD.`Aprobado` AND BINARY NEW.`ANULADO` <=> BINARY OLD.`ANULADO`
+        AND BINARY NEW.`AnuladoPor` <=> BINARY OLD.`AnuladoPor`
+        AND BINARY NEW.`NotaAnulacion` <=> BINARY OLD.`NotaAnulacion`
+        AND BINARY NEW.`Orden` <=> BINARY OLD.`Orden`) OR `CuentaCompartida`() THEN
+      CALL `MesAbierto`(OLD.Mes);
+      IF NOT (NEW.Mes <=> OLD.Mes) THEN
+        CALL `MesAbierto`(NEW.Mes);
+      END IF;
     END IF;
   END IF;
 END $$

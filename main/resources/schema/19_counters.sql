@@ -163,3 +163,100 @@ BEGIN
   END IF;
 END $$
 DELIMITER ;
+
+-- sp_nuevo_encabezado's header, and then (pBloque not NULL) the next document's numbers taken for
+-- it: its registry number and the first pBloque order numbers of its lines in pItems, in the two
+-- columns after the header's (NULL when not taken). The caller keeps them for its next document.
+DROP PROCEDURE IF EXISTS `sp_nuevo_encabezado_siguiente`;
+DELIMITER $$
+CREATE PROCEDURE `sp_nuevo_encabezado_siguiente`(pTabla VARCHAR(40), pId VARCHAR(255), pRegistro BIGINT, pTercero VARCHAR(255),
+    pUsuario VARCHAR(255), pTipo VARCHAR(255), pComprobante VARCHAR(255), pSucursal INT, pResolucion INT,
+    pNumero VARCHAR(255), pAntes VARCHAR(255), pCeros INT, pDespues VARCHAR(255), pFecha VARCHAR(255),
+    pVendedor VARCHAR(255), pFormaPago INT, pMes VARCHAR(255), pPuesto INT, pEstado VARCHAR(255),
+    pItems VARCHAR(40), pBloque INT)
+    MODIFIES SQL DATA
+    SQL SECURITY INVOKER
+BEGIN
+  DECLARE vLid BIGINT UNSIGNED DEFAULT LAST_INSERT_ID();
+  DECLARE vValor BIGINT;
+  DECLARE vOrden BIGINT;
+  DECLARE vNumero VARCHAR(255) DEFAULT pNumero;
+  DECLARE vMotivo VARCHAR(512);
+  DECLARE vSiguiente, vBloque BIGINT DEFAULT NULL;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; DO LAST_INSERT_ID(vLid); RESIGNAL; END;
+  IF pTabla IS NULL OR pTabla NOT IN ('documentossalida', 'documentosentrada') THEN
+    SET vMotivo = CONCAT('No se generan encabezados en [', IFNULL(pTabla, ''), ']');
+    SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 45101, MESSAGE_TEXT = vMotivo;
+  END IF;
+  START TRANSACTION;
+  INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, HechoElDia)
+    VALUES (pId, pTabla, pRegistro, pTercero, pUsuario, NOW());
+  -- The raises of fn_tomar_comprobante and fn_tomar_consecutivo written in: a function's call
+  -- costs more than its UPDATE.
+  IF vNumero IS NULL THEN
+    IF pResolucion > 0 THEN
+      UPDATE resoluciones x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + 1) WHERE x.ID = pResolucion AND x.Consecutivo >= 0;
+    ELSE
+      UPDATE comprobantes_consec x SET x.ValorActual = LAST_INSERT_ID(x.ValorActual + 1)
+       WHERE x.Comprobante = pComprobante AND x.Sucursal = pSucursal AND x.ValorActual >= 0;
+    END IF;
+    SET vValor = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
+    IF vValor IS NULL OR vValor < 1 THEN
+      SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 45101, MESSAGE_TEXT = 'Ocurrio un Error incrementando el Consecutivo';
+    END IF;
+    SET vNumero = IF(pCeros IS NULL, pAntes,
+                     CONCAT(pAntes, LPAD(vValor, GREATEST(pCeros, CHAR_LENGTH(vValor)), '0'), pDespues));
+  END IF;
+  UPDATE consecutivos x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + 1), x.UsuarioPC = CONNECTION_ID()
+   WHERE x.Tabla = pTabla AND x.Consecutivo >= 0;
+  SET vOrden = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
+  IF vOrden IS NULL OR vOrden < 1 THEN
+    SET vMotivo = CONCAT('No existe el consecutivo [', pTabla, '] en la tabla consecutivos');
+    SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 45101, MESSAGE_TEXT = vMotivo;
+  END IF;
+  IF pTabla = 'documentossalida' THEN
+    INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado)
+      VALUES (pId, pTipo, vNumero, pFecha, pVendedor, pFormaPago, pMes, pPuesto, pTercero, vOrden, pEstado);
+  ELSE
+    INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado)
+      VALUES (pId, pTipo, vNumero, pFecha, pVendedor, pFormaPago, pMes, pPuesto, pTercero, vOrden, pEstado);
+  END IF;
+  COMMIT;
+  -- The next document's registry number and its lines' first pBloque order numbers, each raise a
+  -- statement of its own that commits as it ends (so only with the session in autocommit): the
+  -- next document sends no take of its own. A raise that fails, or an answer lost, leaves gaps.
+  IF pBloque >= 0 AND @@autocommit = 1 THEN
+    BEGIN
+      DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET vSiguiente = NULL;
+      UPDATE consecutivos x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + 1), x.UsuarioPC = CONNECTION_ID()
+       WHERE x.Tabla = 'documentos' AND x.Consecutivo >= 0;
+      SET vSiguiente = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
+    END;
+    IF vSiguiente > 0 AND pBloque > 0 THEN
+      BEGIN
+        DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET vBloque = NULL;
+        UPDATE consecutivos x SET x.Consecutivo = LAST_INSERT_ID(x.Consecutivo + pBloque), x.UsuarioPC = CONNECTION_ID()
+         WHERE x.Tabla = pItems AND x.Consecutivo >= 0;
+        SET vBloque = IF(ROW_COUNT() > 0, LAST_INSERT_ID(), NULL);
+      END;
+    END IF;
+  END IF;
+  DO LAST_INSERT_ID(vLid);
+  -- The window's read of the header, its lookups joined by their keys: each subquery costs more.
+  IF pTabla = 'documentossalida' THEN
+    SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago,
+           IF(ISNULL(c.Apellido) OR c.Apellido = '', c.Nombre, CONCAT(c.Nombre, ' ', c.Apellido)) NombreClt,
+           k.TipoCliente TipoClienteDoc, d.*, vSiguiente telvar_siguiente, vBloque telvar_bloque
+      FROM documentossalida d LEFT JOIN formaspago f ON f.IdFormaPago = d.FormaPago
+      LEFT JOIN terceros c ON c.IdTercero = d.CodTercero LEFT JOIN clientes k ON k.IdCliente = d.CodTercero
+     WHERE d.IdDocSal = pId;
+  ELSE
+    SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago,
+           IF(ISNULL(c.Apellido) OR c.Apellido = '', c.Nombre, CONCAT(c.Nombre, ' ', c.Apellido)) NombreClt,
+           k.TipoCliente TipoClienteDoc, d.*, vSiguiente telvar_siguiente, vBloque telvar_bloque
+      FROM documentosentrada d LEFT JOIN formaspago f ON f.IdFormaPago = d.FormaPago
+      LEFT JOIN terceros c ON c.IdTercero = d.CodTercero LEFT JOIN clientes k ON k.IdCliente = d.CodTercero
+     WHERE d.IdDocEnt = pId;
+  END IF;
+END $$
+DELIMITER ;

@@ -346,7 +346,15 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
     int registro = 0;
     qint64 ultimaOrden = -1;
     const int bloque = Tablas.tablaItems.isEmpty() ? 0 : kPrimerBloque;
-    if (libre) {
+    const bool manual = fuente.ConsecutivoManual();
+    // The numbers the last header's routine took for this one: the month is the header's guard's
+    // to refuse, and a refusal makes the document as if they had never been taken.
+    const std::optional<NumerosSiguientes> previos = std::exchange(siguientes_, std::nullopt);
+    const bool tomadosAntes = libre && previos && previos->cn.lock() == ed.CN() && !(manual && d.numeroManual.trimmed().isEmpty());
+    if (tomadosAntes) {
+        registro = int(previos->registro);
+        if (bloque > 0) ultimaOrden = previos->ultimaOrden;
+    } else if (libre) {
         std::vector<dbaccess::TsrADO::PedidoNumero> pedidos{{QStringLiteral("documentos")}};
         if (bloque > 0) pedidos.push_back({Tablas.tablaItems, bloque});
         // The month's mark alone: its words are read only for a closed one.
@@ -366,7 +374,6 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
         if (ed.DependenciaMes(Tablas.tablaDoc, d.mes, codigo, &cerrado)) return fallo(ResultadoNuevoDoc::MesCerrado, cerrado);
     }
     const QString id = dbaccess::FormatoNumeracion::IdRegistro(d.prefijo, registro);
-    const bool manual = fuente.ConsecutivoManual();
     ado::RecordsetPtr encabezado;
     // The open document stays open until a new one is made; a failed one is never named.
     const auto creado = [&] {
@@ -384,9 +391,17 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
         bloque_ = kPrimerBloque;
         return ResultadoNuevoDoc::Creado;
     };
-    if (libre && !(manual && d.numeroManual.trimmed().isEmpty()))
-        if (const std::optional<ResultadoNuevoDoc> r = CrearEnBloque(d, fuente, id, registro, encabezado, detalle))
-            return *r == ResultadoNuevoDoc::Creado ? creado() : *r;
+    if (libre && !(manual && d.numeroManual.trimmed().isEmpty())) {
+        const std::optional<ResultadoNuevoDoc> r = CrearEnBloque(d, fuente, id, registro, encabezado, detalle);
+        if (r == ResultadoNuevoDoc::Creado) return creado();
+        // Refused, they are a gap and the document is made as before; lost, the header may be
+        // there under them.
+        if (tomadosAntes && r != ResultadoNuevoDoc::SinCommit && r != ResultadoNuevoDoc::SinComprobar) {
+            siguientes_.reset();
+            return Crear(d, fuente, detalle);
+        }
+        if (r) return *r;
+    }
 
     if (!ed.BEGIN()) return ResultadoNuevoDoc::SinTransaccion;
     bool abierta = true;
@@ -431,6 +446,19 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
     if (!fin.guardado)
         return fallo(fin.comprobada ? ResultadoNuevoDoc::SinCommit : ResultadoNuevoDoc::SinComprobar, fin.error);
     return creado();
+}
+
+void DocumentoMostrador::TomarSiguientes(ado::RecordsetPtr& encabezado, const QString& id) {
+    // The routine's header row ends with the next document's two numbers: kept, and the header
+    // is the row without them, as its read gives it.
+    if (!encabezado || encabezado->RecordCount() != 1) return;
+    const int campos = encabezado->Fields().Count();
+    if (campos < 3 || encabezado->Fields()[campos - 2].Name() != u"telvar_siguiente") return;
+    encabezado->MoveFirst();
+    const Variant registro = encabezado->Fields()[campos - 2].Value(), orden = encabezado->Fields()[campos - 1].Value();
+    encabezado = encabezado->part(0, campos - 2, {0}, SqlEncabezado(id));
+    if (registro.isNull() || registro.cLngLng() < 1) return;
+    siguientes_ = NumerosSiguientes{ed_->CN(), registro.cLngLng(), orden.isNull() ? -1 : orden.cLngLng()};
 }
 
 std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente,
@@ -495,9 +523,12 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
                 entero(d.formaPago),
                 LitDoc(d.mes),
                 entero(d.bodega),
-                QStringLiteral("'PROCESO'")};
+                QStringLiteral("'PROCESO'"),
+                Tablas.tablaItems.isEmpty() ? nulo : LitDoc(Tablas.tablaItems),
+                entero(Tablas.tablaItems.isEmpty() ? 0 : kPrimerBloque)};
             const std::optional<ResultadoNuevoDoc> r =
-                correr(QStringLiteral("CALL sp_nuevo_encabezado(") + argumentos.join(QStringLiteral(", ")) + u')');
+                correr(QStringLiteral("CALL sp_nuevo_encabezado_siguiente(") + argumentos.join(QStringLiteral(", ")) + u')');
+            if (r == ResultadoNuevoDoc::Creado) TomarSiguientes(encabezado, id);
             if (r || !ed.RutinaNegada()) return r;
             sinProcedimiento_ = ed.CN();
         }

@@ -161,6 +161,8 @@ private:
     // failed on something the steps meet again: nothing was written.
     std::optional<ResultadoNuevoDoc> CrearEnBloque(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, const QString& id,
                                                    int registro, ado::RecordsetPtr& encabezado, QString* detalle);
+    // Takes the next document's numbers off the end of the routine's header row `encabezado`.
+    void TomarSiguientes(ado::RecordsetPtr& encabezado, const QString& id);
     // A sum of the lines as the header keeps it: the subtotal, or with `iva` its VAT. A sale's
     // lines count in cents, as they print.
     QString SumaItems(bool iva) const;
@@ -189,6 +191,13 @@ private:
     QString llaveNueva_;
     // The connection whose company lacks the new header's routine: it goes by the block.
     std::weak_ptr<ado::Connection> sinProcedimiento_;
+    // The numbers the last header's routine took for the next document on its connection: its
+    // registry number and the last of its lines' first block (-1 without one).
+    struct NumerosSiguientes {
+        std::weak_ptr<ado::Connection> cn;
+        qint64 registro = 0, ultimaOrden = -1;
+    };
+    std::optional<NumerosSiguientes> siguientes_;
     // The connection that refused the lines' function (not made yet, or not the account's to run).
     std::weak_ptr<ado::Connection> sinFuncionLineas_;
 };

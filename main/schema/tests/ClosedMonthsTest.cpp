@@ -74,6 +74,8 @@ const char* const kClosedMonthWrites[] = {
     "DELETE FROM %1.diario WHERE CodTransaccion = 'C1'",
     "INSERT INTO %1.documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Mes) VALUES ('X1', 'FV', 'X1', '2603')",
     "UPDATE %1.documentossalida SET TotalDoc = 0 WHERE IdDocSal = 'SC1'",
+    "UPDATE %1.documentossalida SET Mes = '2604' WHERE IdDocSal = 'SC1'",
+    "UPDATE %1.documentossalida SET Mes = '2603' WHERE IdDocSal = 'SA2'",
     "DELETE FROM %1.documentossalida WHERE IdDocSal = 'SC1'",
     "INSERT INTO %1.itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant) VALUES ('X1', 'SC1', 'GEN001', 1)",
     "UPDATE %1.itemssalidas SET Cant = 9 WHERE DocRelacionado = 'SC1'",

@@ -274,11 +274,11 @@ TEST_F(Restaurar, ARestoredCompanyHoldsItsClosedMonthsWhateverTheBackupCarried) 
     // The counters' routines are the program's too: they raise a number with the caller's rights only.
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(SECURITY_TYPE ORDER BY ROUTINE_NAME) FROM information_schema.ROUTINES WHERE "
                          "ROUTINE_SCHEMA = '" + nueva() + "' AND ROUTINE_NAME IN ('fn_tomar_comprobante', 'fn_tomar_consecutivo', "
-                         "'sp_nuevo_encabezado', 'sp_tomar_comprobante', 'sp_tomar_consecutivo')"),
-              "INVOKER,INVOKER,INVOKER,INVOKER,INVOKER");
+                         "'sp_nuevo_encabezado', 'sp_nuevo_encabezado_siguiente', 'sp_tomar_comprobante', 'sp_tomar_consecutivo')"),
+              "INVOKER,INVOKER,INVOKER,INVOKER,INVOKER,INVOKER");
     EXPECT_EQ(raw.scalar("SELECT COUNT(DISTINCT DEFINER) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" + nueva() +
                          "' AND ROUTINE_NAME IN ('fn_tomar_comprobante', 'fn_tomar_consecutivo', 'sp_nuevo_encabezado', "
-                         "'sp_tomar_comprobante', 'sp_tomar_consecutivo')"),
+                         "'sp_nuevo_encabezado_siguiente', 'sp_tomar_comprobante', 'sp_tomar_consecutivo')"),
               "1");
 }
 

@@ -480,6 +480,15 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 68"), "1");
     EXPECT_EQ(raw.rows(definiciones), nuevas);
 
+    // A company whose document guards call the month's routine before reading the month: the
+    // next step makes them what a new company has.
+    raw.exec("DROP TRIGGER tri_mes_documentossalida_bi");
+    raw.exec("CREATE TRIGGER tri_mes_documentossalida_bi BEFORE INSERT ON documentossalida FOR EACH ROW CALL MesAbierto(NEW.Mes)");
+    raw.exec("DELETE FROM check_update WHERE ID = 73");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 73"), "1");
+    EXPECT_EQ(raw.rows(definiciones), nuevas);
+
     // An older company lacking a column a new guard names: the step that replaces the guards
     // stops before it drops any of them (and goes through once the column is there, as above).
     const QString nombres = "SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM information_schema.TRIGGERS WHERE "
@@ -621,14 +630,15 @@ TEST_F(UpdateBD, AnOlderCompanyGetsTheEntryTransfersWindowAndKeepsItsOwn) {
 
 // An older database gets the routine that gives a mail profile's password to its user (step
 // 53), the one counter every password check asks (step 64), the counters' raise (step 66), its
-// procedures (step 67), the function a new line's INSERT reads its document's lines by (step 69)
-// and the counter's new header (step 71).
+// procedures (step 67), the function a new line's INSERT reads its document's lines by (step 69),
+// the counter's new header (step 71) and the one that takes the next document's numbers (step 73).
 TEST_F(UpdateBD, AnOlderDatabaseGetsTheRoutinesOfItsSteps) {
     auto& raw = db().raw();
     for (const auto& [paso, tipo, nombre] :
          {std::tuple{53, "FUNCTION", "fn_clave_correo"}, std::tuple{64, "FUNCTION", "fn_intento_clave"},
           std::tuple{66, "FUNCTION", "fn_tomar_consecutivo"}, std::tuple{67, "PROCEDURE", "sp_tomar_comprobante"},
-          std::tuple{69, "FUNCTION", "fn_lineas_itemssalidas"}, std::tuple{71, "PROCEDURE", "sp_nuevo_encabezado"}}) {
+          std::tuple{69, "FUNCTION", "fn_lineas_itemssalidas"}, std::tuple{71, "PROCEDURE", "sp_nuevo_encabezado"},
+          std::tuple{73, "PROCEDURE", "sp_nuevo_encabezado_siguiente"}}) {
         SCOPED_TRACE(nombre);
         const QString rutina = QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
                                               "AND ROUTINE_NAME = '%1'").arg(QLatin1String(nombre));

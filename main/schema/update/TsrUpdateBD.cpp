@@ -479,6 +479,9 @@ bool TsrUpdateBD::CheckUpdate(bool) {
                             QStringLiteral("No fué posible crear la rutina del encabezado del mostrador.\nConsulte a soporte."));
         // The same file again: the functions a new line's INSERT answers its document's lines by.
         if (menu && !hechos.contains(69)) TotalesDiferibles(69, QStringLiteral("Lineas de un documento leidas por una funcion"));
+        // Both files again: a document's guard reads its month before anything else, and the
+        // counter's header routine.
+        if (menu && !hechos.contains(73)) GuardasYEncabezado();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -817,6 +820,14 @@ void TsrUpdateBD::GuardasCuentasCompartidas() {
     if (CorrerArchivo(kSecurityRoutinesFile) && CorrerArchivoGuardas(kClosedMonthsFile) &&
         RegistrarPaso(62, QStringLiteral("Cuentas compartidas: intentos en el reloj del servidor, marcas y terceros de meses "
                                          "cerrados")))
+        return;
+    Ask::msgBox(QStringLiteral("No fué posible proteger los meses cerrados.\nConsulte a soporte."), vbCritical);
+}
+
+void TsrUpdateBD::GuardasYEncabezado() {
+    if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
+    if (CorrerArchivoGuardas(kClosedMonthsFile) && CorrerArchivo(kCountersFile) &&
+        RegistrarPaso(73, QStringLiteral("Meses cerrados leidos primero y encabezado del mostrador")))
         return;
     Ask::msgBox(QStringLiteral("No fué posible proteger los meses cerrados.\nConsulte a soporte."), vbCritical);
 }

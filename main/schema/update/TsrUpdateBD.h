@@ -151,6 +151,7 @@ private:
     // (17_closed_months.sql; level 5 with the right to make triggers).
     void MesesCerrados(int id, const QString& descripcion);
     void GuardasCuentasCompartidas();
+    void GuardasYEncabezado();
     // The branch exchange's map where the company has none of its rows, and empty barcodes
     // as NULL (18_sync_map.sql; level 5 with the right to make triggers). Stored documents keep
     // their keys: only new lines carry the branch's prefix.

@@ -101,7 +101,7 @@ protected:
     // The statement that writes a new header whole: the company's routine, or the block where
     // the company lacks it.
     static bool Creacion(const QString& sql) {
-        return sql.startsWith(QLatin1String("CALL sp_nuevo_encabezado(")) || sql.startsWith(QLatin1String("BEGIN NOT ATOMIC"));
+        return sql.startsWith(QLatin1String("CALL sp_nuevo_encabezado")) || sql.startsWith(QLatin1String("BEGIN NOT ATOMIC"));
     }
     std::unique_ptr<dbaccess::TsrADO> ed;
     dataforms::MoldesVista* moldes = nullptr;
@@ -271,9 +271,9 @@ TEST_F(MostradorDbTest, ACompanyWithoutTheHeadersRoutineWritesTheSameHeaderByThe
         return h;
     };
     const Hecho conRutina = crear({QStringLiteral("CALL sp_nuevo_en")});
-    const QString texto = db().raw().rows("SHOW CREATE PROCEDURE sp_nuevo_encabezado").value(0).value(2);
+    const QString texto = db().raw().rows("SHOW CREATE PROCEDURE sp_nuevo_encabezado_siguiente").value(0).value(2);
     ASSERT_FALSE(texto.isEmpty());
-    db().raw().exec("DROP PROCEDURE sp_nuevo_encabezado");
+    db().raw().exec("DROP PROCEDURE sp_nuevo_encabezado_siguiente");
     const auto volver = qScopeGuard([&] { db().raw().exec(texto); });
     const Hecho sinRutina = crear({QStringLiteral("CALL sp_nuevo_en"), QStringLiteral("BEGIN NOT ATOMIC")});
     const Hecho otro = crear({QStringLiteral("BEGIN NOT ATOMIC")});
@@ -306,10 +306,10 @@ TEST_F(MostradorDbTest, TheHeadersRoutineWritesTheNumberAsTheProgramDoes) {
                             .arg(c.valor - 1));
         const auto p = dbaccess::FormatoNumeracion::PartesNumero(QString::fromUtf8(c.prefijo), QString::fromUtf8(c.formato));
         const QString id = QStringLiteral("N-%1").arg(++n);
-        db().raw().exec("CALL sp_nuevo_encabezado('documentossalida', '" + id + "', " + QString::number(n) +
+        db().raw().exec("CALL sp_nuevo_encabezado_siguiente('documentossalida', '" + id + "', " + QString::number(n) +
                         ", '222222222222', 'u', 'CT', 'CT', 1, 0, NULL, " + dbaccess::TsrADO::Literal(p.antes) + ", " +
                         (p.ceros ? QString::number(*p.ceros) : QStringLiteral("NULL")) + ", " + dbaccess::TsrADO::Literal(p.despues) +
-                        ", '2026/03/10', 'V', 1, '2603', 1, 'PROCESO')");
+                        ", '2026/03/10', 'V', 1, '2603', 1, 'PROCESO', NULL, NULL)");
         EXPECT_EQ(Dato("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'"),
                   dbaccess::FormatoNumeracion::NumeroDocumento(QString::fromUtf8(c.prefijo), c.valor, QString::fromUtf8(c.formato)));
     }
@@ -319,8 +319,8 @@ TEST_F(MostradorDbTest, TheHeadersRoutineWritesTheNumberAsTheProgramDoes) {
     ASSERT_FALSE(resolucion.isEmpty());
     const qint64 siguiente = Dato("SELECT Consecutivo FROM resoluciones WHERE ID = " + resolucion).toLongLong() + 1;
     const QString rama = Dato("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'CT' AND Sucursal = 1");
-    db().raw().exec("CALL sp_nuevo_encabezado('documentossalida', 'N-R', 99, '222222222222', 'u', 'CT', 'CT', 1, " + resolucion +
-                    ", NULL, '', 0, '', '2026/03/10', 'V', 1, '2603', 1, 'PROCESO')");
+    db().raw().exec("CALL sp_nuevo_encabezado_siguiente('documentossalida', 'N-R', 99, '222222222222', 'u', 'CT', 'CT', 1, " +
+                    resolucion + ", NULL, '', 0, '', '2026/03/10', 'V', 1, '2603', 1, 'PROCESO', NULL, NULL)");
     EXPECT_EQ(Dato("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = 'N-R'"), QString::number(siguiente));
     EXPECT_EQ(Dato("SELECT Consecutivo FROM resoluciones WHERE ID = " + resolucion), QString::number(siguiente));
     EXPECT_EQ(Dato("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'CT' AND Sucursal = 1"), rama);
@@ -474,6 +474,63 @@ TEST_F(MostradorDbTest, ConcurrentSavesGetTheirOwnNumbers) {
     EXPECT_EQ(Dato("SELECT COUNT(DISTINCT IdDocSal) FROM documentossalida"), QString::number(kHilos));
     EXPECT_EQ(Dato("SELECT COUNT(DISTINCT NumeroDoc) FROM documentossalida"), QString::number(kHilos));
     EXPECT_EQ(Dato("SELECT COUNT(DISTINCT Orden) FROM documentossalida"), QString::number(kHilos));
+}
+
+// The header's routine takes the next document's registry number and lines' first block: the
+// next "Nuevo" is its one call. Two workstations making documents by turns never share a number;
+// a month closed since is refused in its own words with nothing written, and the next document
+// takes its numbers as the first did.
+TEST_F(MostradorDbTest, TheNextDocumentComesInTheHeadersCallAlone) {
+    auto otroEd = test::openTsrADO(db().name());
+    ASSERT_TRUE(otroEd);
+    DocumentoMostrador cajas[] = {Documento(), DocumentoMostrador(*otroEd)};
+    cajas[1].TipoDoc = cajas[0].TipoDoc;
+    cajas[1].IdVendedor = QStringLiteral("OTRA");
+    cajas[1].Tablas = cajas[0].Tablas;
+    dbaccess::TsrFuente fuentes[2];
+    fuentes[0].ED = ed.get();
+    fuentes[1].ED = otroEd.get();
+    for (auto& f : fuentes) f.setID(QStringLiteral("CT"));
+    QStringList enviadas;
+    ado::setStatementObserver([&enviadas](const ado::Connection&, const QString& sql) { enviadas << sql.left(16); });
+    const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
+    for (int vuelta = 0; vuelta < 3; ++vuelta)
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE(vuelta * 2 + c);
+            enviadas.clear();
+            ASSERT_EQ(cajas[c].Crear(Datos(), fuentes[c]), ResultadoNuevoDoc::Creado);
+            if (vuelta > 0) {
+                EXPECT_EQ(enviadas, QStringList{QStringLiteral("CALL sp_nuevo_en")});
+                // The header the window gets is its read, the next numbers left out.
+                const ado::RecordsetPtr nuevo = cajas[c].EncabezadoNuevo(), leido = cajas[c].LeerEncabezado(cajas[c].IdDocumento);
+                ASSERT_TRUE(nuevo && leido);
+                ASSERT_EQ(nuevo->Fields().Count(), leido->Fields().Count());
+                for (int k = 0; k < leido->Fields().Count(); ++k)
+                    EXPECT_EQ(nuevo->Fields()[k].Value().toText(), leido->Fields()[k].Value().toText());
+            }
+            ASSERT_TRUE(cajas[c].AbrirItems());
+            for (int l = 0; l < 2; ++l)
+                ASSERT_TRUE(cajas[c].AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(1), Decimal::fromInt(10), Decimal()}));
+        }
+    for (const char* columna : {"IdDocSal", "NumeroDoc", "Orden"})
+        EXPECT_EQ(Dato(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM documentossalida").arg(QLatin1String(columna))), "6") << columna;
+    EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentos"), "6");
+    EXPECT_EQ(Dato("SELECT COUNT(DISTINCT Orden) FROM itemssalidas"), "12");
+
+    const QString hechos = Dato("SELECT COUNT(*) FROM documentossalida") + Dato("SELECT COUNT(*) FROM documentos");
+    db().raw().exec("UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'");
+    const auto abrir = qScopeGuard([&] { db().raw().exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'"); });
+    QString detalle, codigo, razon;
+    ASSERT_TRUE(ed->DependenciaMes(QStringLiteral("documentossalida"), QStringLiteral("2603"), codigo, &razon));
+    EXPECT_EQ(cajas[0].Crear(Datos(), fuentes[0], &detalle), ResultadoNuevoDoc::MesCerrado);
+    EXPECT_EQ(detalle, razon);
+    EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentossalida") + Dato("SELECT COUNT(*) FROM documentos"), hechos);
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    db().raw().exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'");
+    enviadas.clear();
+    ASSERT_EQ(cajas[0].Crear(Datos(), fuentes[0]), ResultadoNuevoDoc::Creado);
+    EXPECT_EQ(enviadas.filter(QStringLiteral("CALL sp_nuevo_en")).size(), 1);
+    EXPECT_EQ(enviadas.size(), 2);
 }
 
 // A document's lines take their order numbers from blocks it holds: two workstations adding
