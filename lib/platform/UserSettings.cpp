@@ -1,6 +1,7 @@
 #include "UserSettings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QMutex>
 #include <QSettings>
@@ -36,11 +37,13 @@ QString fileOf(const QString& folder, const QString& appName) {
 }
 
 // A record's own file: its section and key in small letters, as they compare, each encoded so
-// that no name holds the separator.
+// that no name holds the separator; a name past what a folder takes goes by its digest.
 QString recordFileOf(const QString& folder, const QString& appName, const QString& section, const QString& key) {
     const auto parte = [](const QString& t) { return QString::fromLatin1(QUrl::toPercentEncoding(t.toLower(), {}, ".")); };
-    return QDir(folder).filePath(QString(appName).replace(u'/', u'_').replace(u'\\', u'_') + u'.' + parte(section) + u'.' +
-                                 parte(key) + QStringLiteral(".reg"));
+    QString nombre = QString(appName).replace(u'/', u'_').replace(u'\\', u'_') + u'.' + parte(section) + u'.' + parte(key);
+    if (nombre.size() > 200)
+        nombre = QString::fromLatin1(QCryptographicHash::hash(nombre.toLatin1(), QCryptographicHash::Sha256).toHex());
+    return QDir(folder).filePath(nombre + QStringLiteral(".reg"));
 }
 
 std::unique_ptr<QSettings> open(const QString& folder, const QString& appName) {

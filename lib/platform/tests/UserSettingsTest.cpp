@@ -124,6 +124,12 @@ TEST_F(UserSettingsTest, ARecordIsItsOwnFileReplacedWhole) {
     EXPECT_EQ(UserSettings::getSetting("TelvarSQL", "VENTA EN LINEA", clave), QStringLiteral("anterior"));
     EXPECT_EQ(QDir(dir_.path()).entryList({"*.tmp", "*.lock"}, QDir::Files | QDir::Hidden), QStringList());
 
+    // A server's long name and a login's: a key past what a file's name holds.
+    const QString larga = QString(300, u'x') + u':' + clave;
+    UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", larga, "largo");
+    EXPECT_EQ(UserSettings::getRecord("TelvarSQL", "FrmDocEnt", larga), QStringLiteral("largo"));
+    EXPECT_EQ(UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave), QStringLiteral("otro"));
+
     ASSERT_TRUE(QDir(dir_.path()).removeRecursively());
     UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", clave, "de nuevo");
     EXPECT_EQ(UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave), QStringLiteral("de nuevo"));
