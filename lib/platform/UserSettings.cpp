@@ -1,11 +1,15 @@
 #include "UserSettings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QFile>
+#include <QSaveFile>
+#include <QUrl>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -30,6 +34,16 @@ QString match(const QStringList& stored, const QString& wanted) {
 
 QString fileOf(const QString& folder, const QString& appName) {
     return QDir(folder).filePath(QString(appName).replace(u'/', u'_').replace(u'\\', u'_') + QStringLiteral(".ini"));
+}
+
+// A record's own file: its section and key in small letters, as they compare, each encoded so
+// that no name holds the separator; a name past what a folder takes goes by its digest.
+QString recordFileOf(const QString& folder, const QString& appName, const QString& section, const QString& key) {
+    const auto parte = [](const QString& t) { return QString::fromLatin1(QUrl::toPercentEncoding(t.toLower(), {}, ".")); };
+    QString nombre = QString(appName).replace(u'/', u'_').replace(u'\\', u'_') + u'.' + parte(section) + u'.' + parte(key);
+    if (nombre.size() > 200)
+        nombre = QString::fromLatin1(QCryptographicHash::hash(nombre.toLatin1(), QCryptographicHash::Sha256).toHex());
+    return QDir(folder).filePath(nombre + QStringLiteral(".reg"));
 }
 
 std::unique_ptr<QSettings> open(const QString& folder, const QString& appName) {
@@ -64,6 +78,7 @@ void save(QSettings& s, const QString& section, const QString& key, const QStrin
 // statics are still there.
 struct Escritura {
     QString folder, appName, section, key, value;
+    bool registro = false;  // saveRecordLater's: a file of its own
 };
 
 // Size, change time and file of a path, as the disk keeps them: equal only while no one wrote.
@@ -77,6 +92,22 @@ struct Huella {
                st.st_mtim.tv_sec == o.st.st_mtim.tv_sec && st.st_mtim.tv_nsec == o.st.st_mtim.tv_nsec;
     }
 };
+
+// A record replaced whole: written beside, synced and renamed into place, so that its file holds
+// the old value or the new one whatever stops the program. One value a file needs no lock and
+// reads nothing back.
+void writeRecord(const Escritura& e) {
+    const QString ruta = recordFileOf(e.folder, e.appName, e.section, e.key);
+    const QByteArray datos = e.value.toUtf8();
+    for (int intento = 0; intento < 2; ++intento) {
+        QSaveFile f(ruta);
+        if (f.open(QIODevice::WriteOnly)) {
+            if (f.write(datos) == datos.size()) f.commit();
+            return;
+        }
+        QDir().mkpath(e.folder);  // a folder removed is made again
+    }
+}
 
 void terminarEscritor();
 
@@ -129,9 +160,19 @@ private:
             escribiendo_ = true;
             lock.unlock();
             for (auto i = lote.begin(); i != lote.end();) {
+                if (i->registro) {
+                    // A later value of the same record in the batch supersedes this one.
+                    const auto mismo = [&](const Escritura& e) {
+                        return e.registro && e.folder == i->folder && e.appName == i->appName &&
+                               e.section.compare(i->section, Qt::CaseInsensitive) == 0 && e.key.compare(i->key, Qt::CaseInsensitive) == 0;
+                    };
+                    if (std::find_if(std::next(i), lote.end(), mismo) == lote.end()) writeRecord(*i);
+                    ++i;
+                    continue;
+                }
                 const QString ruta = fileOf(i->folder, i->appName);
                 auto fin = i;
-                while (fin != lote.end() && fileOf(fin->folder, fin->appName) == ruta) ++fin;
+                while (fin != lote.end() && !fin->registro && fileOf(fin->folder, fin->appName) == ruta) ++fin;
                 escribir(abierto, archivo, dejado, ruta, i, fin);
                 i = fin;
             }
@@ -220,6 +261,21 @@ void UserSettings::saveSettingLater(const QString& appName, const QString& secti
                                     const QString& value) {
     if (!QCoreApplication::instance()) return saveSetting(appName, section, key, value);
     if (!gEscritor->poner({storeFolder(), appName, section, key, value})) saveSetting(appName, section, key, value);
+}
+
+void UserSettings::saveRecordLater(const QString& appName, const QString& section, const QString& key, const QString& value) {
+    Escritura e{storeFolder(), appName, section, key, value, true};
+    if (QCoreApplication::instance() && gEscritor->poner(e)) return;
+    waitForPending();
+    writeRecord(e);
+}
+
+QString UserSettings::getRecord(const QString& appName, const QString& section, const QString& key, const QString& defaultValue) {
+    waitForPending();
+    QFile f(recordFileOf(storeFolder(), appName, section, key));
+    if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll());
+    // Until its first write a record is where earlier versions kept it, among the settings.
+    return getSetting(appName, section, key, defaultValue);
 }
 
 void UserSettings::waitForWrites() { waitForPending(); }

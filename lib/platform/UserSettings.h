@@ -20,7 +20,15 @@ public:
     // here, and the application's end, waits for it first.
     static void saveSettingLater(const QString& appName, const QString& section, const QString& key,
                                  const QString& value);
-    // Returns once what saveSettingLater was given is on disk.
+    // A record kept at each step of the user's work, what a restart needs to bring it back: its
+    // own file beside the application's, replaced whole and synced on the same thread, in order
+    // with the writes above; without the settings' lock and merge, a few times cheaper.
+    // getRecord reads it, or the setting of that name until the record is first written.
+    static void saveRecordLater(const QString& appName, const QString& section, const QString& key,
+                                const QString& value);
+    static QString getRecord(const QString& appName, const QString& section, const QString& key,
+                             const QString& defaultValue = QString());
+    // Returns once what saveSettingLater and saveRecordLater were given is on disk.
     static void waitForWrites();
     // Empty key removes the whole section; empty section removes the whole application.
     static void deleteSetting(const QString& appName, const QString& section = QString(),

@@ -1,5 +1,6 @@
 #include "Rejilla.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <algorithm>
 #include <QKeyEvent>
@@ -14,7 +15,51 @@ namespace telvar::grid {
 
 namespace {
 constexpr int kTwipsPorPixel = 15;
-}
+
+// A header that keeps what each title's contents measured while its text, font and sort mark stay
+// as they were: every model reset (a document shown) drops the header's size, and measuring it
+// again laid out every title's text.
+class CabeceraRejilla : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        const QAbstractItemModel* m = model();
+        const Qt::Orientation o = orientation();
+        // A size or a picture of the model's: as the header measures it.
+        if (!m || m->headerData(logicalIndex, o, Qt::SizeHintRole).isValid() || m->headerData(logicalIndex, o, Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const QVariant f = m->headerData(logicalIndex, o, Qt::FontRole);
+        Clave k{m->headerData(logicalIndex, o, Qt::DisplayRole).toString(),
+                f.isValid() && f.canConvert<QFont>() ? qvariant_cast<QFont>(f) : font(), isSortIndicatorShown()};
+        if (const auto it = medidas_.constFind(k); it != medidas_.cend()) return *it;
+        const QSize t = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (medidas_.size() >= 512) medidas_.clear();
+        medidas_.insert(std::move(k), t);
+        return t;
+    }
+    void changeEvent(QEvent* e) override {
+        // The style's margins and the screen's resolution are in every measure.
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) medidas_.clear();
+        QHeaderView::changeEvent(e);
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ScreenChangeInternal) medidas_.clear();
+        return QHeaderView::event(e);
+    }
+
+private:
+    struct Clave {
+        QString texto;
+        QFont fuente;
+        bool marca = false;
+        bool operator==(const Clave&) const = default;
+    };
+    friend size_t qHash(const Clave& k, size_t semilla) { return qHashMulti(semilla, k.texto, k.fuente, k.marca); }
+    mutable QHash<Clave, QSize> medidas_;
+};
+}  // namespace
 
 // The in-cell editor: its keys and changes are the grid's edit notices.
 class EditorRejilla : public QStyledItemDelegate {
@@ -39,6 +84,14 @@ private:
 };
 
 Rejilla::Rejilla(QWidget* parent) : QTableView(parent), modelo_(new ModeloRejilla(this)) {
+    // In place of the view's own headers, set up as they were.
+    for (QHeaderView* h : {horizontalHeader(), verticalHeader()}) {
+        auto* c = new CabeceraRejilla(h->orientation(), this);
+        c->setSectionsClickable(h->sectionsClickable());
+        c->setHighlightSections(h->highlightSections());
+        if (h->orientation() == Qt::Horizontal) setHorizontalHeader(c);
+        else setVerticalHeader(c);
+    }
     setModel(modelo_);
     setItemDelegate(new EditorRejilla(this));
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -106,4 +106,33 @@ TEST_F(UserSettingsTest, AWriterKeptOpenStillWritesWhatTheDiskLacks) {
     EXPECT_TRUE(texto().contains("otra=d")) << texto().toStdString();
 }
 
+// A record: the setting of its name until first written, then its own file, the last value of
+// a burst, in any letter case, kept with text and names the settings' file would escape, and
+// in a folder made again when removed. The application's settings are left as they were.
+TEST_F(UserSettingsTest, ARecordIsItsOwnFileReplacedWhole) {
+    const QString clave = QStringLiteral("127.0.0.1:telvar_2026:ana");
+    const QString texto = QStringLiteral("[GENERAL]\r\nTIPODOC = CT\r\n IDDOC = 12; ñ\r\n[FINSECCION]");
+    UserSettings::saveSetting("TelvarSQL", "VENTA EN LINEA", clave, "anterior");
+    EXPECT_EQ(UserSettings::getRecord("TelvarSQL", "Venta en linea", clave), QStringLiteral("anterior"));
+    EXPECT_EQ(UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave, "nada"), QStringLiteral("nada"));
+
+    for (const char* v : {"1", "2", "3"}) UserSettings::saveRecordLater("TelvarSQL", "VENTA EN LINEA", clave, v);
+    UserSettings::saveRecordLater("TelvarSQL", "venta en linea", clave.toUpper(), texto);
+    UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", clave, "otro");
+    EXPECT_EQ(UserSettings::getRecord("TelvarSQL", "Venta En Linea", clave), texto);
+    EXPECT_EQ(UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave), QStringLiteral("otro"));
+    EXPECT_EQ(UserSettings::getSetting("TelvarSQL", "VENTA EN LINEA", clave), QStringLiteral("anterior"));
+    EXPECT_EQ(QDir(dir_.path()).entryList({"*.tmp", "*.lock"}, QDir::Files | QDir::Hidden), QStringList());
+
+    // A server's long name and a login's: a key past what a file's name holds.
+    const QString larga = QString(300, u'x') + u':' + clave;
+    UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", larga, "largo");
+    EXPECT_EQ(UserSettings::getRecord("TelvarSQL", "FrmDocEnt", larga), QStringLiteral("largo"));
+    EXPECT_EQ(UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave), QStringLiteral("otro"));
+
+    ASSERT_TRUE(QDir(dir_.path()).removeRecursively());
+    UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", clave, "de nuevo");
+    EXPECT_EQ(UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave), QStringLiteral("de nuevo"));
+}
+
 }  // namespace

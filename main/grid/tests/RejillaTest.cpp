@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QFile>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -223,6 +224,36 @@ TEST(RejillaEspCargar, PlainDisplayNamesColumnsByField) {
     ado::RecordsetPtr nada;
     rej.Cargar(nada);  // quietly nothing
     EXPECT_EQ(rej.RsRejilla(), rs);
+}
+
+// The grid's headers keep what their titles measured, and still measure as a plain header does
+// a title changed, another font, the sort mark or the model's reset.
+TEST(RejillaCabecera, MeasuresAsAPlainHeader) {
+    Rejilla r;
+    r.setCols(3);
+    r.setRows(3);
+    QHeaderView plano(Qt::Horizontal);
+    plano.setModel(&r.Modelo());
+    QHeaderView* h = r.horizontalHeader();
+    const auto igual = [&](const char* paso) {
+        plano.setFont(h->font());
+        plano.setSortIndicatorShown(h->isSortIndicatorShown());
+        EXPECT_EQ(h->sizeHint(), plano.sizeHint()) << paso;
+    };
+    r.setTextMatrix(0, 1, QStringLiteral("Cant"));
+    r.setTextMatrix(0, 2, QStringLiteral("Precio"));
+    igual("titles");
+    r.setTextMatrix(0, 2, QStringLiteral("Descripción del producto vendido"));
+    igual("a longer title");
+    QFont grande = h->font();
+    grande.setPointSize(grande.pointSize() + 8);
+    h->setFont(grande);
+    igual("another font");
+    h->setSortIndicatorShown(true);
+    igual("the sort mark");
+    r.Clear();
+    r.setTextMatrix(0, 1, QStringLiteral("X"));
+    igual("after a reset");
 }
 
 TEST(RejillaEspTotales, CountsOnlyNumericLoadedCells) {

@@ -69,13 +69,13 @@ RegistroReanudar RegistroReanudar::Leer(const QString& texto) {
 }
 
 RegistroReanudar RegistroReanudar::Cargar(const QString& clave, const QString& seccion) {
-    return Leer(UserSettings::getSetting(AplicacionReanudar(), seccion, clave));
+    return Leer(UserSettings::getRecord(AplicacionReanudar(), seccion, clave));
 }
 
 // Synced, as it is what brings the document back after a crash, but off the sale's path: the
 // disk's confirmation took longer than the rest of starting a sale.
 void RegistroReanudar::Guardar(const QString& clave, const QString& seccion) const {
-    UserSettings::saveSettingLater(AplicacionReanudar(), seccion, clave, Texto());
+    UserSettings::saveRecordLater(AplicacionReanudar(), seccion, clave, Texto());
 }
 
 // ---------------------------------------------------------------------------------------------
