@@ -212,6 +212,8 @@ void frmDocEnt::crearControles() {
     lblNombreProd_ = new EtiquetaTexto(fraDescrip);
     lblNombreProd_->setObjectName(QStringLiteral("LblNombreProd"));
     lblNombreProd_->setWordWrap(true);
+    // A product's name shows as typed: one such as "CABLE <AWG12>" is not markup.
+    lblNombreProd_->setTextFormat(Qt::PlainText);
     controles_.insert(QStringLiteral("LblNombreProd"), lblNombreProd_);
     QFont grande = lblNombreProd_->font();
     grande.setPointSize(16);
