@@ -740,6 +740,12 @@ TEST_F(UpdateBD, DocumentTotalsAreKeptInCentsAndAnOlderDatabaseGetsThem) {
 TEST_F(UpdateBD, TheDeferrableTotalsWaitForAnAccountThatMayChangeTriggers) {
     auto& raw = db().raw();
     raw.exec("DELETE FROM check_update WHERE ID = 29");
+    // The counter's header routine comes without that right; the step that brings it with the
+    // guards waits.
+    raw.exec("DROP PROCEDURE sp_nuevo_encabezado_siguiente");
+    raw.exec("DELETE FROM check_update WHERE ID = 73");
+    const QString rutina = "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() AND "
+                           "ROUTINE_NAME = 'sp_nuevo_encabezado_siguiente'";
     raw.exec("DROP USER IF EXISTS 'upd_admin'@'%'");
     raw.exec("CREATE USER 'upd_admin'@'%' IDENTIFIED BY 'clave-upd'");
     raw.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, CREATE ROUTINE, ALTER ROUTINE, "
@@ -750,6 +756,10 @@ TEST_F(UpdateBD, TheDeferrableTotalsWaitForAnAccountThatMayChangeTriggers) {
     sesion.nivel = 5;
     EXPECT_TRUE(TsrUpdateBD(propia.get(), sesion).CheckUpdate(false));
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 29"), "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 73"), "0");
+    EXPECT_EQ(raw.scalar(rutina), "1");
+    // Its guards are the suite account's to make (the account goes at the end).
+    raw.exec("INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES (73, 'x', 'root', NOW())");
     propia.reset();
     raw.exec(QStringLiteral("GRANT TRIGGER ON `%1`.* TO 'upd_admin'@'%'").arg(db().name()));
     propia = telvar::test::openTsrADO(db().name(), QStringLiteral("upd_admin"), QStringLiteral("clave-upd"));

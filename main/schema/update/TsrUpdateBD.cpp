@@ -825,7 +825,16 @@ void TsrUpdateBD::GuardasCuentasCompartidas() {
 }
 
 void TsrUpdateBD::GuardasYEncabezado() {
-    if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
+    if (sesion_.nivel < 5) return;
+    // The counter's routine needs no right over triggers: without it the routine is made once
+    // (the counter then takes no block in its place) and the step waits for an account that may
+    // make the guards.
+    if (!PuedeCambiarDisparadores()) {
+        auto rs = ED->OpenRS(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
+                                            "AND ROUTINE_NAME = 'sp_nuevo_encabezado_siguiente'"));
+        if (rs && !rs->isEOF() && rs->Fields()[0].Value().cLng() == 0) CorrerArchivo(kCountersFile);
+        return;
+    }
     if (CorrerArchivoGuardas(kClosedMonthsFile) && CorrerArchivo(kCountersFile) &&
         RegistrarPaso(73, QStringLiteral("Meses cerrados leidos primero y encabezado del mostrador")))
         return;
