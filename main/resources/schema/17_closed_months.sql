@@ -284,8 +284,12 @@ END $$
 CREATE TRIGGER `tri_mes_documentossalida_bd` BEFORE DELETE ON documentossalida
 FOR EACH ROW CALL `MesAbierto`(OLD.Mes) $$
 
+-- A line's document's month first, as its header's guards: an open one costs that read alone.
 CREATE TRIGGER `tri_mes_itemsentradas_bi` BEFORE INSERT ON itemsentradas
-FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM documentosentrada WHERE IdDocEnt = NEW.DocRelacionado)) $$
+FOR EACH ROW IF EXISTS (SELECT 1 FROM documentosentrada d JOIN meses m ON m.IdMes = d.Mes
+                         WHERE d.IdDocEnt = NEW.DocRelacionado AND (m.Estado IS NULL OR m.Estado <> 'A')) THEN
+  CALL `MesAbierto`((SELECT Mes FROM documentosentrada WHERE IdDocEnt = NEW.DocRelacionado));
+END IF $$
 CREATE TRIGGER `tri_mes_itemsentradas_bu` BEFORE UPDATE ON itemsentradas
 FOR EACH ROW BEGIN
   -- Only its marks (Sinc, IdSinc) change: the row still says what it said.
@@ -319,10 +323,16 @@ FOR EACH ROW BEGIN
   END IF;
 END $$
 CREATE TRIGGER `tri_mes_itemsentradas_bd` BEFORE DELETE ON itemsentradas
-FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM documentosentrada WHERE IdDocEnt = OLD.DocRelacionado)) $$
+FOR EACH ROW IF EXISTS (SELECT 1 FROM documentosentrada d JOIN meses m ON m.IdMes = d.Mes
+                         WHERE d.IdDocEnt = OLD.DocRelacionado AND (m.Estado IS NULL OR m.Estado <> 'A')) THEN
+  CALL `MesAbierto`((SELECT Mes FROM documentosentrada WHERE IdDocEnt = OLD.DocRelacionado));
+END IF $$
 
 CREATE TRIGGER `tri_mes_itemssalidas_bi` BEFORE INSERT ON itemssalidas
-FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM documentossalida WHERE IdDocSal = NEW.DocRelacionado)) $$
+FOR EACH ROW IF EXISTS (SELECT 1 FROM documentossalida d JOIN meses m ON m.IdMes = d.Mes
+                         WHERE d.IdDocSal = NEW.DocRelacionado AND (m.Estado IS NULL OR m.Estado <> 'A')) THEN
+  CALL `MesAbierto`((SELECT Mes FROM documentossalida WHERE IdDocSal = NEW.DocRelacionado));
+END IF $$
 CREATE TRIGGER `tri_mes_itemssalidas_bu` BEFORE UPDATE ON itemssalidas
 FOR EACH ROW BEGIN
   -- Only its marks (Sinc, IdSinc) change: the row still says what it said.
@@ -349,7 +359,10 @@ FOR EACH ROW BEGIN
   END IF;
 END $$
 CREATE TRIGGER `tri_mes_itemssalidas_bd` BEFORE DELETE ON itemssalidas
-FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM documentossalida WHERE IdDocSal = OLD.DocRelacionado)) $$
+FOR EACH ROW IF EXISTS (SELECT 1 FROM documentossalida d JOIN meses m ON m.IdMes = d.Mes
+                         WHERE d.IdDocSal = OLD.DocRelacionado AND (m.Estado IS NULL OR m.Estado <> 'A')) THEN
+  CALL `MesAbierto`((SELECT Mes FROM documentossalida WHERE IdDocSal = OLD.DocRelacionado));
+END IF $$
 
 CREATE TRIGGER `tri_mes_documentossal_fp_bi` BEFORE INSERT ON documentossal_fp
 FOR EACH ROW CALL `MesAbierto`((SELECT Mes FROM documentossalida WHERE IdDocSal = NEW.IdDoc)) $$
