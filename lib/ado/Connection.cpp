@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -87,6 +88,30 @@ bool sameTypes(const std::vector<ColumnHead>& a, const std::vector<ColumnHead>& 
 
 }  // namespace
 
+namespace {
+
+// The most a kept read's store may take and wait for the statement's next run.
+constexpr std::size_t KeptStoreBytes = 64 << 10;
+
+// A kept read's store, handed back when the last recordset over it lets go: the next run reads
+// into the same columns, whose dozens of vectors otherwise cost their allocations at every run.
+// The statement holds no share of the store meanwhile, so a recordset that owns its rows alone
+// still knows it (splitOff moves them then).
+struct SpareStore {
+    std::atomic<RecordStore*> store{nullptr};
+    SpareStore() = default;
+    SpareStore(const SpareStore&) = delete;
+    SpareStore& operator=(const SpareStore&) = delete;
+    ~SpareStore() { delete store.load(); }
+    void giveBack(RecordStore* s) {
+        RecordStore* none = nullptr;
+        if (s->memoryBytes() > KeptStoreBytes || !store.compare_exchange_strong(none, s)) delete s;
+    }
+    std::unique_ptr<RecordStore> take() { return std::unique_ptr<RecordStore>(store.exchange(nullptr)); }
+};
+
+}  // namespace
+
 struct Connection::Prepared {
     QString sql;
     bool rows = false;   // read through a static cursor
@@ -103,6 +128,7 @@ struct Connection::Prepared {
     // statement, which points at them.
     KeptBinding binding;
     ParamBinder values;   // bound to the statement as its last run left them
+    std::shared_ptr<SpareStore> spare = std::make_shared<SpareStore>();
     std::unique_ptr<odbc::Statement> stmt;
     int timeout = 0;      // the statement's time limit as last set (the driver's default at first)
     // The statement attribute stays as set between runs: set again only when the limit changed.
@@ -110,6 +136,20 @@ struct Connection::Prepared {
         if (seconds <= 0 || seconds == timeout) return;
         SQLSetStmtAttr(stmt->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
         timeout = seconds;
+    }
+    // A store for a run's result: with its columns `known`, shape's fields (the last result's
+    // store again when no recordset holds it), else none to be described.
+    std::shared_ptr<RecordStore> newStore(bool known) {
+        std::unique_ptr<RecordStore> s;
+        if (known) {
+            s = spare->take();
+            if (s && !s->reuseAs(shape)) s.reset();
+        }
+        if (!s) {
+            s = std::make_unique<RecordStore>();
+            if (known) s->takeFields(shape);
+        }
+        return std::shared_ptr<RecordStore>(s.release(), [back = spare](RecordStore* r) { back->giveBack(r); });
     }
 };
 
@@ -1199,8 +1239,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
                 forgetPrepared(kept);
                 continue;
             }
-            store = std::make_shared<RecordStore>();
-            if (known) store->takeFields(kept->shape);
+            store = kept->newStore(known);
             fetchResult(h, *store, &kept->binding);
             if (!known) {
                 kept->heads = std::move(heads);

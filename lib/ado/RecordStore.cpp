@@ -281,6 +281,23 @@ void RecordStore::takeFields(const RecordStore& src) {
     physRows = 0;
 }
 
+bool RecordStore::reuseAs(const RecordStore& shape) {
+    if (inFlight || cols.size() > shape.cols.size()) return false;
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        if (cols[c].storage != shape.cols[c].storage) return false;
+    clearRows();
+    for (auto& c : cols) c.dec.reset();
+    for (std::size_t c = cols.size(); c < shape.cols.size(); ++c) cols.emplace_back().storage = shape.cols[c].storage;
+    fields = shape.fields;
+    index_ = shape.index_;
+    baseTable.clear();
+    baseCatalog.clear();
+    keyFields.clear();
+    keysUnread = false;
+    readOnAfterFirstBlock = false;
+    return true;
+}
+
 int RecordStore::fieldIndex(const QString& name) const {
     // Lowered into the thread's own buffer, without a new text for each.
     thread_local QString bajo;

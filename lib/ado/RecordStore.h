@@ -80,6 +80,12 @@ public:
     // Whether the column keeps its values as they are, with room for n more.
     bool takesAsTheyAre(std::size_t n) const { return isWide_ && wide_.size() + n <= wide_.capacity(); }
     void clear();
+    // Empty and as a new column, keeping its room (a kept read's store used again).
+    void reset() {
+        clear();
+        scale_ = -1;
+        isWide_ = false;
+    }
     void reserve(std::size_t n);
     std::size_t capacityBytes() const;
     // The reserved room past the values.
@@ -193,6 +199,10 @@ public:
 
     // Forgets every row and record, keeping the fields and the memory (for reading in blocks).
     void clearRows();
+    // A store no recordset holds any more, made again what takeFields(shape) makes of a new
+    // one while keeping its columns' room (columns a split took come back empty); false
+    // (nothing changed) when the columns it kept are not of shape's kinds.
+    bool reuseAs(const RecordStore& shape);
     std::uint32_t appendRow();                   // every value Null
     std::uint32_t copyRow(std::uint32_t src);
     std::uint32_t addRecord(std::uint32_t phys); // record number

@@ -41,11 +41,12 @@ RecordsetPtr Recordset::create() { return RecordsetPtr(new Recordset()); }
 
 Recordset::Recordset() : store_(std::make_shared<RecordStore>()) {}
 
+Recordset::Recordset(std::shared_ptr<RecordStore> store) : store_(std::move(store)) {}
+
 Recordset::~Recordset() = default;
 
 RecordsetPtr Recordset::fromStore(std::shared_ptr<RecordStore> store, ConnectionPtr conn, const QString& source, int lockType) {
-    RecordsetPtr rs = create();
-    rs->store_ = std::move(store);
+    RecordsetPtr rs(new Recordset(std::move(store)));
     rs->conn_ = std::move(conn);
     rs->source_ = source;
     rs->lockType_ = lockType;
@@ -666,8 +667,7 @@ void Recordset::clearFilterAndSort() {
 }
 
 RecordsetPtr Recordset::openOver(std::shared_ptr<RecordStore> store, ConnectionPtr conn, int lockType) const {
-    RecordsetPtr rs = create();
-    rs->store_ = std::move(store);
+    RecordsetPtr rs(new Recordset(std::move(store)));
     rs->conn_ = std::move(conn);
     rs->source_ = source_;
     rs->lockType_ = lockType == adLockUnspecified ? lockType_ : lockType;

@@ -215,6 +215,8 @@ private:
     friend class Field;
     friend class telvar::ado::Fields;
     Recordset();
+    // Over rows already read: no empty store made to be dropped.
+    explicit Recordset(std::shared_ptr<RecordStore> store);
 
     void requireOpen() const;
     void requireClosed() const;

@@ -220,6 +220,58 @@ TEST_F(RecordsetReadTest, AKeptReadGivesEachRunItsOwnRows) {
     }
 }
 
+// A kept read's next run leaves the rows of the last one to whoever still holds them (the
+// recordset, its clone, a taken set of rows), and reads into the last run's room once nothing
+// does, a split's rows gone elsewhere included.
+TEST_F(RecordsetReadTest, AKeptReadLeavesHeldRowsAlone) {
+    auto cn = openConnection(db().connectionString());
+    const QString cuerpo = QStringLiteral(
+        "SELECT seq, IF(seq = 2, NULL, CONCAT('v', REPEAT('ñ', seq))) AS t, seq / 4 AS d, "
+        "IF(seq = 3, 123456789012345678901.5, seq / 8) AS w FROM seq_1_to_50 WHERE seq <= %1 ORDER BY seq");
+    const QString kept = cuerpo.arg(QStringLiteral("?"));
+    const auto run = [&](int n) { return cn->OpenPrepared(kept, {ParamValue::of(Variant(n))}); };
+    const auto rows = [](const RecordsetPtr& rs, int from = 0) {
+        QStringList out;
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())
+            for (int i = from; i < rs->Fields().Count(); ++i) out << exactly(rs->Fields()[i].Value());
+        return out.join(u'|');
+    };
+    const auto plain = [&](int n, int from = 0) { return rows(openRs(cn, cuerpo.arg(n)), from); };
+    const auto taken = [](const ViewRows& v) {
+        QStringList out;
+        for (long long r = 0; r < v.count(); ++r)
+            for (int i = 0; i < v.fieldCount(); ++i) out << exactly(v.value(r, i));
+        return out.join(u'|');
+    };
+
+    auto held = run(3);
+    auto clone = run(4)->Clone();
+    const ViewRows set = run(5)->GetRowsShared();
+    auto next = run(2);
+    EXPECT_EQ(rows(held), plain(3));
+    EXPECT_EQ(rows(clone), plain(4));
+    EXPECT_EQ(taken(set), plain(5));
+    EXPECT_EQ(rows(next), plain(2));
+    // Let go of one by one: each run after reads its own rows, the held ones stay.
+    held.reset();
+    EXPECT_EQ(rows(run(1)), plain(1));
+    clone.reset();
+    EXPECT_EQ(rows(run(6)), plain(6));
+    EXPECT_EQ(taken(set), plain(5));
+    EXPECT_EQ(rows(next), plain(2));
+
+    // A split takes the last fields' columns away; the next runs read every field again.
+    auto like = openRs(cn, QStringLiteral("SELECT seq / 4 AS d, IF(seq = 3, 123456789012345678901.5, seq / 8) AS w "
+                                          "FROM seq_1_to_50 WHERE seq = 0"));
+    auto whole = run(4);
+    auto part = whole->splitOff(2, {0, 1, 2, 3}, *like, {0, 1, 2, 3});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(rows(part), plain(4, 2));
+    whole.reset();
+    part.reset();
+    for (const int n : {3, 4, 1}) EXPECT_EQ(rows(run(n)), plain(n)) << n;
+}
+
 TEST_F(RecordsetReadTest, LongValuesOfManyRowsComeBackWhole) {
     auto& raw = db().raw();
     raw.exec(QStringLiteral("CREATE TABLE largos (id INT PRIMARY KEY, t MEDIUMTEXT, b MEDIUMBLOB)"));
