@@ -6,6 +6,8 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -24,11 +26,28 @@ SQLLEN colAttr(SQLHSTMT h, SQLUSMALLINT c, SQLUSMALLINT id) {
     return v;
 }
 
-QString colText(SQLHSTMT h, SQLUSMALLINT c, SQLUSMALLINT id) {
+// The base table, base column and catalog a column tells (`slot` 0, 1, 2): the text the
+// column before told is taken again when it is the same (one catalog, a few tables), so most
+// columns make no new string.
+QString colText(SQLHSTMT h, SQLUSMALLINT c, SQLUSMALLINT id, int slot) {
+    struct Told {
+        bool set = false;
+        std::string bytes;
+        QString text;
+    };
+    thread_local Told last[3];
     char buf[512] = {0};
     SQLSMALLINT len = 0;
     if (!SQL_SUCCEEDED(SQLColAttribute(h, c, id, buf, sizeof buf, &len, nullptr))) return QString();
-    return QString::fromUtf8(buf);
+    buf[sizeof buf - 1] = 0;
+    const std::string_view told(buf);
+    Told& t = last[slot];
+    if (!t.set || t.bytes != told) {
+        t.text = QString::fromUtf8(buf);
+        t.bytes.assign(told);
+        t.set = true;
+    }
+    return t.text;
 }
 
 }  // namespace
@@ -162,9 +181,9 @@ FieldInfo describeColumn(SQLHSTMT h, SQLUSMALLINT c) {
     if (nullable != SQL_NO_NULLS) f.attributes |= adFldIsNullable | adFldMayBeNull;
     if (fixed) f.attributes |= adFldFixed;
     if (isLong) f.attributes |= adFldLong;
-    f.baseTable = colText(h, c, SQL_DESC_BASE_TABLE_NAME);
-    f.baseColumn = colText(h, c, SQL_DESC_BASE_COLUMN_NAME);
-    f.baseCatalog = colText(h, c, SQL_DESC_CATALOG_NAME);
+    f.baseTable = colText(h, c, SQL_DESC_BASE_TABLE_NAME, 0);
+    f.baseColumn = colText(h, c, SQL_DESC_BASE_COLUMN_NAME, 1);
+    f.baseCatalog = colText(h, c, SQL_DESC_CATALOG_NAME, 2);
     f.autoIncrement = (whole || sqlType == SQL_REAL || sqlType == SQL_FLOAT || sqlType == SQL_DOUBLE) &&
                       colAttr(h, c, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE;
     f.attributes |= f.baseColumn.isEmpty() ? adFldUnknownUpdatable : adFldUpdatable;

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "SqlLexer.h"
@@ -38,8 +39,20 @@ bool mentionsInfile(QStringView s) {
 
 bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
+// A mark's text: one shared string for each ASCII mark, so that a long statement's marks
+// (every comma and parenthesis of a block) cost no text of their own.
+QString markText(QChar c) {
+    static const std::array<QString, 128> ascii = [] {
+        std::array<QString, 128> a;
+        for (char16_t i = 0; i < 128; ++i) a[i] = QString(QChar(i));
+        return a;
+    }();
+    return c.unicode() < 128 ? ascii[c.unicode()] : QString(c);
+}
+
 std::vector<Piece> pieces(QStringView s) {
     std::vector<Piece> out;
+    out.reserve(std::size_t(s.size() / 4));
     SqlLexer lx(s);
     while (!lx.atEnd()) {
         const SqlToken t = lx.next();
@@ -67,7 +80,7 @@ std::vector<Piece> pieces(QStringView s) {
                     out.push_back({Piece::Word, text.mid(i, j - i).toString().toUpper(), t.start + i, t.start + j});
                     i = j;
                 } else {
-                    out.push_back({Piece::Mark, QString(text[i]), t.start + i, t.start + i + 1});
+                    out.push_back({Piece::Mark, markText(text[i]), t.start + i, t.start + i + 1});
                     ++i;
                 }
             }
