@@ -1,5 +1,6 @@
 #include "RecordStore.h"
 
+#include <array>
 #include <cstring>
 
 #include <QRegularExpression>
@@ -107,6 +108,63 @@ double serialFromMicros(std::int64_t micros) {
     std::int64_t rest = micros - days * MicrosPerDay;
     double frac = double(rest) / double(MicrosPerDay);
     return days >= 0 ? double(days) + frac : double(days) - frac;
+}
+
+void Column::clearValues() {
+    i32.clear();
+    i64.clear();
+    f64.clear();
+    dec.reset();
+    arena.clear();
+    off.clear();
+    len.clear();
+    nulls.clear();
+}
+
+namespace {
+
+// Small columns of stores gone, by kind, for the thread's next stores: a result's dozens of
+// vectors otherwise cost an allocation each at every read and a free at every close.
+constexpr std::size_t SpareColumnBytes = 4 << 10;
+constexpr std::size_t SpareColumnsOfAKind = 64;
+
+struct SpareColumns {
+    std::array<std::vector<Column>, 10> kinds;   // by Storage
+    ~SpareColumns();
+};
+// Without a destructor of its own: readable while the thread's objects go, after the spares.
+thread_local bool spareGone = false;
+thread_local SpareColumns spare;
+SpareColumns::~SpareColumns() { spareGone = true; }
+
+Column newColumn(Storage s) {
+    if (!spareGone) {
+        std::vector<Column>& kind = spare.kinds[std::size_t(s)];
+        if (!kind.empty()) {
+            Column c = std::move(kind.back());
+            kind.pop_back();
+            return c;
+        }
+    }
+    Column c;
+    c.storage = s;
+    return c;
+}
+
+void keepColumn(Column& c) {
+    if (spareGone) return;
+    const std::size_t bytes = c.memoryBytes();
+    if (bytes == 0 || bytes > SpareColumnBytes) return;
+    std::vector<Column>& kind = spare.kinds[std::size_t(c.storage)];
+    if (kind.size() >= SpareColumnsOfAKind) return;
+    c.clearValues();
+    kind.push_back(std::move(c));
+}
+
+}  // namespace
+
+RecordStore::~RecordStore() {
+    for (Column& c : cols) keepColumn(c);
 }
 
 void Column::reserve(std::size_t n) {
@@ -241,8 +299,7 @@ std::size_t DecimalColumn::capacityBytes() const { return scaled_.capacity() * 8
 
 void RecordStore::addField(const FieldInfo& f) {
     fields.push_back(f);
-    Column c;
-    c.storage = f.storage;
+    Column c = newColumn(f.storage);
     for (std::uint32_t i = 0; i < physRows; ++i) {
         c.nulls.push_back(1);
         switch (c.storage) {
@@ -271,12 +328,10 @@ void RecordStore::reserveFields(std::size_t n) {
 void RecordStore::takeFields(const RecordStore& src) {
     fields = src.fields;
     index_ = src.index_;
+    for (Column& c : cols) keepColumn(c);
     cols.clear();
     cols.reserve(src.cols.size());
-    for (const Column& c : src.cols) {
-        Column& n = cols.emplace_back();
-        n.storage = c.storage;
-    }
+    for (const Column& c : src.cols) cols.push_back(newColumn(c.storage));
     records.clear();
     physRows = 0;
 }
@@ -287,7 +342,7 @@ bool RecordStore::reuseAs(const RecordStore& shape) {
         if (cols[c].storage != shape.cols[c].storage) return false;
     clearRows();
     for (auto& c : cols) c.dec.reset();
-    for (std::size_t c = cols.size(); c < shape.cols.size(); ++c) cols.emplace_back().storage = shape.cols[c].storage;
+    for (std::size_t c = cols.size(); c < shape.cols.size(); ++c) cols.push_back(newColumn(shape.cols[c].storage));
     fields = shape.fields;
     index_ = shape.index_;
     baseTable.clear();

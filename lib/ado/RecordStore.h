@@ -147,6 +147,8 @@ struct Column {
     std::vector<std::uint8_t> nulls;
 
     void reserve(std::size_t n);
+    // No values, as a new column of its kind, keeping its room.
+    void clearValues();
     std::size_t memoryBytes() const;
     // The reserved room past the values, where the next rows go.
     void addRoom(std::vector<PageWarmer::Range>& out);
@@ -172,6 +174,14 @@ struct Record {
 class RecordStore {
 public:
     static constexpr std::uint32_t NoRow = UINT32_MAX;
+
+    RecordStore() = default;
+    RecordStore(const RecordStore&) = default;
+    RecordStore(RecordStore&&) = default;
+    RecordStore& operator=(const RecordStore&) = default;
+    RecordStore& operator=(RecordStore&&) = default;
+    // Its small columns wait, emptied with their room, for the thread's next stores.
+    ~RecordStore();
 
     std::vector<FieldInfo> fields;
     std::vector<Column> cols;

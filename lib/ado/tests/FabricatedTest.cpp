@@ -24,6 +24,44 @@ RecordsetPtr fabricate() {
 
 }  // namespace
 
+// The columns of a recordset gone serve the next ones of their kinds with nothing of theirs:
+// a row added is Null in every field, and each value set reads back as it was set.
+TEST(FabricatedTest, ANewRecordsetKeepsNothingOfOnesGone) {
+    const auto fill = [](const RecordsetPtr& rs, int rows) {
+        for (int i = 0; i < rows; ++i) {
+            rs->AddNew();
+            rs->Fields()["IdxST"].setValue(Variant(100 + i));
+            rs->Fields()["EtiquetaST"].setValue(Variant(QStringLiteral("viejo %1").arg(i)));
+            rs->Fields()["AnchoST"].setValue(Variant(2.5));
+            rs->Fields()["Valor"].setValue(Variant(QStringLiteral("99.99")));
+            rs->Fields()["Fecha"].setValue(Variant(QStringLiteral("2020-01-02")));
+            rs->Fields()["Saldo"].setValue(Variant(QStringLiteral("7.25")));
+            rs->Fields()["Activo"].setValue(Variant(true));
+            rs->Fields()["Datos"].setValue(Variant(QByteArray("\x01\x02", 2)));
+            rs->Update();
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        fill(fabricate(), 5);
+        auto rs = fabricate();
+        rs->AddNew();
+        rs->Update();
+        rs->AddNew();
+        rs->Fields()["EtiquetaST"].setValue(Variant(QStringLiteral("ñ")));
+        rs->Fields()["Valor"].setValue(Variant(QStringLiteral("1.5")));
+        rs->Update();
+        ASSERT_EQ(rs->RecordCount(), 2);
+        rs->MoveFirst();
+        for (int f = 0; f < rs->Fields().Count(); ++f) EXPECT_TRUE(rs->Fields()[f].Value().isNull()) << f;
+        rs->MoveNext();
+        EXPECT_TRUE(rs->Fields()["IdxST"].Value().isNull());
+        EXPECT_EQ(rs->Fields()["EtiquetaST"].Value().cStr(), QStringLiteral("ñ"));
+        EXPECT_EQ(rs->Fields()["Valor"].Value().decimalValue().toString(), QStringLiteral("1.5"));
+        EXPECT_TRUE(rs->Fields()["Datos"].Value().isNull());
+    }
+}
+
 TEST(FabricatedTest, AppendedFieldsMakeAnEditableRecordsetWithoutConnection) {
     auto rs = fabricate();
     EXPECT_EQ(rs->State(), adStateOpen);
