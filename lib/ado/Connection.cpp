@@ -1181,7 +1181,7 @@ void Connection::forgetPrepared(const Prepared* kept) {
     std::erase_if(prepared_, [kept](const std::unique_ptr<Prepared>& p) { return p.get() == kept; });
 }
 
-RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue>& params) {
+RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue>& params, const QString& settings) {
     requireDriver();
     errors_.clear();
     if (const std::optional<QString> lectura = sqlReadOnlyInner(sql)) {
@@ -1193,10 +1193,10 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
             return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
         }
         RecordsetPtr rs;
-        inReadOnlyTransaction([&] { rs = OpenPrepared(*lectura, params); });
+        inReadOnlyTransaction([&] { rs = OpenPrepared(*lectura, params, settings); });
         return rs;
     }
-    const QString sent = withReadOnlyClause(sql);
+    const QString sent = withReadOnlyClause(sql, settings);
     if (sent.size() != sql.size()) {
         // A read in the read-only form is kept under its clause, whose limit a run shortens:
         // the same read under another is one kept statement less to hold.
@@ -1767,9 +1767,13 @@ const SessionValues& Connection::sessionNow() {
 
 void Connection::forgetSession() { known_.reset(); }
 
-QString Connection::withReadOnlyClause(const QString& sql) {
-    if (readOnlyClause_.isEmpty()) return sql;
-    return std::exchange(readOnlyClause_, QString()) + sql;
+QString Connection::withReadOnlyClause(const QString& sql, const QString& settings) {
+    static const QLatin1String clause("/*! SET STATEMENT ");
+    if (readOnlyClause_.isEmpty()) return settings.isEmpty() ? sql : clause + settings + QStringLiteral(" FOR */ ") + sql;
+    QString sent = std::exchange(readOnlyClause_, QString());
+    // The server takes the innermost clause alone: one clause holds them all.
+    if (!settings.isEmpty()) sent.insert(clause.size(), settings + QStringLiteral(", "));
+    return sent + sql;
 }
 
 SessionNames& Connection::sessionNames() {

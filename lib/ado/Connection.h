@@ -174,7 +174,11 @@ public:
     // again with other values it costs no preparation, no statement handle and no close. A
     // read-only recordset whose source keeps its markers (it cannot be read again by Requery).
     // A statement whose tables another session altered is prepared again, a plain query run again.
-    RecordsetPtr OpenPrepared(const QString& sql, const QList<ParamValue>& params);
+    // `settings` ("name = value, ...") hold for this statement alone, in the one settings clause
+    // it is sent with (a second clause would undo the read-only form's); nothing that reads the
+    // statement sees them. A read in the read-only form inside a transaction, which goes on a
+    // session of its own, goes without them.
+    RecordsetPtr OpenPrepared(const QString& sql, const QList<ParamValue>& params, const QString& settings = QString());
     // First column of the first row, as text; null QString when no row.
     QString scalar(const QString& sql);
     // The table's keys as SHOW KEYS lists them, read once and kept until this connection runs a
@@ -276,7 +280,7 @@ private:
     // The settings clause of the read in the read-only form under way, sent before its text by
     // the one statement that takes it; everything else (notes, checks, the observer) sees the read.
     QString readOnlyClause_;
-    QString withReadOnlyClause(const QString& sql);
+    QString withReadOnlyClause(const QString& sql, const QString& settings = QString());
     QSet<QString> sessionNotes_;
     // The session's autocommit as the program's own statement just set it, in the values kept.
     void knownAutocommit(bool on);

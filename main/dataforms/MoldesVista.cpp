@@ -105,6 +105,11 @@ namespace {
 const QString kFilasPrimera = QStringLiteral("telvar_filas_primera");
 const QString kFilaPrimera = QStringLiteral("telvar_fila_primera");
 const QString kFilaSegunda = QStringLiteral("telvar_fila_segunda");
+// A lookup by its code or its bar code ("IdProd = ? OR CodBarras = ?") is a union of two unique
+// keys. The server's union of row-ordered scans opens a second handler of the table on every run,
+// twice here as both rows of the pair read it: merging the few keys by sorting them read the same
+// rows in a fraction of that.
+const QString kAjustesJuntas = QStringLiteral("optimizer_switch = 'index_merge_union=off'");
 
 // The statement of two reads in one (empty: they cannot be): the rows of each beside nothing of
 // the other's, as a two-row table's first row joins the first read and its second the second;
@@ -166,7 +171,7 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
     ado::RecordsetPtr rs;
     try {
         if (preparadas) {
-            rs = cn->OpenPrepared(sql, QList<ado::ParamValue>(primera.valores) << segunda.valores);
+            rs = cn->OpenPrepared(sql, QList<ado::ParamValue>(primera.valores) << segunda.valores, kAjustesJuntas);
         } else {
             rs = ado::Recordset::create();
             rs->setCursorLocation(ado::adUseClient);

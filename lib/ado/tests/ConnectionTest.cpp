@@ -319,6 +319,16 @@ TEST_F(ConnectionTest, AReadInTheReadOnlyFormReadsAndWritesNothing) {
                 nada([&] {
                     cn->OpenPrepared(sqlReadOnlyRead(QStringLiteral("SELECT ro_anota(?)")), {ParamValue::of(Variant(QStringLiteral("p")))});
                 });
+                // A statement's own settings hold for it alone, beside the read-only form's (a read
+                // inside a transaction goes on a session of its own without them).
+                const QString ajuste = QStringLiteral("optimizer_switch = 'index_merge_union=off'");
+                nada([&] { cn->OpenPrepared(sqlReadOnlyRead(QStringLiteral("SELECT ro_borra() + ?")), {ParamValue::of(Variant(1))}, ajuste); });
+                const QString apagada = QStringLiteral("SELECT LOCATE('index_merge_union=off', @@optimizer_switch) > 0 + 0 * ? AS a");
+                for (const QString& s : {sqlReadOnlyRead(apagada), apagada})
+                    EXPECT_EQ(cn->OpenPrepared(s, {ParamValue::of(Variant(1))}, ajuste)->Fields()[0].Value().cLng(),
+                              transaccion && s != apagada ? 0 : 1)
+                        << s.toStdString();
+                EXPECT_EQ(cn->scalar(QStringLiteral("SELECT LOCATE('index_merge_union=off', @@optimizer_switch)")), QStringLiteral("0"));
             }
             if (transaccion) {
                 EXPECT_TRUE(cn->inTransaction());

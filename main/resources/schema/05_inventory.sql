@@ -176,7 +176,10 @@ CREATE TABLE `historial_precios` (
   KEY `CodProducto` (`CodProducto`)
 ) ENGINE=InnoDB;
 
--- Stock per workstation, month and product (pre-approved movements and physical count).
+-- Stock per workstation, month and product (pre-approved movements and physical count). A
+-- product's stock is the sum of its months up to the current one in each workstation: its key
+-- holds the month, the workstation and both movements, so that sum is read from the key alone
+-- (a row a month and workstation, each a read of the table otherwise).
 CREATE TABLE `existencias` (
   `Puesto` tinyint(3) unsigned NOT NULL DEFAULT '0',
   `Mes` varchar(4) NOT NULL DEFAULT '',
@@ -191,7 +194,7 @@ CREATE TABLE `existencias` (
   PRIMARY KEY (`Puesto`, `Mes`, `CodProducto`),
   UNIQUE KEY `Llave` (`Llave`),
   KEY `Puesto` (`Puesto`),
-  KEY `CodProducto` (`CodProducto`),
+  KEY `CodProducto` (`CodProducto`, `Mes`, `Puesto`, `EntPAP`, `SalPAP`),
   CONSTRAINT `Productos_Exis_fky` FOREIGN KEY (`CodProducto`) REFERENCES `productos` (`IdProd`) ON UPDATE CASCADE
 ) ENGINE=InnoDB;
 

@@ -915,6 +915,29 @@ TEST_F(UpdateBD, TheReceivablesOfAnOlderDatabaseLeaveOutAnnulledVouchers) {
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdCartera) FROM cartera_doc WHERE Tercero = 'C1'"), "V1-1");
 }
 
+// A product's stock up to the month is summed from the key alone: an older database, whose key
+// holds the product alone, gets the wider key (step 70).
+TEST_F(UpdateBD, AProductsStockIsSummedFromItsKey) {
+    auto& raw = db().raw();
+    raw.exec("ALTER TABLE existencias DROP INDEX CodProducto, ADD INDEX CodProducto (CodProducto)");
+    raw.exec("DELETE FROM check_update WHERE ID = 70");
+    const auto lectura = [&] {
+        const QStringList plan = raw.rows("EXPLAIN SELECT p.Nombre, SUM(IFNULL(e.EntPAP, 0) - IFNULL(e.SalPAP, 0)), p.IdPuesto "
+                                          "FROM existencias e STRAIGHT_JOIN puestos p ON p.IdPuesto = e.Puesto "
+                                          "WHERE e.CodProducto = 'GEN001' AND e.Mes <= '2603' GROUP BY p.IdPuesto, p.Nombre")
+                                     .value(0);
+        return plan.value(5) + u' ' + QString::number(plan.value(9).contains(QLatin1String("Using index;")));
+    };
+    EXPECT_EQ(lectura(), "CodProducto 0");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 70"), "1");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS "
+                         "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'existencias' AND INDEX_NAME = 'CodProducto'"),
+              "CodProducto,Mes,Puesto,EntPAP,SalPAP");
+    EXPECT_EQ(lectura(), "CodProducto 1");
+}
+
 // A day's posting finds the day's documents by their date and workstation: an older database gets
 // the index on both document tables, once, from an account that may alter them.
 TEST_F(UpdateBD, DocumentTablesGetTheirDateIndex) {

@@ -482,6 +482,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         // Both files again: a document's guard reads its month before anything else, and the
         // counter's header routine.
         if (menu && !hechos.contains(73)) GuardasYEncabezado();
+        if (menu && !hechos.contains(70)) IndiceExistencias();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -971,6 +972,17 @@ void TsrUpdateBD::IndicesFechaDocumentos() {
                                   QStringLiteral("` ADD KEY IF NOT EXISTS `FechaPuesto` (`Fecha`, `Puesto`);"));
     if (ok && RegistrarPaso(41, QStringLiteral("Indices de fecha de los documentos"))) return;
     Ask::msgBox(QStringLiteral("No fué posible agregar los indices de fecha de los documentos.\nConsulte a soporte."), vbCritical);
+}
+
+// A product's stock, summed over its months and workstations, is read from the key alone: the
+// key on the product alone gains the month, the workstation and both movements.
+void TsrUpdateBD::IndiceExistencias() {
+    if (sesion_.nivel < 5) return;
+    if (ED->ExecuteSQL(QStringLiteral("ALTER TABLE `existencias` DROP INDEX IF EXISTS `CodProducto`, ADD INDEX `CodProducto` "
+                                      "(`CodProducto`, `Mes`, `Puesto`, `EntPAP`, `SalPAP`);")) &&
+        RegistrarPaso(70, QStringLiteral("Existencias de un producto leidas de su indice")))
+        return;
+    Ask::msgBox(QStringLiteral("No fué posible ampliar el indice de las existencias.\nConsulte a soporte."), vbCritical);
 }
 
 bool TsrUpdateBD::CorrerArchivo(const char* archivo) {

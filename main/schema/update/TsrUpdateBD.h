@@ -193,6 +193,7 @@ private:
     void FuncionesMostrador();
     // Step 41: the documents' date index, through which a day's posting reads only that day.
     void IndicesFechaDocumentos();
+    void IndiceExistencias();
     // Step 21: the counter screens' settings "03VENTAS": the row when missing, and the keys
     // "FormulaCF" and "ListaPred" added to a row that lacks them.
     void AjustesMostrador();
