@@ -54,6 +54,7 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (66, 'Consecutivos tomados en una sola ida al servidor', 'root', NOW()),
   (67, 'Consecutivos tomados sin retener el contador', 'root', NOW()),
   (68, 'Meses cerrados: la cuenta compartida se pregunta solo por las marcas', 'root', NOW()),
+  (69, 'Lineas de un documento leidas por una funcion', 'root', NOW()),
   (70, 'Existencias de un producto leidas de su indice', 'root', NOW()),
   (71, 'Encabezado del mostrador en una sola rutina', 'root', NOW()),
   (73, 'Meses cerrados leidos primero y encabezado del mostrador', 'root', NOW());
