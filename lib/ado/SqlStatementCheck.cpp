@@ -471,7 +471,9 @@ std::optional<QString> sqlValuesAsMarkers(QStringView statement, QList<ParamValu
     // Whole items of a VALUES row or a CALL's arguments.
     int depth = 0;
     bool rows = false, arguments = at(0) && p[0].word("CALL");
-    std::optional<std::size_t> item;
+    // The first piece of the item being read; none outside a row's or a call's parentheses.
+    constexpr std::size_t ninguno = std::size_t(-1);
+    std::size_t item = ninguno;
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (p[i].mark(u'(')) {
             if (depth == 0 && (rows || arguments)) item = i + 1;
@@ -479,14 +481,14 @@ std::optional<QString> sqlValuesAsMarkers(QStringView statement, QList<ParamValu
             continue;
         }
         if (p[i].mark(u')') || p[i].mark(u',')) {
-            if (depth == 1 && item)
-                if (const auto v = value(*item, i)) chosen.push_back(*v);
+            if (depth == 1 && item != ninguno)
+                if (const auto v = value(item, i)) chosen.push_back(*v);
             if (p[i].mark(u')')) {
                 if (--depth == 0) {
-                    item.reset();
+                    item = ninguno;
                     arguments = false;
                 }
-            } else if (item && depth == 1) {
+            } else if (item != ninguno && depth == 1) {
                 item = i + 1;
             }
             continue;
