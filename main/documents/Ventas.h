@@ -110,6 +110,8 @@ public:
     virtual void CmdAutorizar_Click() = 0;
     // Turns the shown quotation into an "OS", "FV" or "TV" (empty: parameter TDTQ decides).
     virtual bool GenerarDesdeCotizacion(QString& TDE) = 0;
+    // What the first sale made from a quotation reads once for the window, read while it opens.
+    virtual void PrepararGenerar() {}
     // "Opciones..." of the sales tickets: exclude or include the ticket.
     virtual void cmdOpcionesDES_Click() = 0;
     // The exit orders' buttons: 0 retired re-pricing, 1 re-pricing from a list, 2 seller change.

@@ -190,6 +190,9 @@ private:
     void CrearGenerarOS();
     // The main object is the quotations view.
     bool VentanaCotizaciones() const;
+    // The view the quotation's number is searched in.
+    static QString VistaCotizaciones();
+    void PrepararGenerar();
     void ImprimirGenerada(int Destino);
     bool TeclaNumeroCT(QKeyEvent* k);
     // The keys of the quotation-number box, shown in its tip and the status bar.

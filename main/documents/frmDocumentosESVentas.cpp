@@ -190,6 +190,7 @@ void frmDocumentosES::CrearGenerarOS() {
     const bool formaGenerar = formas.contains(FrmCfg->CodForm.trimmed().toUpper());
     // The quotations' own window shows the panel from its first activation.
     if (!formaGenerar && !VentanaCotizaciones()) return;
+    PrepararGenerar();
     // Where the option panels go: a quotation window shows none.
     fraGenerarOS_ = new QGroupBox(QStringLiteral("No. Cotización"), fraInfDere_->parentWidget());
     fraGenerarOS_->setObjectName(QStringLiteral("fraGenerarOS"));
@@ -224,9 +225,25 @@ void frmDocumentosES::CrearGenerarOS() {
     fraGenerarOS_->setVisible(Sesion().sincroAbierta);
 }
 
+// The definitions a sale from a quotation reads once (the search's and the stock's views, the
+// tables, the invoice type's settings) are read while the window opens rather than at its first
+// customer's sale; later sales keep them as they kept them before.
+void frmDocumentosES::PrepararGenerar() {
+    if (!ed_ || Sesion().modoDepuracion) return;
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(ed_);
+    vistas.IdSql(VistaCotizaciones(), QStringLiteral("VISTA"));
+    vistas.IdSql(QStringLiteral("01ExistenciasPtoCodigo"), QStringLiteral("VISTA"));
+    ventas_->PrepararGenerar();
+}
+
 const QString frmDocumentosES::kTeclasNumeroCT =
     QStringLiteral("No. Cotización: Enter la busca; F11 genera la Factura, F10 el Tiquete, F12 la Orden de Salida; "
                    "F5 vista previa y F6 imprime la venta generada");
+
+QString frmDocumentosES::VistaCotizaciones() {
+    return Sesion().numTipoEmpresa == 2 ? QStringLiteral("03CotizacionesConteLlave") : QStringLiteral("03CotizacionesLlave");
+}
 
 bool frmDocumentosES::VentanaCotizaciones() const {
     return FrmCfg && FrmCfg->SeccionM().ObjetoSQL.compare(QStringLiteral("03Cotizaciones"), Qt::CaseInsensitive) == 0;
@@ -262,9 +279,7 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
     buscandoCT_ = true;
     auto& vistas = dataforms::VistasAPP();
     vistas.setEntornoDatos(ed_);
-    auto v = vistas.IdSql(Sesion().numTipoEmpresa == 2 ? QStringLiteral("03CotizacionesConteLlave")
-                                                        : QStringLiteral("03CotizacionesLlave"),
-                          QStringLiteral("VISTA"));
+    auto v = vistas.IdSql(VistaCotizaciones(), QStringLiteral("VISTA"));
     if (v) {
         if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("Llave"))) {
             p->setValor(Variant(QStringLiteral("%")));

@@ -458,6 +458,23 @@ scripts::TablaPtr GenerarVenta::TablaVenta(dbaccess::TsrADO& ed, const QString& 
     return t;
 }
 
+void GenerarVenta::Preparar() {
+    dbaccess::TsrADO* ed = host_.ED();
+    if (!ed) return;
+    TablaVenta(*ed, QStringLiteral("documentossalida"));
+    TablaVenta(*ed, QStringLiteral("itemssalidas"));
+    FuenteVenta(*ed, QStringLiteral("FV"));
+}
+
+dbaccess::TsrFuente* GenerarVenta::FuenteVenta(dbaccess::TsrADO& ed, const QString& tipo) {
+    if (!fuente_ || fuente_->ED != &ed || fuente_->ID() != tipo) {
+        fuente_ = std::make_unique<dbaccess::TsrFuente>();
+        fuente_->ED = &ed;
+        fuente_->setID(tipo, Sesion().caja, Sesion().sucursal);
+    }
+    return fuente_.get();
+}
+
 // Number, registry row, header, the quotation's marks (exactly one unmarked quotation), lines
 // and the credit authorisation: one transaction of the window's save.
 bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& lineas, int plazo, QString& tipo,
@@ -589,13 +606,9 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     for (const QString& s : credito_.SentenciasPendientes(id)) lista.Add(s);
 
     // The document type's settings and its resolution stay with the window, as its own
-    // document's do: read at its first sale of the type, in one read, not at every sale.
-    if (!fuente_ || fuente_->ED != &ed || fuente_->ID() != tipo) {
-        fuente_ = std::make_unique<dbaccess::TsrFuente>();
-        fuente_->ED = &ed;
-        fuente_->setID(tipo, Sesion().caja, Sesion().sucursal);
-    }
-    if (!host_.GuardarGenerado(lista, fuente_.get(), ptoDestino)) return false;
+    // document's do: read in one read when it opens (the invoice's) or at its first sale of
+    // another type, not at every sale.
+    if (!host_.GuardarGenerado(lista, FuenteVenta(ed, tipo), ptoDestino)) return false;
     IdNuevo = id;
     return true;
 }

@@ -27,6 +27,9 @@ public:
     GenerarVenta(documents::HostVentas& host, Credito& credito) : host_(host), credito_(credito) {}
 
     bool GenerarDesdeCotizacion(QString& TDE);
+    // The tables' definitions and the invoice type's settings, which the window keeps from its
+    // first sale on: read and parsed when it opens, so its first customer does not wait on them.
+    void Preparar();
     // The warehouse that can serve the whole quotation `IdDoc`, tried in the preferred order.
     bool HayDisponibilidad(const QString& IdDoc, int& IdPuesto);
 
@@ -54,6 +57,8 @@ private:
     bool fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& lineas, int plazo, QString& tipo, int ptoDestino);
     // The table `nombre` as its definition reads now, parsed once while that text stays the same.
     std::shared_ptr<scripts::Tabla> TablaVenta(dbaccess::TsrADO& ed, const QString& nombre);
+    // The settings of the document type `tipo`, kept with the window while it makes that type.
+    dbaccess::TsrFuente* FuenteVenta(dbaccess::TsrADO& ed, const QString& tipo);
 
     documents::HostVentas& host_;
     Credito& credito_;

@@ -20,6 +20,7 @@ public:
     void ActualizarPlan(QString& CODIGO, Currency& Disponible) override { credito_.ActualizarPlan(CODIGO, Disponible); }
     void CmdAutorizar_Click() override { credito_.CmdAutorizar_Click(); }
     bool GenerarDesdeCotizacion(QString& TDE) override { return generar_.GenerarDesdeCotizacion(TDE); }
+    void PrepararGenerar() override { generar_.Preparar(); }
     void cmdOpcionesDES_Click() override { opciones_.cmdOpcionesDES_Click(); }
     void cmdROS_Click(int Index) override { opciones_.cmdROS_Click(Index); }
 
