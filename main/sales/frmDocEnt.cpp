@@ -46,7 +46,9 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -911,8 +913,25 @@ void frmDocEnt::CargaInicial() {
     QCoreApplication::processEvents();
     mensaje("Configurando panel izquierdo");
     paso([&] { tsrDataCD_->setRecordSet(RsCatalogo); });
+    paso([&] { PrepararPrimeraVenta(); });
     mensaje("Carga completa...");
     if (IdVendedor.isEmpty()) GeneralPRG::MensajeEstado(kSinVendedor);
+}
+
+// A counter's first sale did once what the later ones find done: the fonts of the labels that
+// open empty loaded, the lines' columns read, the approval dialog built and drawn for the first
+// time. Done here, after the window is on screen and before the first key; what the dialog shows
+// is still read when it opens.
+void frmDocEnt::PrepararPrimeraVenta() {
+    if (Bloqueado || IdVendedor.isEmpty() || aprobacion_) return;
+    for (const QWidget* w : findChildren<QWidget*>()) QFontMetrics(w->font()).height();
+    doc_->PrepararLineas();
+    const QString nombre = QStringLiteral("DLGAP");
+    if (!ClassFactory::isRegistered(nombre)) return;
+    aprobacion_ = ClassFactory::create<QWidget>(nombre);
+    if (!aprobacion_) return;
+    QImage lienzo(aprobacion_->size(), QImage::Format_ARGB32_Premultiplied);
+    aprobacion_->render(&lienzo);
 }
 
 void frmDocEnt::ColocarOpciones() {

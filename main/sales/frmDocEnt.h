@@ -169,6 +169,7 @@ private:
     void Adicionar();
     void Cambiar();
     void Aprobacion();
+    void PrepararPrimeraVenta();
     void Seriales();
     bool CrearFuente();
     // The salesperson from the pick list, with the window's title; false when none was chosen.

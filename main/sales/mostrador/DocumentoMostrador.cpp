@@ -255,6 +255,13 @@ bool DocumentoMostrador::AbrirItems() {
     return RsItems != nullptr;
 }
 
+void DocumentoMostrador::PrepararLineas() {
+    if (RsItems || Tablas.tablaItems.isEmpty() || !IdDocumento.isEmpty()) return;
+    // No row: only the columns, which a new document's lines start from.
+    RsItems = ed_->OpenRS(QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp") + DesdeItems(QStringLiteral("NULL")),
+                          ado::adLockOptimistic);
+}
+
 bool DocumentoMostrador::AbrirItemsNuevo() {
     if (!RsItems || RsItems->State() != ado::adStateOpen || !RsItems->ActiveConnection() ||
         !RsItems->Source().contains(NomDoc(Tablas.tablaItems)))

@@ -123,6 +123,9 @@ public:
     // The lines of the header Crear just wrote: none, for no one else knew its key; the lines
     // held give the columns, read only when none are held yet.
     bool AbrirItemsNuevo();
+    // Before any document: the lines' columns read without rows, so that the first document's
+    // lines start as the next ones' do (AbrirItemsNuevo).
+    void PrepararLineas();
     // After the line `llave` was added or changed: that line read again into RsItems, unless the
     // lines held are no longer the document's but for it; then every line is read again. Right
     // after AgregarLinea added it, the line comes from the add's own read, and so do the
