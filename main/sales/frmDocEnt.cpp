@@ -919,13 +919,16 @@ void frmDocEnt::CargaInicial() {
 }
 
 // A counter's first sale did once what the later ones find done: the fonts of the labels that
-// open empty loaded, the lines' columns read, the approval dialog built and drawn for the first
-// time. Done here, after the window is on screen and before the first key; what the dialog shows
-// is still read when it opens.
+// open empty loaded, the lines' columns read, its numbers taken by a statement of their own (a
+// later sale's come with the header before it), the approval dialog built and drawn for the
+// first time. Done here, after the window is on screen and before the first key; what the
+// dialog shows is still read when it opens.
 void frmDocEnt::PrepararPrimeraVenta() {
     if (Bloqueado || IdVendedor.isEmpty() || aprobacion_) return;
     for (const QWidget* w : findChildren<QWidget*>()) QFontMetrics(w->font()).height();
     doc_->PrepararLineas();
+    // In a month the opening found open; a closed one is told by the first "Nuevo", as before.
+    if (!mesAbierto_.isEmpty() && mesAbierto_ == Sesion().mesACT) doc_->TomarAntes(mesAbierto_);
     const QString nombre = QStringLiteral("DLGAP");
     if (!ClassFactory::isRegistered(nombre)) return;
     aprobacion_ = ClassFactory::create<QWidget>(nombre);

@@ -362,20 +362,16 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
         registro = int(previos->registro);
         if (bloque > 0) ultimaOrden = previos->ultimaOrden;
     } else if (libre) {
-        std::vector<dbaccess::TsrADO::PedidoNumero> pedidos{{QStringLiteral("documentos")}};
-        if (bloque > 0) pedidos.push_back({Tablas.tablaItems, bloque});
-        // The month's mark alone: its words are read only for a closed one.
-        const std::optional<dbaccess::TsrADO::SentenciaLigada> mes = dbaccess::TsrADO::ImpedimentoMes(Tablas.tablaDoc, d.mes, true);
         QString error, cerrado;
-        const auto tomados = ed.TomarNumeros(pedidos, &error, mes ? &*mes : nullptr, &cerrado);
+        const std::optional<NumerosSiguientes> tomados = TomarPrimeros(d.mes, &error, &cerrado);
         if (!cerrado.isEmpty()) {
             QString codigo, palabras;
             ed.DependenciaMes(Tablas.tablaDoc, d.mes, codigo, &palabras);
             return fallo(ResultadoNuevoDoc::MesCerrado, palabras.isEmpty() ? Mensaje(ResultadoNuevoDoc::MesCerrado) : palabras);
         }
-        if (tomados.size() != pedidos.size() || tomados.front().valor < 1) return fallo(ResultadoNuevoDoc::SinId, error);
-        registro = int(tomados.front().valor);
-        if (bloque > 0) ultimaOrden = tomados.back().valor;
+        if (!tomados) return fallo(ResultadoNuevoDoc::SinId, error);
+        registro = int(tomados->registro);
+        ultimaOrden = tomados->ultimaOrden;
     } else {
         QString codigo, cerrado;
         if (ed.DependenciaMes(Tablas.tablaDoc, d.mes, codigo, &cerrado)) return fallo(ResultadoNuevoDoc::MesCerrado, cerrado);
@@ -453,6 +449,24 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
     if (!fin.guardado)
         return fallo(fin.comprobada ? ResultadoNuevoDoc::SinCommit : ResultadoNuevoDoc::SinComprobar, fin.error);
     return creado();
+}
+
+std::optional<DocumentoMostrador::NumerosSiguientes> DocumentoMostrador::TomarPrimeros(const QString& mes, QString* error,
+                                                                                         QString* cerrado) {
+    const int bloque = Tablas.tablaItems.isEmpty() ? 0 : kPrimerBloque;
+    std::vector<dbaccess::TsrADO::PedidoNumero> pedidos{{QStringLiteral("documentos")}};
+    if (bloque > 0) pedidos.push_back({Tablas.tablaItems, bloque});
+    // The month's mark alone: its words are read only for a closed one.
+    const std::optional<dbaccess::TsrADO::SentenciaLigada> impedimento = dbaccess::TsrADO::ImpedimentoMes(Tablas.tablaDoc, mes, true);
+    const auto tomados = ed_->TomarNumeros(pedidos, error, impedimento ? &*impedimento : nullptr, cerrado);
+    if ((cerrado && !cerrado->isEmpty()) || tomados.size() != pedidos.size() || tomados.front().valor < 1) return std::nullopt;
+    return NumerosSiguientes{ed_->CN(), tomados.front().valor, bloque > 0 ? tomados.back().valor : -1};
+}
+
+void DocumentoMostrador::TomarAntes(const QString& mes) {
+    if (siguientes_ || !IdDocumento.isEmpty() || Tablas.tablaDoc.isEmpty() || ed_->TransaccionIniciada()) return;
+    QString cerrado;
+    siguientes_ = TomarPrimeros(mes, nullptr, &cerrado);
 }
 
 void DocumentoMostrador::TomarSiguientes(ado::RecordsetPtr& encabezado, const QString& id) {

@@ -126,6 +126,10 @@ public:
     // Before any document: the lines' columns read without rows, so that the first document's
     // lines start as the next ones' do (AbrirItemsNuevo).
     void PrepararLineas();
+    // Before any document: its registry number and lines' first block taken, as the last
+    // header's routine takes the next document's, with the month `mes` read first (closed, none
+    // is taken and the creation says so). A window closed without a sale leaves a gap in them.
+    void TomarAntes(const QString& mes);
     // After the line `llave` was added or changed: that line read again into RsItems, unless the
     // lines held are no longer the document's but for it; then every line is read again. Right
     // after AgregarLinea added it, the line comes from the add's own read, and so do the
@@ -201,6 +205,10 @@ private:
         qint64 registro = 0, ultimaOrden = -1;
     };
     std::optional<NumerosSiguientes> siguientes_;
+    // The registry number and the lines' first block of a document made first on the connection,
+    // in one statement that reads the month `mes` first: nullopt when it is closed (`cerrado`
+    // says so) or the take failed.
+    std::optional<NumerosSiguientes> TomarPrimeros(const QString& mes, QString* error, QString* cerrado);
     // The connection that refused the lines' function (not made yet, or not the account's to run).
     std::weak_ptr<ado::Connection> sinFuncionLineas_;
 };
