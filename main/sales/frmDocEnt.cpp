@@ -24,6 +24,7 @@
 #include "GeneralPRGDatos.h"
 #include "ModeloRecordset.h"
 #include "PanelCaja.h"
+#include "Provisional.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
@@ -46,7 +47,9 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QGroupBox>
-#include <QFontMetrics>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QSet>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
@@ -918,23 +921,47 @@ void frmDocEnt::CargaInicial() {
     if (IdVendedor.isEmpty()) GeneralPRG::MensajeEstado(kSinVendedor);
 }
 
-// A counter's first sale did once what the later ones find done: the fonts of the labels that
-// open empty loaded, the lines' columns read, its numbers taken by a statement of their own (a
-// later sale's come with the header before it), the approval dialog built and drawn for the
-// first time. Done here, after the window is on screen and before the first key; what the
-// dialog shows is still read when it opens.
+// A counter's first sale did once what the later ones find done: the lookup's views loaded
+// (else its first product reads its stock apart, in two more statements), the fonts its amounts
+// are written in loaded and drawn, the lines' columns read, its numbers taken by a statement of
+// their own (a later sale's come with the header before it), the approval dialog built. Done
+// here, after the window is on screen and before the first key; what the dialog shows is still
+// read when it opens.
 void frmDocEnt::PrepararPrimeraVenta() {
     if (Bloqueado || IdVendedor.isEmpty() || aprobacion_) return;
-    for (const QWidget* w : findChildren<QWidget*>()) QFontMetrics(w->font()).height();
+    // Only the program's own: a view read from the company's tables is loaded by its first
+    // lookup, which tells the user if it is missing after the product shows.
+    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(ED);
+    ConsultaProducto consulta = Consulta();
+    for (const QString& v : {consulta.Opciones().vistaProducto, consulta.Opciones().vistaExistencias})
+        if (!Sesion().modoDepuracion && !Provisional::RutaRecurso(v, QStringLiteral("VISTAS")).isEmpty())
+            vistas.IdSql(v, QStringLiteral("VISTA"));
+    // The fonts of the boxes, labels and lists a sale writes in, loaded, and the figures and
+    // signs of its amounts drawn once in each: a text's first drawing in a font loads it and
+    // draws each character's glyph, which is kept (letters are far more, and cost more to draw
+    // here than a first sale spends on them).
+    QImage lienzo(480, 64, QImage::Format_RGB32);
+    {
+        QPainter p(&lienzo);
+        QSet<QString> dibujadas;
+        for (const QWidget* w : findChildren<QWidget*>()) {
+            if (!qobject_cast<const QLabel*>(w) && !qobject_cast<const QLineEdit*>(w) && !qobject_cast<const QAbstractItemView*>(w))
+                continue;
+            const QString clave = w->font().key();
+            if (dibujadas.contains(clave)) continue;
+            dibujadas.insert(clave);
+            p.setFont(w->font());
+            p.drawText(lienzo.rect(), Qt::AlignLeft | Qt::AlignTop,
+                       QStringLiteral("0123456789 $.,:-#%"));
+        }
+    }
     doc_->PrepararLineas();
     // In a month the opening found open; a closed one is told by the first "Nuevo", as before.
     if (!mesAbierto_.isEmpty() && mesAbierto_ == Sesion().mesACT) doc_->TomarAntes(mesAbierto_);
     const QString nombre = QStringLiteral("DLGAP");
     if (!ClassFactory::isRegistered(nombre)) return;
     aprobacion_ = ClassFactory::create<QWidget>(nombre);
-    if (!aprobacion_) return;
-    QImage lienzo(aprobacion_->size(), QImage::Format_ARGB32_Premultiplied);
-    aprobacion_->render(&lienzo);
 }
 
 void frmDocEnt::ColocarOpciones() {
