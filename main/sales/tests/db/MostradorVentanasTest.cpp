@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
@@ -265,6 +266,42 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(otra.Documento().IdDocumento, id);
     EXPECT_EQ(otra.LblEnc(3)->text(), VbFormat::format(Variant(Currency::fromInt(11000)), "Currency"));
+}
+
+// Once the window is on screen its first quotation and line send what the next ones send: the
+// one-time reads and the first numbers' take were done before the first key.
+TEST_F(MostradorVentanas, TheFirstQuotationSendsWhatTheNextOneSends) {
+    Preparar();
+    frmDocEnt w;
+    ASSERT_FALSE(w.Cancelado);
+    answers().answerMessage(vbNo).textContains("No existe el directorio para fotos en miniatura");
+    w.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_ALL_ANSWERED();
+    const auto cotizacion = [&] {
+        QStringList enviadas;
+        // Each statement's opening, its numbers and keys aside.
+        ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
+            enviadas << sql.left(60).replace(QRegularExpression(QStringLiteral("[0-9]+")), QStringLiteral("#"));
+        });
+        const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
+        respuestas = [](TsrParametros& p) { p.Item("CodigoCliente").setValor(Variant(QStringLiteral("222222222222"))); };
+        w.BarraH1_Click("BHNUEVO");
+        w.txtCodigo()->setFocus();
+        w.txtCodigo()->clear();
+        QTest::keyClicks(w.txtCodigo(), "GEN001");
+        QTest::keyClick(w.txtCodigo(), Qt::Key_Return);
+        respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(1)); };
+        w.ManejarTecla(114, 0);
+        return enviadas;
+    };
+    const QStringList primera = cotizacion();
+    const QString id = w.Documento().IdDocumento;
+    const QStringList segunda = cotizacion();
+    ASSERT_NE(w.Documento().IdDocumento, id);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM itemssalidas WHERE CodProducto = 'GEN001'"), "2");
+    EXPECT_EQ(primera, segunda);
 }
 
 // Quantities typed key by key into the counter's line dialog: each line stored with the quantity

@@ -3,6 +3,7 @@
 // refused while nothing is shown, and a quotation never generated told on F5.
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -162,6 +163,36 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
     QTest::keyClick(caja, Qt::Key_Return);
     answers().answerMessage(vbOK).text("No hay un Registro Activo. intente buscando de nuevo");
     QTest::keyClick(caja, Qt::Key_F6);
+}
+
+// The window's first invoice sends what its next one sends: the tables' definitions and the
+// invoice type's settings were read when it opened.
+TEST_F(VentanaCotizacionTest, TheFirstInvoiceSendsWhatTheNextOneSends) {
+    ASSERT_TRUE(CargarFormulario("P0305", "03.1.11"));
+    auto w = ClassFactory::create<QWidget>(app.FormLoad->FormPrg);
+    auto* doc = dynamic_cast<documents::frmDocumentosES*>(w.get());
+    ASSERT_TRUE(doc && !doc->Cancelado() && doc->TxtNumeroCT());
+    db().raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
+                    "('Q2-1', 'Q2', 'SER001', 1, 1000, 0, 0, 1)");
+    QLineEdit* caja = doc->TxtNumeroCT();
+    const auto factura = [&](const char* numero) {
+        caja->setText(QString::fromLatin1(numero));
+        QTest::keyClick(caja, Qt::Key_Return);
+        // Each statement's opening, its numbers and keys aside.
+        QStringList enviadas;
+        ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
+            enviadas << sql.left(60).replace(QRegularExpression(QStringLiteral("[0-9]+")), QStringLiteral("#"));
+        });
+        const auto quitar = qScopeGuard([] { ado::setStatementObserver({}); });
+        answers().answerMessage(vbNo).title("Imprimir Factura");
+        QTest::keyClick(caja, Qt::Key_F11);
+        EXPECT_ALL_ANSWERED();
+        return enviadas;
+    };
+    const QStringList primera = factura("41");
+    EXPECT_EQ(primera, factura("42"));
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentossalida WHERE TipoDocumento = 'FV' AND DocumentoOrigen IN ('Q1', 'Q2')"),
+              "2");
 }
 
 // "ACCES" without a file, and an empty parameter, which names no mode.
