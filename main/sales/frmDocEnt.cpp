@@ -928,7 +928,7 @@ void frmDocEnt::CargaInicial() {
 // here, after the window is on screen and before the first key; what the dialog shows is still
 // read when it opens.
 void frmDocEnt::PrepararPrimeraVenta() {
-    if (Bloqueado || IdVendedor.isEmpty() || aprobacion_) return;
+    if (Bloqueado || IdVendedor.isEmpty()) return;
     // Only the program's own: a view read from the company's tables is loaded by its first
     // lookup, which tells the user if it is missing after the product shows.
     dataforms::TsrVistas& vistas = dataforms::VistasAPP();
@@ -952,16 +952,14 @@ void frmDocEnt::PrepararPrimeraVenta() {
             if (dibujadas.contains(clave)) continue;
             dibujadas.insert(clave);
             p.setFont(w->font());
-            p.drawText(lienzo.rect(), Qt::AlignLeft | Qt::AlignTop,
-                       QStringLiteral("0123456789 $.,:-#%"));
+            p.drawText(lienzo.rect(), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("0123456789 $.,:-#%"));
         }
     }
     doc_->PrepararLineas();
     // In a month the opening found open; a closed one is told by the first "Nuevo", as before.
     if (!mesAbierto_.isEmpty() && mesAbierto_ == Sesion().mesACT) doc_->TomarAntes(mesAbierto_);
-    const QString nombre = QStringLiteral("DLGAP");
-    if (!ClassFactory::isRegistered(nombre)) return;
-    aprobacion_ = ClassFactory::create<QWidget>(nombre);
+    const QString dialogo = QStringLiteral("DLGAP");
+    if (!aprobacion_ && ClassFactory::isRegistered(dialogo)) aprobacion_ = ClassFactory::create<QWidget>(dialogo);
 }
 
 void frmDocEnt::ColocarOpciones() {
