@@ -104,7 +104,6 @@ namespace {
 
 // The columns that tell the parts of two reads made one apart; a view's own column of one of
 // these names makes the statement fail, and each view is read alone.
-const QString kFilasPrimera = QStringLiteral("telvar_filas_primera");
 const QString kFilaPrimera = QStringLiteral("telvar_fila_primera");
 const QString kFilaSegunda = QStringLiteral("telvar_fila_segunda");
 // A lookup by its code or its bar code ("IdProd = ? OR CodBarras = ?") is a union of two unique
@@ -142,11 +141,11 @@ Compuesta ComponerJuntas(const QString& primera, const QString& plantillaPrimera
         if (o.descending) orden += QStringLiteral(" DESC");
     }
     const QString todo = QStringLiteral("SELECT telvar_b.*, telvar_a.* FROM (VALUES (1), (2)) telvar_u\n"
-                                        "LEFT JOIN (SELECT telvar_x.*, 1 AS %1, 1 AS %2 FROM (\n%3\n"
+                                        "LEFT JOIN (SELECT telvar_x.*, 1 AS %1 FROM (\n%2\n"
                                         ") telvar_x) telvar_a ON telvar_u.`1` = 1\n"
-                                        "LEFT JOIN (SELECT telvar_y.*, 1 AS %4 FROM (\n%5\n"
+                                        "LEFT JOIN (SELECT telvar_y.*, 1 AS %3 FROM (\n%4\n"
                                         ") telvar_y) telvar_b ON telvar_u.`1` = 2")
-                             .arg(kFilasPrimera, kFilaPrimera, da->read, kFilaSegunda, db->read);
+                             .arg(kFilaPrimera, da->read, kFilaSegunda, db->read);
     const auto forma = [&](const QString& t) { return lecturaA || lecturaB ? SentenciasDefinicion::EnLectura(t) : t; };
     if (orden.isEmpty()) return {forma(todo), QString(), {}};
     return {forma(todo + orden), forma(todo), db->order};
@@ -219,9 +218,7 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
             int corte = -1;
             for (int i = 0; i < n && corte < 0; ++i)
                 if (rs->Fields().Item(i).Name().compare(kFilaSegunda, Qt::CaseInsensitive) == 0) corte = i;
-            if (corte < 0 || n < corte + 3 || rs->Fields().Item(n - 2).Name() != kFilasPrimera ||
-                rs->Fields().Item(n - 1).Name() != kFilaPrimera)
-                return std::nullopt;
+            if (corte < 0 || n < corte + 2 || rs->Fields().Item(n - 1).Name() != kFilaPrimera) return std::nullopt;
             std::optional<std::vector<std::pair<int, bool>>> claves;
             if (aqui && !(claves = ClavesNumeros(*rs, corte, junta.orden))) {
                 junta.ordenServidor = true;
@@ -244,7 +241,7 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
                     }
                     return false;
                 });
-            return Juntas{rs->part(corte + 1, n - corte - 3, filasA, primera.escrita),
+            return Juntas{rs->part(corte + 1, n - corte - 2, filasA, primera.escrita),
                           rs->part(0, corte, filasB, segunda.escrita)};
         }
     } catch (const ado::AdoError& e) {
