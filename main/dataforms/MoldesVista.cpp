@@ -1,7 +1,9 @@
 #include "MoldesVista.h"
 
 #include "AdoError.h"
+#include "AdoEnums.h"
 #include "MarcadoresVista.h"
+#include "RecordStore.h"
 #include "SentenciasDefinicion.h"
 #include "SqlStatementCheck.h"
 #include "SesionPrg.h"
@@ -102,7 +104,6 @@ namespace {
 
 // The columns that tell the parts of two reads made one apart; a view's own column of one of
 // these names makes the statement fail, and each view is read alone.
-const QString kFilasPrimera = QStringLiteral("telvar_filas_primera");
 const QString kFilaPrimera = QStringLiteral("telvar_fila_primera");
 const QString kFilaSegunda = QStringLiteral("telvar_fila_segunda");
 // A lookup by its code or its bar code ("IdProd = ? OR CodBarras = ?") is a union of two unique
@@ -111,13 +112,18 @@ const QString kFilaSegunda = QStringLiteral("telvar_fila_segunda");
 // rows in a fraction of that.
 const QString kAjustesJuntas = QStringLiteral("optimizer_switch = 'index_merge_union=off'");
 
-// The statement of two reads in one (empty: they cannot be): the rows of each beside nothing of
-// the other's, as a two-row table's first row joins the first read and its second the second;
-// the second's columns first, so that its ORDER BY's places stay its own. Outer joins keep each
-// column's type as the read alone gives it, and the server makes no table of the first read nor
-// numbers its rows (that wrap was a fifth of a counter's lookup).
-QString ComponerJuntas(const QString& primera, const QString& plantillaPrimera, const QString& segunda,
-                       const QString& plantillaSegunda) {
+// The statement of two reads in one: the rows of each beside nothing of the other's, as a
+// two-row table's first row joins the first read and its second the second; the second's
+// columns first, so that its ORDER BY's places stay its own. Outer joins keep each column's type
+// as the read alone gives it, and the server makes no table of the first read nor numbers its
+// rows (that wrap was a fifth of a counter's lookup). Empty texts: they cannot be read so.
+struct Compuesta {
+    QString sql, sinOrden;
+    QList<ado::SqlOutputOrder> orden;
+};
+
+Compuesta ComponerJuntas(const QString& primera, const QString& plantillaPrimera, const QString& segunda,
+                         const QString& plantillaSegunda) {
     bool lecturaA = false, lecturaB = false;
     const QString a = SentenciasDefinicion::SinLectura(primera, &lecturaA);
     const QString b = SentenciasDefinicion::SinLectura(segunda, &lecturaB);
@@ -135,13 +141,36 @@ QString ComponerJuntas(const QString& primera, const QString& plantillaPrimera, 
         if (o.descending) orden += QStringLiteral(" DESC");
     }
     const QString todo = QStringLiteral("SELECT telvar_b.*, telvar_a.* FROM (VALUES (1), (2)) telvar_u\n"
-                                        "LEFT JOIN (SELECT telvar_x.*, 1 AS %1, 1 AS %2 FROM (\n%3\n"
+                                        "LEFT JOIN (SELECT telvar_x.*, 1 AS %1 FROM (\n%2\n"
                                         ") telvar_x) telvar_a ON telvar_u.`1` = 1\n"
-                                        "LEFT JOIN (SELECT telvar_y.*, 1 AS %4 FROM (\n%5\n"
+                                        "LEFT JOIN (SELECT telvar_y.*, 1 AS %3 FROM (\n%4\n"
                                         ") telvar_y) telvar_b ON telvar_u.`1` = 2")
-                             .arg(kFilasPrimera, kFilaPrimera, da->read, kFilaSegunda, db->read) +
-                         orden;
-    return lecturaA || lecturaB ? SentenciasDefinicion::EnLectura(todo) : todo;
+                             .arg(kFilaPrimera, da->read, kFilaSegunda, db->read);
+    const auto forma = [&](const QString& t) { return lecturaA || lecturaB ? SentenciasDefinicion::EnLectura(t) : t; };
+    if (orden.isEmpty()) return {forma(todo), QString(), {}};
+    return {forma(todo + orden), forma(todo), db->order};
+}
+
+// The second read's ORDER BY as its columns among the first `columnas` of `rs` (with each key's
+// direction), while every key names one column of numbers: their order here is the server's.
+// Bits and unsigned 64-bit numbers are left to it (true sorts below false here, the largest
+// come as inexact doubles).
+std::optional<std::vector<std::pair<int, bool>>> ClavesNumeros(ado::Recordset& rs, int columnas,
+                                                               const QList<ado::SqlOutputOrder>& orden) {
+    std::vector<std::pair<int, bool>> claves;
+    for (const ado::SqlOutputOrder& o : orden) {
+        int c = o.column.isEmpty() ? o.position - 1 : -1;
+        for (int i = 0; !o.column.isEmpty() && i < columnas; ++i) {
+            if (rs.Fields().Item(i).Name().compare(o.column, Qt::CaseInsensitive) != 0) continue;
+            if (c >= 0) return std::nullopt;  // a name the server would find ambiguous
+            c = i;
+        }
+        if (c < 0 || c >= columnas) return std::nullopt;
+        const int tipo = rs.Fields().Item(c).Type();
+        if (!ado::isNumericType(tipo) || tipo == ado::adBoolean || tipo == ado::adUnsignedBigInt) return std::nullopt;
+        claves.emplace_back(c, o.descending);
+    }
+    return claves;
 }
 
 }  // namespace
@@ -160,39 +189,61 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
     const std::pair<QString, QString> pareja{primera.plantilla, segunda.plantilla};
     if (separadas_.contains(pareja)) return std::nullopt;
     const std::pair<QString, QString> clave{a, b};
-    auto it = juntas_.constFind(clave);
-    if (it == juntas_.constEnd()) {
+    auto it = juntas_.find(clave);
+    if (it == juntas_.end()) {
         // Texts with their values written in are new for each value.
         if (juntas_.size() >= 64) juntas_.clear();
-        it = juntas_.insert(clave, ComponerJuntas(a, primera.plantilla, b, segunda.plantilla));
+        const Compuesta c = ComponerJuntas(a, primera.plantilla, b, segunda.plantilla);
+        it = juntas_.insert(clave, Junta{c.sql, c.sinOrden, c.orden});
     }
-    const QString sql = *it;
-    if (sql.isEmpty()) return std::nullopt;
-    ado::RecordsetPtr rs;
+    Junta& junta = *it;
+    if (junta.sql.isEmpty()) return std::nullopt;
     try {
-        if (preparadas) {
-            rs = cn->OpenPrepared(sql, QList<ado::ParamValue>(primera.valores) << segunda.valores, kAjustesJuntas);
-        } else {
-            rs = ado::Recordset::create();
-            rs->setCursorLocation(ado::adUseClient);
-            rs->setLockType(ado::adLockReadOnly);
-            rs->Open(sql, cn);
+        // The server's sort of the joined rows makes a table of them all: the second's rows are
+        // put in order here instead, unless a key turns out not to be a number (then read again,
+        // ordered by the server, this time and from then on).
+        for (;;) {
+            const bool aqui = !junta.sinOrden.isEmpty() && !junta.ordenServidor;
+            const QString& sql = aqui ? junta.sinOrden : junta.sql;
+            ado::RecordsetPtr rs;
+            if (preparadas) {
+                rs = cn->OpenPrepared(sql, QList<ado::ParamValue>(primera.valores) << segunda.valores, kAjustesJuntas);
+            } else {
+                rs = ado::Recordset::create();
+                rs->setCursorLocation(ado::adUseClient);
+                rs->setLockType(ado::adLockReadOnly);
+                rs->Open(sql, cn);
+            }
+            const int n = rs->Fields().Count();
+            int corte = -1;
+            for (int i = 0; i < n && corte < 0; ++i)
+                if (rs->Fields().Item(i).Name().compare(kFilaSegunda, Qt::CaseInsensitive) == 0) corte = i;
+            if (corte < 0 || n < corte + 2 || rs->Fields().Item(n - 1).Name() != kFilaPrimera) return std::nullopt;
+            std::optional<std::vector<std::pair<int, bool>>> claves;
+            if (aqui && !(claves = ClavesNumeros(*rs, corte, junta.orden))) {
+                junta.ordenServidor = true;
+                continue;
+            }
+            // Each row is one read's; a read without rows leaves one row of neither.
+            std::vector<long long> filasA, filasB;
+            const long long total = rs->viewCount();
+            for (long long i = 0; i < total; ++i) {
+                if (!rs->valueAt(i, corte).isNull()) filasB.push_back(i);
+                else if (!rs->valueAt(i, n - 1).isNull()) filasA.push_back(i);
+            }
+            // As the server orders: Null below every number; rows of equal keys as they came.
+            if (claves)
+                std::stable_sort(filasB.begin(), filasB.end(), [&](long long x, long long y) {
+                    for (const auto& [c, descendente] : *claves) {
+                        const Variant u = rs->valueAt(x, c), v = rs->valueAt(y, c);
+                        const int d = u.isNull() || v.isNull() ? int(!u.isNull()) - int(!v.isNull()) : *Variant::compare(u, v);
+                        if (d != 0) return descendente ? d > 0 : d < 0;
+                    }
+                    return false;
+                });
+            return Juntas{rs->part(corte + 1, n - corte - 2, filasA, primera.escrita),
+                          rs->part(0, corte, filasB, segunda.escrita)};
         }
-        const int n = rs->Fields().Count();
-        int corte = -1;
-        for (int i = 0; i < n && corte < 0; ++i)
-            if (rs->Fields().Item(i).Name().compare(kFilaSegunda, Qt::CaseInsensitive) == 0) corte = i;
-        if (corte < 0 || n < corte + 3 || rs->Fields().Item(n - 2).Name() != kFilasPrimera ||
-            rs->Fields().Item(n - 1).Name() != kFilaPrimera)
-            return std::nullopt;
-        // Each row is one read's; a read without rows leaves one row of neither.
-        std::vector<long long> filasA, filasB;
-        const long long total = rs->viewCount();
-        for (long long i = 0; i < total; ++i) {
-            if (!rs->valueAt(i, corte).isNull()) filasB.push_back(i);
-            else if (!rs->valueAt(i, n - 1).isNull()) filasA.push_back(i);
-        }
-        return Juntas{rs->part(corte + 1, n - corte - 3, filasA, primera.escrita), rs->part(0, corte, filasB, segunda.escrita)};
     } catch (const ado::AdoError& e) {
         // A server that cannot read the two together (an older one, a view's column named as
         // ours) is not asked again from this window; any other failure is each view's own.

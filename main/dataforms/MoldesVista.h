@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "ParamValue.h"
+#include "SqlStatementCheck.h"
 #include "TsrVista.h"
 
 namespace telvar::dbaccess {
@@ -61,8 +62,15 @@ private:
         qsizetype lugares = 0;  // the code's places in texto
     };
     QHash<QString, Molde> moldes_;
-    // The statement two reads' texts make together; empty: they cannot be read together.
-    QHash<std::pair<QString, QString>, QString> juntas_;
+    // The statement two reads' texts make together (empty: they cannot be read together), and the
+    // same without the second's ORDER BY (empty: it has none): its rows are put in order here
+    // while each key is a column of numbers, whose order is the server's.
+    struct Junta {
+        QString sql, sinOrden;
+        QList<ado::SqlOutputOrder> orden;
+        bool ordenServidor = false;  // a key of another type: the server orders the rows
+    };
+    QHash<std::pair<QString, QString>, Junta> juntas_;
     // The definitions' pairs the server could not read together.
     QSet<std::pair<QString, QString>> separadas_;
 };

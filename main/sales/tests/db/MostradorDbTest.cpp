@@ -960,6 +960,9 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
     });
     definir("99ExisEscribe", QString(existencias).replace("GROUP BY", "AND telvar_escribe() = 1 GROUP BY"));
     definir("99ExisVariable", QString(existencias).replace("GROUP BY", "AND (@telvar_puesta := 1) = 1 GROUP BY") + "ORDER BY 2 DESC");
+    // A text key, in the server's collation: without case "a" is below "B", by code it is above.
+    definir("99ExisLetra", QString(existencias).replace("e.CodProducto FROM", "e.CodProducto, IF(p.IdPuesto = 1, 'a', 'B') AS Letra FROM") +
+                               "ORDER BY Letra DESC");
     // Not a plain read: the gate refuses it, saying so once each time it is read.
     definir("99ExisOtra", "(" + existencias + ")");
     // Accepted by an administrator: it runs as it is, alone.
@@ -997,6 +1000,8 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
         {"99ExisFalla", "GEN001", EstadoConsulta::Encontrado, {"-"}, 3},
         {"99ExisEscribe", "GEN001", EstadoConsulta::Encontrado, {"-"}, 3},
         {"99ExisVariable", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 1},
+        // Read first without its ORDER BY, then again with it.
+        {"99ExisLetra", "GEN001", EstadoConsulta::Encontrado, {"5:5", "1:7"}, 2},
         {"99ExisOtra", "GEN001", EstadoConsulta::Encontrado, {"-"}, 1, 3},
         {"99ExisMarca", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 3},
         {"99ExisMarcaPregunta", "GEN001", EstadoConsulta::Encontrado, {"1:7", "5:5"}, 3},
@@ -1067,6 +1072,13 @@ TEST_F(MostradorDbTest, ALookupAndItsStockComeInOneRead) {
     EXPECT_TRUE(otroCodigo.Buscar(QStringLiteral("GEN002")).Encontrado());
     EXPECT_TRUE(otroCodigo.Existencias(QStringLiteral("GEN002"), 1).rs);
     EXPECT_EQ(enviadas.size(), 2) << enviadas.join("\n").toStdString();
+    // A pair whose stock the server has to order is read so at once from then on.
+    const ConsultaProducto letra = consultaDe("99ExisLetra", &guardados);
+    enviadas.clear();
+    EXPECT_TRUE(letra.Buscar(QStringLiteral("GEN001")).Encontrado());
+    const ExistenciasConsulta porLetra = letra.Existencias(QStringLiteral("GEN001"), 1);
+    EXPECT_EQ(filas(porLetra), QStringList({"5:5", "1:7"}));
+    EXPECT_EQ(enviadas.size(), 1) << enviadas.join("\n").toStdString();
     EXPECT_EQ(Dato("SELECT COUNT(*) FROM telvar_escrito"), "0");
     ado::RecordsetPtr variable = ed->OpenRS(QStringLiteral("SELECT IFNULL(@telvar_puesta, 'ninguna')"));
     ASSERT_TRUE(variable);
