@@ -317,6 +317,7 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
                         QStringLiteral("SELECT z.*") + totales + unido->columnas + QStringLiteral(" FROM \r\n("), v->StrSQL,
                         QStringLiteral(")z") + unido->union_ + QStringLiteral(" \r\nWHERE z.NumeroDoc = ") + valor + unido->orden);
                 });
+                if (leido && !unido->ordenLeido.isEmpty()) leido->setSort(unido->ordenLeido);
                 if (leido) rs = Botones()->SepararDetalle(leido, leido->Fields().Count() - unido->cuenta);
                 conTotales = rs && !totales.isEmpty();
                 sola = !rs && (leido || ed_->LastNativeError() == 1054);

@@ -93,9 +93,15 @@ std::optional<DetalleUnido> UnirDetalle(const DetalleDef& d, const QStringList& 
                       QString::number(i);
     u.union_ = QStringLiteral(" LEFT JOIN ") + d.sqlSubForm.toLower() + u' ' + kAlias + QStringLiteral(" ON ") + kAlias + u'.' +
                ado::sqlIdentifier(d.campoSec) + QStringLiteral(" = ") + maestro + u'.' + ado::sqlIdentifier(llave.trimmed());
-    QStringList orden;
-    for (const QString& c : d.orden) orden << kAlias + u'.' + ado::sqlIdentifier(c.trimmed());
-    if (!orden.isEmpty()) u.orden = QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", "));
+    QStringList orden, leido;
+    for (const QString& c : d.orden) {
+        orden << kAlias + u'.' + ado::sqlIdentifier(c.trimmed());
+        const auto igual = [&](const QString& n) { return n.compare(c.trimmed(), Qt::CaseInsensitive) == 0; };
+        const auto it = std::find_if(columnas.begin(), columnas.end(), igual);
+        if (it != columnas.end()) leido << QStringLiteral("telvar_linea_") + QString::number(it - columnas.begin());
+    }
+    if (!orden.isEmpty() && leido.size() == orden.size()) u.ordenLeido = leido.join(QStringLiteral(", "));
+    else if (!orden.isEmpty()) u.orden = QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", "));
     u.cuenta = int(columnas.size());
     return u;
 }

@@ -47,11 +47,15 @@ const QStringList& DetallesDelPrograma();
 // join on the record's key column `llave` of the derived table `maestro`, one row a line (a
 // record without lines one row whose line columns are Null), and the lines' order. Only for a
 // detail the program composes over its table (DetalleDelPrograma); nothing for any other.
+// The order is the read rows' sort (`ordenLeido`, over the line columns' names in the statement)
+// where the lines' columns hold every column of it: the server's sort of the joined rows costs it
+// a temporary table of all their columns. Otherwise it is the statement's own (`orden`).
 struct DetalleUnido {
-    QString columnas;  // ", d.`c` AS ..." for each of `columnas`
-    QString union_;    // " LEFT JOIN ... ON ..."
-    QString orden;     // " ORDER BY ...", or empty
-    int cuenta = 0;    // the line columns, the statement's last ones
+    QString columnas;     // ", d.`c` AS ..." for each of `columnas`
+    QString union_;       // " LEFT JOIN ... ON ..."
+    QString orden;        // " ORDER BY ...", or empty
+    QString ordenLeido;   // "telvar_linea_2, telvar_linea_0" for a recordset's sort, or empty
+    int cuenta = 0;       // the line columns, the statement's last ones
 };
 std::optional<DetalleUnido> UnirDetalle(const DetalleDef& d, const QStringList& columnas, const QString& maestro,
                                         const QString& llave);

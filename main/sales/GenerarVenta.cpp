@@ -113,8 +113,8 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     const QString kColumnas =
         QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, IF(ISNULL(t.PorIVA), 0, t.PorIVA) "
                        "PorIVA, p.IdProd AS ProductoLeido, t.IdTar AS TarifaLeida, IF(w.IdPuesto IS NULL, NULL, "
-                       "IFNULL(w.PerExNe, 0)) AS PerExNeActivo, i.IdSalida AS telvar_linea, f.VariableFP AS "
-                       "telvar_tipo_forma, ") +
+                       "IFNULL(w.PerExNe, 0)) AS PerExNeActivo, i.IdSalida AS telvar_linea, i.Orden AS telvar_orden, "
+                       "f.VariableFP AS telvar_tipo_forma, ") +
         existencia;
     // Of the header, the columns the run reads (each of its rows repeats them): those the sale
     // copies where the table, as its definition reads, has them; every column where the table
@@ -135,7 +135,7 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
                                      QStringLiteral("LEFT JOIN puestos w ON w.IdPuesto = ? LEFT JOIN formaspago f ON "
                                                     "f.IDFormaPago = d.FormaPago LEFT JOIN ((itemssalidas i LEFT JOIN productos p ON i.CodProducto = "
                                                     "p.IdProd) LEFT JOIN tarifas t ON p.IVA = t.IdTar) ON i.DocRelacionado = "
-                                                    "d.IdDocSal WHERE d.IdDocSal = ? ORDER BY i.Orden"),
+                                                    "d.IdDocSal WHERE d.IdDocSal = ?"),
                                  todos);
     };
     auto rs = leer(toma ? &*toma : nullptr);
@@ -156,6 +156,9 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
         Ask::msgBox(QStringLiteral("No se encontro el Registro buscado"));
         return Paso::Parar;
     }
+    // The lines in their order, put here: the server's sort of the joined rows costs it a
+    // temporary table of all their columns.
+    rs->setSort(QStringLiteral("telvar_orden"));
     if (toma) {
         QString impedido;
         for (const auto& t : ed.NumerosLeidos(*rs, pedidos, &impedido)) numeros_.push_back(t.valor);

@@ -206,6 +206,33 @@ TEST(ConsultaDetalleTest, OnlyTheDetailsTheProgramShipsAreTakenForItsOwn) {
     EXPECT_FALSE(DetalleDelPrograma(QString()));
 }
 
+// The lines a search reads with their record are sorted by the recordset, over their columns in
+// the statement, wherever those columns hold the whole order; otherwise the statement orders them.
+TEST(ConsultaDetalleTest, JoinedLinesAreSortedByTheirColumnsWhereTheyHoldTheOrder) {
+    const struct {
+        QStringList orden, columnas;
+        const char *leido, *sql;
+    } casos[] = {
+        {{"Orden", "IdSalida"}, {"IdSalida", "DocRelacionado", "orden"}, "telvar_linea_2, telvar_linea_0", ""},
+        {{"Orden", "IdSalida"}, {"DocRelacionado", "Orden"}, "", " ORDER BY telvar_d.`Orden`, telvar_d.`IdSalida`"},
+        {{}, {"IdSalida", "Orden"}, "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.columnas.join(u',').toStdString());
+        DetalleDef d;
+        d.tipSQLSub = QStringLiteral("TABLA");
+        d.sqlSubForm = QStringLiteral("itemssalidas");
+        d.campoSec = QStringLiteral("DocRelacionado");
+        d.sepLlave = QStringLiteral("'");
+        d.orden = c.orden;
+        const std::optional<DetalleUnido> u = UnirDetalle(d, c.columnas, QStringLiteral("z"), QStringLiteral("IdDocSal"));
+        ASSERT_TRUE(u);
+        EXPECT_EQ(u->ordenLeido.toStdString(), c.leido);
+        EXPECT_EQ(u->orden.toStdString(), c.sql);
+        EXPECT_EQ(u->cuenta, c.columnas.size());
+    }
+}
+
 TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther) {
     const QString detalle = QStringLiteral("SELECT * FROM (select i.*, p.nomprod from itemsentradas i left join productos p on "
                                            "p.idprod = i.codproducto order by i.orden)z WHERE DocRelacionado = 'E-1';");

@@ -97,10 +97,12 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
         for (d->MoveFirst(); !d->isEOF(); d->MoveNext()) l << d->Fields()["IdSalida"].Value().toText();
         return l.join(u',');
     };
+    // The lines come in their stored order, not their keys'.
+    raw.exec("UPDATE itemssalidas SET Orden = 4 - Orden WHERE DocRelacionado = 'Q1'");
     caja->setText("41");
     QTest::keyClick(caja, Qt::Key_Return);
     EXPECT_EQ(doc->Botones()->IdRS.toText(), "Q1");
-    EXPECT_EQ(lineas(), "Q1-1,Q1-2,Q1-3");
+    EXPECT_EQ(lineas(), "Q1-3,Q1-2,Q1-1");
     EXPECT_FALSE(doc->Botones()->cr2()->Fields().contains("telvar_prueba"));
     // A number typed with blanks around it is found without them, and its lines come with it
     // once the window has read a quotation's lines: one statement, split back into one record,
@@ -118,7 +120,7 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
     ASSERT_TRUE(hallada);
     EXPECT_EQ(hallada->RecordCount(), 1);
     EXPECT_TRUE(hallada->Source().endsWith("WHERE NumeroDoc = '41'")) << hallada->Source().toStdString();
-    EXPECT_EQ(lineas(), "Q1-1,Q1-2,Q1-3");
+    EXPECT_EQ(lineas(), "Q1-3,Q1-2,Q1-1");
     {
         const ado::RecordsetPtr d = doc->Botones()->cr2();
         EXPECT_TRUE(d->Source().startsWith("SELECT * FROM itemssalidas WHERE DocRelacionado = 'Q1'")) << d->Source().toStdString();
@@ -127,7 +129,7 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
         d->Fields()["DtoDir"].setValue(Variant(5));
         d->Update();
         EXPECT_EQ(raw.scalar("SELECT CONCAT(IdSalida, '|', CAST(DtoDir AS SIGNED)) FROM itemssalidas WHERE DtoDir <> 0"), "Q1-2|5");
-        raw.exec("UPDATE itemssalidas SET DtoDir = 0");
+        raw.exec("UPDATE itemssalidas SET DtoDir = 0, Orden = 4 - Orden WHERE DocRelacionado = 'Q1'");
     }
     if (const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA"); !ruta.isEmpty()) {
         w->resize(1200, 760);
@@ -139,10 +141,10 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
     answers().answerMessage(vbOK).text("Este Documento no ha sido Generado");
     QTest::keyClick(caja, Qt::Key_F5);
 
-    // A line another workstation added since Enter is sold too, its own stock read: 5 here of
-    // GEN003 serves 4.
+    // A line another workstation added since Enter, placed first, is sold too and first, its own
+    // stock read: 5 here of GEN003 serves 4.
     raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
-             "('Q1-4', 'Q1', 'GEN003', 4, 100, 0, 0, 4)");
+             "('Q1-4', 'Q1', 'GEN003', 4, 100, 0, 0, 0)");
     raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN003', 5, 0)");
 
     // F11: an invoice; not printed now.
@@ -156,7 +158,7 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
               "FV|Q1");
     EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(CONCAT_WS('|', CodProducto, Cant + 0e0, DesSinExis, Faltante) ORDER BY Orden "
                                 "SEPARATOR ';') FROM itemssalidas WHERE DocRelacionado = '" + venta + "'"),
-              "SER001|1|0|0;GEN001|5|-1|2;GEN002|2|0|0;GEN003|4|0|0");
+              "GEN003|4|0|0;SER001|1|0|0;GEN001|5|-1|2;GEN002|2|0|0");
 
     // A number that matches nothing leaves nothing shown: the print keys say so.
     caja->setText("999");
