@@ -5,6 +5,8 @@
 #include "SqlStatementCheck.h"
 #include "SqlText.h"
 
+#include <QStringMatcher>
+
 #include <utility>
 
 namespace telvar::forms {
@@ -23,6 +25,10 @@ std::optional<QString> Una(const QString& sql) {
 bool SinFilas(const QString& sql) {
     const QString verbo = ado::sqlStatementKind(sql).verb;
     if (verbo != u"INSERT" && verbo != u"UPDATE" && verbo != u"DELETE" && verbo != u"REPLACE") return false;
+    // Not in the text at all, in none of its code: the cut into regions is spared. The matcher
+    // skips along the text, where a plain search folds the case of every character.
+    static const QStringMatcher kReturning(QStringLiteral("returning"), Qt::CaseInsensitive);
+    if (kReturning.indexIn(sql) < 0) return true;
     for (const ado::SqlToken& t : ado::sqlTokens(sql))
         if (t.region == ado::SqlRegion::Code &&
             QStringView(sql).mid(t.start, t.length).contains(QLatin1String("returning"), Qt::CaseInsensitive))

@@ -236,9 +236,17 @@ QString CampoBD::ValorSQL(const Variant& v) const {
     if (kind == Clase::Numero) {
         const auto n = LeerNumero(v);
         if (!n) return QStringLiteral("NULL");
-        if (LargoDecimales < 1) return QString::number(std::nearbyint(*n), 'f', 0);
+        // A whole number below 1e15 reads the same in both formats: its digits, written without
+        // the general formatting of a double (most of a save's values are such).
+        const auto entero = [](double d) {
+            return std::abs(d) < 1e15 && d == std::trunc(d) && !(d == 0 && std::signbit(d));
+        };
+        if (LargoDecimales < 1) {
+            const double r = std::nearbyint(*n);
+            return entero(r) ? QString::number(qint64(r)) : QString::number(r, 'f', 0);
+        }
         if (v.isString()) return GeneralPRG::NormalizarNumero(v.stringValue());
-        return QString::number(*n, 'g', 15);
+        return entero(*n) ? QString::number(qint64(*n)) : QString::number(*n, 'g', 15);
     }
     if (kind == Clase::Logico) {
         try {

@@ -1,5 +1,7 @@
 #include "Tabla.h"
 
+#include <utility>
+
 #include "Ask.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
@@ -144,17 +146,31 @@ bool Tabla::Cancelar(const FilaRegistro* rs) {
 // Every changed column is written, also a change to or from NULL.
 QString Tabla::Generar() {
     if (estado_ == Inactiva) return QString();
+    // Appended in place: a save writes a few of these of thirty-odd columns each, and a text
+    // made for every piece was most of their cost.
     if (estado_ == Insertando) {
-        QString nombres, valores, sep;
+        QString nombres, valores;
+        bool primero = true;
         for (const CampoBDPtr& c : CamposBD()) {
             if (!c->Change()) continue;
-            nombres += sep + c->Nombre;
-            valores += sep + c->ValorSQL(c->ValorNew());
-            sep = QStringLiteral(", ");
+            if (!std::exchange(primero, false)) {
+                nombres += QLatin1String(", ");
+                valores += QLatin1String(", ");
+            }
+            nombres += c->Nombre;
+            valores += c->ValorSQL(c->ValorNew());
         }
         if (nombres.isEmpty()) return QString();
-        return QStringLiteral("INSERT INTO ") + nombre_ + QStringLiteral(" (") + nombres + QStringLiteral(") ") +
-               QStringLiteral("\r\n") + QStringLiteral("VALUES (") + valores + u')';
+        QString sql;
+        sql.reserve(nombres.size() + valores.size() + nombre_.size() + 24);
+        sql += QLatin1String("INSERT INTO ");
+        sql += nombre_;
+        sql += QLatin1String(" (");
+        sql += nombres;
+        sql += QLatin1String(") \r\nVALUES (");
+        sql += valores;
+        sql += u')';
+        return sql;
     }
     const IndicePtr pk = Indices().Item(QStringLiteral("PrimaryKey"));
     if (!pk) {
@@ -168,8 +184,10 @@ QString Tabla::Generar() {
             Ask::msgBox(sinCampo(campo));
             return QString();
         }
-        if (!condiciones.isEmpty()) condiciones += QStringLiteral(" AND ");
-        condiciones += c->Nombre + QStringLiteral(" = ") + c->ValorSQL(c->ValorOld());
+        if (!condiciones.isEmpty()) condiciones += QLatin1String(" AND ");
+        condiciones += c->Nombre;
+        condiciones += QLatin1String(" = ");
+        condiciones += c->ValorSQL(c->ValorOld());
     }
     if (condiciones.trimmed().isEmpty()) {
         Ask::msgBox(QString::fromUtf8(
@@ -179,8 +197,10 @@ QString Tabla::Generar() {
     QString asignaciones;
     for (const CampoBDPtr& c : CamposBD()) {
         if (!c->Change()) continue;
-        if (!asignaciones.isEmpty()) asignaciones += QStringLiteral(", ");
-        asignaciones += c->Nombre + QStringLiteral(" = ") + c->ValorSQL(c->ValorNew());
+        if (!asignaciones.isEmpty()) asignaciones += QLatin1String(", ");
+        asignaciones += c->Nombre;
+        asignaciones += QLatin1String(" = ");
+        asignaciones += c->ValorSQL(c->ValorNew());
     }
     if (asignaciones.isEmpty()) return QString();
     return QStringLiteral("UPDATE ") + nombre_ + QStringLiteral(" SET ") + QStringLiteral("\r\n") + asignaciones +

@@ -1,6 +1,7 @@
 // The table model: column kinds and defaults, indexes and foreign keys, the CREATE TABLE
 // parser with its quirks, and the statements of row editing.
 #include <QDate>
+#include <cmath>
 
 #include "BarraEstado.h"
 #include "GeneralPRG.h"
@@ -339,4 +340,18 @@ TEST_F(Modelo, UpdateFindsTheRowByItsOldKeyAndWritesChangesToAndFromNull) {
         "No se puede << MODIFICAR >> en este momento porque el DataSet asociado no incluye el campo [IdProd]");
     EXPECT_FALSE(t.Editar(sinId));
     EXPECT_EQ(t.Estado(), 2);
+}
+
+// Whole numbers skip the double's formatting: every value writes as that formatting writes it,
+// on both sides of where the digits stop being the whole text.
+TEST_F(Modelo, NumbersWriteAsTheDoublesFormattingWritesThem) {
+    Tabla t;
+    t.setTableDef(QString::fromUtf8(kProductos));
+    const auto precio = t.CamposBD().Item(QStringLiteral("Precio"));
+    const auto cant = t.CamposBD().Item(QStringLiteral("Cant"));
+    ASSERT_TRUE(precio && cant);
+    for (const double d : {0.0, -0.0, 7.0, -42.0, 2.5, -2.5, 0.1, 123456.789, 1e15 - 1, -(1e15 - 1), 1e15, 3e17, 1e300}) {
+        EXPECT_EQ(precio->ValorSQL(Variant(d)), QString::number(d, 'g', 15)) << d;
+        EXPECT_EQ(cant->ValorSQL(Variant(d)), QString::number(std::nearbyint(d), 'f', 0)) << d;
+    }
 }
