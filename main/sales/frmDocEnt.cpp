@@ -26,6 +26,7 @@
 #include "PanelCaja.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
+#include "TeclaEscrita.h"
 #include "TsrADO.h"
 #include "TsrData.h"
 #include "TsrFuente.h"
@@ -641,7 +642,8 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
     }
     if (!r.Sigue()) return false;
     Codigo = r.codigo;
-    if (r.Encontrado() || r.estado == EstadoConsulta::SerialUnico) txtCodigo_->setText(r.codigo);
+    // The code as typed and found is left as it stands: setting it again repaints the box.
+    if (r.Encontrado() || r.estado == EstadoConsulta::SerialUnico) PonerTexto(txtCodigo_, r.codigo);
     if (r.Encontrado()) {
         const ProductoConsulta& p = r.producto;
         OrigenProd = p.origen;
