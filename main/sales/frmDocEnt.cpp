@@ -676,7 +676,7 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
     // The product shown again has its rows in the grid already; another product's come into the
     // columns as they are, their titles and formats kept (a width set again as it is is no change).
     const bool mostradas = modelo_->recordset() == e.rs;
-    const bool mismas = !mostradas && modelo_->cambiarFilas(e.rs);
+    const bool mismas = !mostradas && modelo_->cambiarFilas(e.rs, [this](int c) { return !dgProd_->isColumnHidden(c); });
     if (mismas && dgProd_->selectionModel()) dgProd_->selectionModel()->clear();
     const double fx = shell::FrmMenu::EscalaX;
     if (!mostradas && modelo_->columnCount() >= 2) {
