@@ -38,7 +38,7 @@ bool ModeloRecordset::mismosCampos(ado::Recordset* rs) const {
     return true;
 }
 
-bool ModeloRecordset::cambiarFilas(ado::RecordsetPtr rs) {
+bool ModeloRecordset::cambiarFilas(ado::RecordsetPtr rs, const std::function<bool(int)>& mostrada) {
     if (!mismosCampos(rs.get())) {
         setRecordset(std::move(rs));
         return false;
@@ -47,11 +47,14 @@ bool ModeloRecordset::cambiarFilas(ado::RecordsetPtr rs) {
     // announced alone, but the whole grid for a range.
     const int nuevas = int(rs->viewCount());
     const int comunes = std::min(filas_, nuevas);
+    std::vector<int> vistas;  // the columns compared
+    for (int c = 0; c < columnas_; ++c)
+        if (!mostrada || mostrada(c)) vistas.push_back(c);
     std::vector<Variant> antes;
-    if (comunes * columnas_ <= kCeldasComparadas) {
-        antes.reserve(std::size_t(comunes * columnas_));
+    if (comunes * int(vistas.size()) <= kCeldasComparadas) {
+        antes.reserve(std::size_t(comunes) * vistas.size());
         for (int f = 0; f < comunes; ++f)
-            for (int c = 0; c < columnas_; ++c) antes.push_back(valor(f, c));
+            for (const int c : vistas) antes.push_back(valor(f, c));
     }
     // Rows that go are told while the recordset that has them is bound: a view may read them then.
     if (nuevas < filas_) {
@@ -67,15 +70,15 @@ bool ModeloRecordset::cambiarFilas(ado::RecordsetPtr rs) {
         filas_ = nuevas;
         endInsertRows();
     }
-    if (comunes == 0 || columnas_ == 0) return true;
+    if (comunes == 0 || vistas.empty()) return true;
     if (antes.empty()) {
-        emit dataChanged(index(0, 0), index(comunes - 1, columnas_ - 1));
+        emit dataChanged(index(0, vistas.front()), index(comunes - 1, vistas.back()));
         return true;
     }
     // A value of the same type as it was shows as it did; another is judged by its text.
     for (int f = 0, i = 0; f < comunes; ++f)
-        for (int c = 0; c < columnas_; ++c, ++i) {
-            const Variant& v = antes[std::size_t(i)];
+        for (const int c : vistas) {
+            const Variant& v = antes[std::size_t(i++)];
             const Variant ahora = valor(f, c);
             if (ahora != v && textoDe(ahora, c) != textoDe(v, c)) emit dataChanged(index(f, c), index(f, c));
         }

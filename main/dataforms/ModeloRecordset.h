@@ -4,6 +4,7 @@
 // for them (never copied); the model resets itself when the recordset's view changes.
 #include <QAbstractTableModel>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "Recordset.h"
@@ -28,8 +29,10 @@ public:
     // column widths and hidden columns (true). A recordset of other fields binds as
     // setRecordset (false).
     // Only the cells whose text changed are announced, each alone, up to kCeldasComparadas
-    // cells kept; a larger grid announces its kept rows as one range.
-    bool cambiarFilas(ado::RecordsetPtr rs);
+    // cells kept; a larger grid announces its kept rows as one range. `mostrada`, when given,
+    // tells the columns the view shows: the others are neither compared nor announced (a view
+    // paints a column whole when it shows it again).
+    bool cambiarFilas(ado::RecordsetPtr rs, const std::function<bool(int)>& mostrada = {});
     static constexpr int kCeldasComparadas = 256;
     ado::RecordsetPtr recordset() const { return rs_; }
     // Reads the recordset again (after changes the recordset does not announce).

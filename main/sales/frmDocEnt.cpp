@@ -27,6 +27,7 @@
 #include "Provisional.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
+#include "TeclaEscrita.h"
 #include "TsrADO.h"
 #include "TsrData.h"
 #include "TsrFuente.h"
@@ -646,7 +647,8 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
     }
     if (!r.Sigue()) return false;
     Codigo = r.codigo;
-    if (r.Encontrado() || r.estado == EstadoConsulta::SerialUnico) txtCodigo_->setText(r.codigo);
+    // The code as typed and found is left as it stands: setting it again repaints the box.
+    if (r.Encontrado() || r.estado == EstadoConsulta::SerialUnico) PonerTexto(txtCodigo_, r.codigo);
     if (r.Encontrado()) {
         const ProductoConsulta& p = r.producto;
         OrigenProd = p.origen;
@@ -679,7 +681,7 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
     // The product shown again has its rows in the grid already; another product's come into the
     // columns as they are, their titles and formats kept (a width set again as it is is no change).
     const bool mostradas = modelo_->recordset() == e.rs;
-    const bool mismas = !mostradas && modelo_->cambiarFilas(e.rs);
+    const bool mismas = !mostradas && modelo_->cambiarFilas(e.rs, [this](int c) { return !dgProd_->isColumnHidden(c); });
     if (mismas && dgProd_->selectionModel()) dgProd_->selectionModel()->clear();
     const double fx = shell::FrmMenu::EscalaX;
     if (!mostradas && modelo_->columnCount() >= 2) {

@@ -22,6 +22,7 @@
 #include "cFormulario.h"
 #include "Cifrar.h"
 #include "StepRunner.h"
+#include "TeclaEscrita.h"
 #include "TsrTwips.h"
 #include "TsrParametros.h"
 #include "VbConvert.h"
@@ -232,7 +233,7 @@ void frmDocEnt::MostrarLinea() {
     doc_->RsItems = rs;
     if (!rs || rs->isEOF() || rs->isBOF()) return;
     QString codigo = (*rs)[QStringLiteral("codproducto")].Value().toText();
-    txtCodigo_->setText(codigo);
+    PonerTexto(txtCodigo_, codigo);
     if (!EstaEnLista(codigo)) {
         GeneralPRG::MensajeEstado(QStringLiteral("Parece que hay una inconsistencia con el código [") + codigo + u']');
         return;

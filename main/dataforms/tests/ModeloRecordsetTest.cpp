@@ -202,3 +202,37 @@ TEST(ModeloRecordsetTest, AnotherRecordsetRepaintsOnlyTheCellsWhoseTextChanged) 
         EXPECT_EQ(m.data(m.index(c.size() - 1, 1)).toString(), QString::number(c.last(), 'f', 1).replace(u'.', u','));
     }
 }
+
+TEST(ModeloRecordsetTest, AColumnTheViewHidesIsNotAnnouncedAndShowsItsRowsWhenShownAgain) {
+    ModeloRecordset m;
+    QTableView view;
+    view.setModel(&m);
+    m.setRecordset(existencias({5, 7, 9}));
+    view.resize(240, 180);
+    view.setColumnHidden(0, true);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    QSignalSpy cambios(&m, &QAbstractItemModel::dataChanged);
+    const auto mostrada = [&view](int c) { return !view.isColumnHidden(c); };
+    // Other workstations in the hidden column, one quantity changed: that cell alone.
+    auto otra = ado::Recordset::create();
+    otra->Fields().Append(QStringLiteral("Puesto"), ado::adVarChar, 10);
+    otra->Fields().Append(QStringLiteral("Existencia"), ado::adDouble);
+    otra->setLockType(ado::adLockOptimistic);
+    otra->Open();
+    for (const double x : {5.0, 8.0, 9.0})
+        otra->AddNew({QStringLiteral("Puesto"), QStringLiteral("Existencia")}, {Variant(QStringLiteral("X")), Variant(x)});
+    ASSERT_TRUE(m.cambiarFilas(otra, mostrada));
+    ASSERT_EQ(cambios.count(), 1);
+    EXPECT_EQ(cambios[0][0].toModelIndex(), m.index(1, 1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EnPantalla(view), view.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    // Shown again, the column has the new rows' values on screen (laid out at the next pass,
+    // which then asks its repaint).
+    view.setColumnHidden(0, false);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(columna(m, 0), (QStringList{QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("X")}));
+    EXPECT_EQ(EnPantalla(view), view.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}

@@ -77,7 +77,20 @@ protected:
         QStylePainter p(this);
         pintando = this;
         repintado = &e->region();
-        p.drawComplexControl(QStyle::CC_GroupBox, o);
+        if (!(o.subControls & QStyle::SC_GroupBoxLabel) && z.lineaSola) {
+            // The line alone, as the style's group box draws it (its frame part), without the rest
+            // of the group box's drawing around it: a label's repaint reaching the line was most of
+            // these repaints.
+            QStyleOptionFrame f;
+            f.QStyleOption::operator=(o);
+            f.features = o.features;
+            f.lineWidth = o.lineWidth;
+            f.midLineWidth = o.midLineWidth;
+            f.rect = style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxFrame, this);
+            style()->drawPrimitive(QStyle::PE_FrameGroupBox, &f, &p, this);
+        } else {
+            p.drawComplexControl(QStyle::CC_GroupBox, o);
+        }
         pintando = nullptr;
         repintado = nullptr;
     }
@@ -125,6 +138,9 @@ private:
         qreal ppp = 0;
         QRect titulo;
         QRegion linea;
+        // The line crosses no place of the title: a style that leaves the title's place out of the
+        // line draws it whole there.
+        bool lineaSola = true;
     };
 
     static int Indice(QStyle::SubControl sc) {
@@ -141,13 +157,15 @@ private:
         if (zonas_ && zonas_->tam == size() && zonas_->texto == o.text && zonas_->alineacion == int(o.textAlignment) &&
             zonas_->rasgos == int(o.features) && zonas_->alto == o.fontMetrics.height() && zonas_->ppp == o.fontMetrics.fontDpi())
             return *zonas_;
-        Zonas z{size(), o.text, int(o.textAlignment), int(o.features), o.fontMetrics.height(), o.fontMetrics.fontDpi(), QRect(), QRegion()};
+        Zonas z{size(), o.text, int(o.textAlignment), int(o.features), o.fontMetrics.height(), o.fontMetrics.fontDpi(), QRect(), QRegion(), true};
         const QStyle* s = style();
+        QRect lugarTitulo;
         if (!o.text.isEmpty()) {
             // The ink of the text as the style writes it, left aligned at the top of its rectangle,
             // a pixel wider for the rounding of its glyphs' places (the labels just under a title
             // start a pixel or two below its letters); any other title, its whole rectangle.
             const QRect r = s->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, this);
+            lugarTitulo = r;
             const Qt::Alignment h = o.textAlignment & Qt::AlignHorizontal_Mask;
             if ((h == Qt::AlignLeft || !h) && !o.text.contains(u'&')) {
                 const QRect tinta = o.fontMetrics.tightBoundingRect(o.text);
@@ -161,6 +179,7 @@ private:
         f.rect = s->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxFrame, this);
         const QRect l = LineaMarco(s, &f, this);
         z.linea = QRegion(l).subtracted(QRegion(l.adjusted(2, 2, -2, -2)));
+        z.lineaSola = lugarTitulo.isEmpty() || !z.linea.intersects(lugarTitulo);
         zonas_ = std::move(z);
         return *zonas_;
     }
