@@ -78,6 +78,14 @@ bool sameHeads(SQLHSTMT h, SQLSMALLINT cols, const std::vector<ColumnHead>& kept
     return true;
 }
 
+// Heads told alike, names and nullability too: a direct statement's result, whose names are
+// the run's own.
+bool sameHeadsNamed(const std::vector<ColumnHead>& a, const std::vector<ColumnHead>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ColumnHead& x, const ColumnHead& y) {
+        return x.name == y.name && x.type == y.type && x.size == y.size && x.digits == y.digits && x.nullable == y.nullable;
+    });
+}
+
 // Heads told alike but for nullability, which the server may tell otherwise from one run to
 // the next (an outer join's columns) with the table as it was.
 bool sameTypes(const std::vector<ColumnHead>& a, const std::vector<ColumnHead>& b) {
@@ -111,6 +119,14 @@ struct SpareStore {
 };
 
 }  // namespace
+
+// The fields of a direct statement's result under the name its caller gives its shape, and its
+// columns as the driver told them.
+struct Connection::DirectShape {
+    QString name;
+    std::vector<ColumnHead> heads;
+    RecordStore fields;
+};
 
 struct Connection::Prepared {
     QString sql;
@@ -727,7 +743,10 @@ void Connection::allowLocalFile(const QString& path) {
     if (link_) link_->allowFile(path);
 }
 
-void Connection::freePrepared() { prepared_.clear(); }
+void Connection::freePrepared() {
+    prepared_.clear();
+    directShapes_.clear();
+}
 
 void Connection::Close() {
     forgetSession();
@@ -798,7 +817,7 @@ SQLRETURN execDirect(Connection& cn, SQLHSTMT h, const QByteArray& utf8, const s
 
 }  // namespace
 
-RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected, int options) {
+RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected, int options, const QString& shape) {
     requireOpen();
     errors_.clear();
     const bool wantRows = !(options & adExecuteNoRecords);
@@ -865,6 +884,15 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     if (recordsAffected) *recordsAffected = -1;
     if (!wantRows) return nullptr;
     auto store = std::make_shared<RecordStore>();
+    // A shape named by the caller: columns told as the last result's of that name take its fields.
+    std::vector<ColumnHead> heads;
+    DirectShape* known = nullptr;
+    if (!shape.isEmpty()) {
+        heads = columnHeads(h, cols);
+        const auto it = std::find_if(directShapes_.begin(), directShapes_.end(), [&](const auto& d) { return d->name == shape; });
+        if (it != directShapes_.end() && !heads.empty() && sameHeadsNamed(heads, (*it)->heads)) known = it->get();
+        if (known) store->takeFields(known->fields);
+    }
     try {
         fetchResult(h, *store);
     } catch (const AdoError& e) {
@@ -879,6 +907,16 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     SQLSMALLINT next = 0;
     while (SQL_SUCCEEDED(more = SQLMoreResults(h)) && SQL_SUCCEEDED(SQLNumResultCols(h, &next)) && next == 0) {}
     keep = more == SQL_NO_DATA;
+    if (!shape.isEmpty() && !known && !heads.empty()) {
+        std::erase_if(directShapes_, [&](const auto& d) { return d->name == shape; });
+        // A few routines' rows are what callers name; more would be a caller's mistake.
+        if (directShapes_.size() >= 8) directShapes_.clear();
+        auto d = std::make_unique<DirectShape>();
+        d->name = shape;
+        d->heads = std::move(heads);
+        d->fields.takeFields(*store);
+        directShapes_.push_back(std::move(d));
+    }
     return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
 }
 
@@ -1359,11 +1397,12 @@ void Connection::noteStatement(const QString& sql) {
     }
     const auto lectura = [](const std::unique_ptr<Prepared>& p) { return p->rows; };
     if (!sessionNotes_.isEmpty() && firstWord(sql).compare(QLatin1String("USE"), Qt::CaseInsensitive) == 0) sessionNotes_.clear();
-    if (keys_.isEmpty() && std::none_of(prepared_.cbegin(), prepared_.cend(), lectura)) return;
+    if (keys_.isEmpty() && directShapes_.empty() && std::none_of(prepared_.cbegin(), prepared_.cend(), lectura)) return;
     if (changesShape(firstWord(sql))) {
         keys_.clear();
         // A kept query names its tables in the database and shape it was prepared for.
         std::erase_if(prepared_, lectura);
+        directShapes_.clear();
     }
 }
 
