@@ -126,6 +126,34 @@ struct Connection::DirectShape {
     QString name;
     std::vector<ColumnHead> heads;
     RecordStore fields;
+    // A statement of its own, whose columns stay bound to the last result's buffers; freed
+    // before them, which it points at.
+    KeptBinding binding;
+    std::unique_ptr<odbc::Statement> stmt;
+    int timeout = 0;
+    SQLHSTMT statement(SQLHDBC dbc, int seconds) {
+        if (!stmt) {
+            stmt = std::make_unique<odbc::Statement>(dbc);
+            prepareForFetch(stmt->handle());
+            timeout = 0;
+        }
+        if (seconds != timeout) {
+            SQLSetStmtAttr(stmt->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(std::max(seconds, 0))), 0);
+            timeout = seconds;
+        }
+        return stmt->handle();
+    }
+    // As endDirect: a statement that failed or has results waiting goes, and with it what it
+    // knew of its columns.
+    void end(bool keep) {
+        if (keep) {
+            stmt->closeCursor();
+            return;
+        }
+        stmt.reset();
+        binding.clear();
+        heads.clear();
+    }
 };
 
 struct Connection::Prepared {
@@ -863,9 +891,13 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     // A lone row change leaves its handle as it found it: no result waiting, no column bound (so
     // does a result read whole, below).
     const bool reuse = changesRows(utf8) && oneStatement(utf8);
-    const auto h = static_cast<SQLHSTMT>(directStatement(wantRows));
+    DirectShape* named = wantRows && !shape.isEmpty() ? directShape(shape) : nullptr;
+    const auto h = named ? named->statement(dbcOf(dbc_), commandTimeout_) : static_cast<SQLHSTMT>(directStatement(wantRows));
     bool keep = false;
-    const auto done = qScopeGuard([&] { endDirect(keep); });
+    const auto done = qScopeGuard([&] {
+        if (named) named->end(keep);
+        else endDirect(keep);
+    });
     const SQLRETURN rc = execDirect(*this, h, utf8, [&] { return sql.left(200); });
     if (recordsAffected) *recordsAffected = 0;
     if (rc == SQL_NO_DATA) {
@@ -884,17 +916,16 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     if (recordsAffected) *recordsAffected = -1;
     if (!wantRows) return nullptr;
     auto store = std::make_shared<RecordStore>();
-    // A shape named by the caller: columns told as the last result's of that name take its fields.
+    // Columns told as the last result's of the shape named take its fields and buffers.
     std::vector<ColumnHead> heads;
-    DirectShape* known = nullptr;
-    if (!shape.isEmpty()) {
+    bool known = false;
+    if (named) {
         heads = columnHeads(h, cols);
-        const auto it = std::find_if(directShapes_.begin(), directShapes_.end(), [&](const auto& d) { return d->name == shape; });
-        if (it != directShapes_.end() && !heads.empty() && sameHeadsNamed(heads, (*it)->heads)) known = it->get();
-        if (known) store->takeFields(known->fields);
+        known = !heads.empty() && sameHeadsNamed(heads, named->heads);
+        if (known) store->takeFields(named->fields);
     }
     try {
-        fetchResult(h, *store);
+        fetchResult(h, *store, named ? &named->binding : nullptr);
     } catch (const AdoError& e) {
         errors_ = e.errors();
         if (e.connectionLost()) lost_ = true;
@@ -907,15 +938,9 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     SQLSMALLINT next = 0;
     while (SQL_SUCCEEDED(more = SQLMoreResults(h)) && SQL_SUCCEEDED(SQLNumResultCols(h, &next)) && next == 0) {}
     keep = more == SQL_NO_DATA;
-    if (!shape.isEmpty() && !known && !heads.empty()) {
-        std::erase_if(directShapes_, [&](const auto& d) { return d->name == shape; });
-        // A few routines' rows are what callers name; more would be a caller's mistake.
-        if (directShapes_.size() >= 8) directShapes_.clear();
-        auto d = std::make_unique<DirectShape>();
-        d->name = shape;
-        d->heads = std::move(heads);
-        d->fields.takeFields(*store);
-        directShapes_.push_back(std::move(d));
+    if (named && !known) {
+        named->heads = std::move(heads);
+        named->fields.takeFields(*store);
     }
     return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
 }
@@ -942,6 +967,17 @@ long long executeUtf8(Connection& cn, const QByteArray& sql) {
     SQLRowCount(h, &count);
     keep = oneStatement(sql);
     return count;
+}
+
+Connection::DirectShape* Connection::directShape(const QString& name) {
+    const auto it = std::find_if(directShapes_.begin(), directShapes_.end(), [&](const auto& d) { return d->name == name; });
+    if (it != directShapes_.end()) return it->get();
+    // A few routines' rows are what callers name; more would be a caller's mistake.
+    if (directShapes_.size() >= 8) directShapes_.clear();
+    auto d = std::make_unique<DirectShape>();
+    d->name = name;
+    directShapes_.push_back(std::move(d));
+    return directShapes_.back().get();
 }
 
 void* Connection::directStatement(bool rows) {

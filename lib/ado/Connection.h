@@ -235,6 +235,7 @@ private:
     void forgetPrepared(const Prepared* kept);
     std::vector<std::unique_ptr<Prepared>> prepared_;
     struct DirectShape;
+    DirectShape* directShape(const QString& name);
     std::vector<std::unique_ptr<DirectShape>> directShapes_;
     // Allocating a statement costs the driver more than running a short one: the statements run
     // directly share one handle (with the cursor type and timeout it was last given).
