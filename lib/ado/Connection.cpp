@@ -293,6 +293,8 @@ bool anyWord(const QString& code, const QRegularExpression& words) { return word
 // variables stay as they were.
 bool counterCall(const QString& sql) {
     if (firstWord(sql).compare(QLatin1String("CALL"), Qt::CaseInsensitive) != 0) return false;
+    // Another routine's call is told without lexing it.
+    if (!sql.contains(QLatin1String("sp_tomar_"), Qt::CaseInsensitive)) return false;
     static const QRegularExpression call(
         QStringLiteral("^\\s*call\\s+sp_tomar_(consecutivo|comprobante)\\s*\\(\\s*\\?(\\s*,\\s*\\?)*\\s*\\)\\s*;?\\s*$"));
     return call.match(codeOf(sql)).hasMatch();
@@ -1876,18 +1878,23 @@ void Connection::forgetSession(const QString& sql, const Prepared* kept) {
         }
     }
     // The program's own SET of autocommit and ends of a transaction change what they say alone.
+    // Each starts with its word: no other statement is matched against them (the first match
+    // of an expression compiles it).
+    const QStringView word = firstWord(sql);
+    const auto is = [&](const char* k) { return word.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
     static const QRegularExpression autocommit(
         QStringLiteral("^\\s*set\\s+(?:session\\s+|@@session\\.|@@)?autocommit\\s*:?=\\s*(0|1|on|off)\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch m = autocommit.match(sql); m.hasMatch()) {
-        const QString v = m.captured(1);
-        return knownAutocommit(v == u"1" || v.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0);
-    }
+    if (is("SET"))
+        if (const QRegularExpressionMatch m = autocommit.match(sql); m.hasMatch()) {
+            const QString v = m.captured(1);
+            return knownAutocommit(v == u"1" || v.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0);
+        }
     static const QRegularExpression ends(QStringLiteral("^\\s*(commit|rollback)(\\s+work)?\\s*;?\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);
     // Unless the session chains a new transaction to each end.
     const auto chain = known_->settings.constFind(QStringLiteral("COMPLETION_TYPE"));
-    if (ends.match(sql).hasMatch() && chain != known_->settings.cend() &&
+    if ((is("COMMIT") || is("ROLLBACK")) && ends.match(sql).hasMatch() && chain != known_->settings.cend() &&
         (chain->text == u"NO_CHAIN" || chain->text == u"0")) {
         known_->inTransaction = false;
         return;
