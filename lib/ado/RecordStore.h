@@ -38,6 +38,7 @@ struct FieldInfo {
     QString baseCatalog;
     bool autoIncrement = false;
     bool key = false;
+    bool operator==(const FieldInfo&) const = default;
 };
 
 // Storage and the platform's numbers for a data-type code.

@@ -5,7 +5,9 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 #include "AdoError.h"
 #include "Criteria.h"
@@ -744,6 +746,26 @@ bool sameColumns(const RecordStore& src, int first, int count, const RecordStore
     return true;
 }
 
+// The fields of the parts made lately, without rows: a read split at every run (a lookup's two
+// reads composed in one, a routine's row and the numbers after it) gives its parts the same
+// fields each time, whose names then need no lowering and indexing again. Each thread its own.
+const RecordStore* partShape(const RecordStore& src, int first, int count) {
+    struct Shapes {
+        std::array<std::unique_ptr<RecordStore>, 8> stores;
+        std::size_t next = 0;
+    };
+    thread_local Shapes shapes;
+    const auto from = src.fields.begin() + first;
+    for (const auto& s : shapes.stores)
+        if (s && s->fieldCount() == count && std::equal(from, from + count, s->fields.begin())) return s.get();
+    auto s = std::make_unique<RecordStore>();
+    s->reserveFields(std::size_t(count));
+    for (int f = 0; f < count; ++f) s->addField(src.fields[std::size_t(first + f)]);
+    auto& slot = shapes.stores[shapes.next++ % shapes.stores.size()];
+    slot = std::move(s);
+    return slot.get();
+}
+
 }  // namespace
 
 RecordsetPtr Recordset::part(int first, int count, const std::vector<long long>& positions, const QString& source,
@@ -755,12 +777,7 @@ RecordsetPtr Recordset::part(int first, int count, const std::vector<long long>&
     if (like) like->requireOpen();
     if (like && !sameColumns(src, first, count, *like->store_)) return nullptr;
     auto dst = std::make_shared<RecordStore>();
-    if (like) {
-        dst->takeFields(*like->store_);
-    } else {
-        dst->reserveFields(std::size_t(count));
-        for (int f = 0; f < count; ++f) dst->addField(src.fields[std::size_t(first + f)]);
-    }
+    dst->takeFields(like ? *like->store_ : *partShape(src, first, count));
     for (auto& c : dst->cols) c.reserve(positions.size());
     for (const long long p : positions) {
         if (p < 0 || p >= (long long)view_.size()) raise(adErrItemNotFound, QStringLiteral("posición %1").arg(p));

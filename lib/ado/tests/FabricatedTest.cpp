@@ -157,3 +157,40 @@ TEST(FabricatedTest, AnEmptyLikeHasTheSourcesFieldsAndNoRows) {
     vacio->Update();
     EXPECT_EQ(vacio->Fields()[QString::fromUtf8("año")].Value().toText(), "2026");
 }
+
+// Parts of reads alike (the same count of fields, a name, a case or a kind apart) come each with
+// its own fields, however often they follow each other: a part looks its fields up as its source.
+TEST(FabricatedTest, EachPartHasItsOwnFieldsWhateverPartsCameBefore) {
+    const auto fuente = [](const QList<std::pair<QString, int>>& campos) {
+        auto rs = Recordset::create();
+        rs->Fields().Append(QStringLiteral("Primero"), adInteger);
+        for (const auto& [nombre, tipo] : campos) rs->Fields().Append(nombre, tipo, tipo == adVarChar ? 20 : 0);
+        rs->setLockType(adLockOptimistic);
+        rs->Open();
+        rs->AddNew();
+        rs->Fields()[0].setValue(Variant(1));
+        rs->Fields()[1].setValue(campos[0].second == adInteger ? Variant(7) : Variant(QStringLiteral("siete")));
+        rs->Update();
+        return rs;
+    };
+    const QList<RecordsetPtr> lecturas{
+        fuente({{QStringLiteral("Codigo"), adInteger}, {QStringLiteral("Nombre"), adVarChar}}),
+        fuente({{QStringLiteral("Codigo"), adInteger}, {QStringLiteral("Precio"), adVarChar}}),
+        fuente({{QStringLiteral("codigo"), adInteger}, {QStringLiteral("Nombre"), adVarChar}}),
+        fuente({{QStringLiteral("Codigo"), adVarChar}, {QStringLiteral("Nombre"), adVarChar}}),
+    };
+    for (int vuelta = 0; vuelta < 3; ++vuelta)
+        for (const RecordsetPtr& rs : lecturas) {
+            RecordsetPtr parte = rs->part(1, 2, {0}, QStringLiteral("SELECT 1"));
+            ASSERT_EQ(parte->Fields().Count(), 2);
+            for (int i = 0; i < 2; ++i) {
+                const QString nombre = rs->Fields()[i + 1].Name();
+                EXPECT_EQ(parte->Fields()[i].Name(), nombre);
+                EXPECT_EQ(parte->Fields()[i].Type(), rs->Fields()[i + 1].Type());
+                EXPECT_EQ(parte->Fields().indexOf(nombre.toUpper()), i);
+            }
+            EXPECT_EQ(parte->Fields().indexOf(QStringLiteral("Primero")), -1);
+            EXPECT_EQ(parte->Fields().indexOf(rs->Fields()[2].Name() == u"Nombre" ? QStringLiteral("Precio") : QStringLiteral("Nombre")), -1);
+            EXPECT_EQ(parte->Fields()[0].Value().toText(), rs->Fields()[1].Value().toText());
+        }
+}

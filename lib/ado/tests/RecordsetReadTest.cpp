@@ -538,3 +538,43 @@ TEST_F(RecordsetReadTest, ALargeResultIsWalkedWhileItsRestIsStillRead) {
     cn->Close();
     EXPECT_EQ(other->RecordCount(), Rows);
 }
+
+// A routine's row under a shape its caller names takes the last such row's fields while the
+// driver tells its columns alike; when they change (renamed, of another kind, another
+// statement under the same name) the rows come under the columns as they are, as a read
+// without a shape gives them.
+TEST_F(RecordsetReadTest, AResultUnderANamedShapeComesUnderItsOwnColumns) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("CREATE TABLE formas (id INT PRIMARY KEY, nombre VARCHAR(20), valor DECIMAL(10,2))"));
+    raw.exec(QStringLiteral("INSERT INTO formas VALUES (1, 'uno', 1.50), (2, NULL, NULL)"));
+    raw.exec(QStringLiteral("CREATE PROCEDURE fila_forma(p INT) SELECT id, nombre, valor FROM formas WHERE id = p"));
+    auto cn = openConnection(db().connectionString());
+    const auto leer = [&](const QString& sql, const QString& forma) {
+        const RecordsetPtr rs = cn->Execute(sql, nullptr, adCmdText, forma);
+        QStringList out;
+        for (int i = 0; i < rs->Fields().Count(); ++i) {
+            const Field f = rs->Fields()[i];
+            out << QStringLiteral("%1:%2:%3:%4:%5").arg(f.Name()).arg(f.Type()).arg(f.DefinedSize()).arg(f.Attributes()).arg(exactly(f.Value()));
+            EXPECT_EQ(rs->Fields().indexOf(f.Name().toUpper()), i);
+        }
+        return out.join(u'|');
+    };
+    const auto igual = [&](const QString& sql) {
+        const QString suelta = leer(sql, QString());
+        EXPECT_EQ(leer(sql, QStringLiteral("fila")), suelta) << qPrintable(sql);
+        EXPECT_EQ(leer(sql, QStringLiteral("fila")), suelta) << qPrintable(sql);
+    };
+    igual(QStringLiteral("CALL fila_forma(1)"));
+    igual(QStringLiteral("CALL fila_forma(2)"));
+    // Changed by another session: a column of another kind, then one renamed.
+    raw.exec(QStringLiteral("ALTER TABLE formas MODIFY valor VARCHAR(10)"));
+    igual(QStringLiteral("CALL fila_forma(1)"));
+    raw.exec(QStringLiteral("DROP PROCEDURE fila_forma"));
+    raw.exec(QStringLiteral("CREATE PROCEDURE fila_forma(p INT) SELECT id, nombre AS titulo, valor FROM formas WHERE id = p"));
+    igual(QStringLiteral("CALL fila_forma(1)"));
+    // And by the connection itself.
+    cn->Execute(QStringLiteral("ALTER TABLE formas MODIFY id BIGINT"));
+    igual(QStringLiteral("CALL fila_forma(1)"));
+    igual(QStringLiteral("SELECT 5 AS id, 'x' AS titulo, 7 AS valor"));
+    igual(QStringLiteral("CALL fila_forma(2)"));
+}

@@ -54,6 +54,18 @@ TEST(Provisional, RecursosPorTipoYNombreEnCualquierCaso) {
     EXPECT_EQ(Provisional::LeerRecursoTexto(QStringLiteral("x"), QStringLiteral("VISTAS")), QString());
 }
 
+// Names told apart only by their case: the first in the folder's order, a whole name before a
+// name without its extension, at every lookup as at the first.
+TEST(Provisional, UnNombreEnVariosCasosEsElPrimeroDeLaCarpeta) {
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        EXPECT_EQ(Provisional::LeerRecursoTexto(QStringLiteral("DOBLE.TXT"), QStringLiteral("vistas")), QStringLiteral("mayuscula"));
+        EXPECT_EQ(Provisional::LeerRecursoTexto(QStringLiteral("doble.txt"), QStringLiteral("Vistas")), QStringLiteral("mayuscula"));
+        EXPECT_EQ(Provisional::LeerRecursoTexto(QStringLiteral("Doble"), QStringLiteral("VISTAS")), QStringLiteral("entera"));
+        EXPECT_EQ(Provisional::RutaRecurso(QStringLiteral("12RSMENU"), QStringLiteral("vistas")), QStringLiteral(":/recursos/VISTAS/12RsMenu.txt"));
+        EXPECT_EQ(Provisional::RutaRecurso(QStringLiteral("12RsMenu.tx"), QStringLiteral("vistas")), QString());
+    }
+}
+
 TEST(Cifrar, ClaveDeCorreoConLaClaveDeLaInstalacion) {
     QTemporaryDir dir;
     qputenv("TELVAR_INSTALL_SETTINGS", dir.filePath(QStringLiteral("instalacion.ini")).toUtf8());

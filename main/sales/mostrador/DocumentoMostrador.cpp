@@ -488,9 +488,9 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
     dbaccess::TsrADO& ed = *ed_;
     const bool manual = fuente.ConsecutivoManual();
     const auto existe = [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaDoc, Tablas.llaveDoc, id); };
-    const auto correr = [&](const QString& sql) -> std::optional<ResultadoNuevoDoc> {
+    const auto correr = [&](const QString& sql, const QString& forma) -> std::optional<ResultadoNuevoDoc> {
         ado::RecordsetPtr filas;
-        const auto fin = ed.EjecutarComprobado(sql, {}, existe, &filas);
+        const auto fin = ed.EjecutarComprobado(sql, {}, existe, &filas, forma);
         if (fin.guardado) {
             encabezado = filas;
             return ResultadoNuevoDoc::Creado;
@@ -547,8 +547,11 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
                 QStringLiteral("'PROCESO'"),
                 Tablas.tablaItems.isEmpty() ? nulo : LitDoc(Tablas.tablaItems),
                 entero(Tablas.tablaItems.isEmpty() ? 0 : kPrimerBloque)};
+            // The routine answers its table's new row and the next numbers, the same columns at
+            // every call for that table.
             const std::optional<ResultadoNuevoDoc> r =
-                correr(QStringLiteral("CALL sp_nuevo_encabezado_siguiente(") + argumentos.join(QStringLiteral(", ")) + u')');
+                correr(QStringLiteral("CALL sp_nuevo_encabezado_siguiente(") + argumentos.join(QStringLiteral(", ")) + u')',
+                       QStringLiteral("sp_nuevo_encabezado_siguiente ") + argumentos[0]);
             if (r == ResultadoNuevoDoc::Creado) TomarSiguientes(encabezado, id);
             if (r || !ed.RutinaNegada()) return r;
             sinProcedimiento_ = ed.CN();
@@ -584,7 +587,7 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
     if (!manual) cabecera->setParametros(QStringLiteral("NUMDOC|1"));
     const std::optional<QString> sql = bloque.Componer(lista, {}, QStringLiteral("NUMDOC"));
     if (!sql) return std::nullopt;
-    return correr(*sql);
+    return correr(*sql, QString());
 }
 
 // ---------------------------------------------------------------------------------------------
