@@ -584,6 +584,9 @@ TEST_F(VistaHostil, AReadCallingTheCompanysFunctionCopiesNothingAndLeavesTheSess
     answers().answerMessage(vbOK).textContains("pasó de 0.5 segundos");
     EXPECT_FALSE(abrir(*caja, "ana", "99Dormida"));
     EXPECT_ALL_ANSWERED();
+    // Under the usual time limit: on a loaded machine the half second above ran out before the
+    // bound on the rows below was reached.
+    caja->CN()->setReadOnlyLimit(ado::Connection::DefaultReadOnlyLimit);
     // A query whose rows would be 1,5 GB stops at the workstation's bound, named, as the cashier
     // (whose account ends its own statement), the session as it was.
     enTabla("99Enorme", QString(), QString(),
@@ -598,7 +601,6 @@ TEST_F(VistaHostil, AReadCallingTheCompanysFunctionCopiesNothingAndLeavesTheSess
         EXPECT_EQ(caja->CN()->scalar(estado), antes);
         caja->CN()->setReadOnlyGrowth(ado::Connection::DefaultReadOnlyGrowth);
     }
-    caja->CN()->setReadOnlyLimit(ado::Connection::DefaultReadOnlyLimit);
     EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM sentencias_aceptadas"), "0");
     caja.reset();
     admin.reset();
