@@ -127,9 +127,24 @@ QString DocumentoMostrador::SqlEncabezadoReanudar(const QString& id, double fech
                             : QStringLiteral("/*AND d.Fecha = ") + LitDoc(GeneralPRG::FechaSQL(fecha)) + QStringLiteral("*/"));
 }
 
+QString DocumentoMostrador::ColumnasItems(const QString& fila) const {
+    // What the window reads of a line: its key (the bar deletes by it), the product and the
+    // amounts it shows and changes, and an entry line's import declaration. Every column costs
+    // the driver its description at each execute of the three reads a line makes.
+    QString c = fila + NomDoc(Tablas.llaveItem) + QStringLiteral(", ") + fila + QStringLiteral("CodProducto, ") + fila +
+                QStringLiteral("Cant, ") + fila + QStringLiteral("ValorUnit, ") + fila + QStringLiteral("DtoDir");
+    if (Tablas.tablaItems.compare(QLatin1String("itemsentradas"), Qt::CaseInsensitive) == 0)
+        c += QStringLiteral(", ") + fila + QStringLiteral("DeclaracionImp");
+    return c;
+}
+
+QString DocumentoMostrador::SelectItems() const {
+    // The product's column keeps the lines two tables' read, never written back through.
+    return QStringLiteral("SELECT ") + ColumnasItems(QStringLiteral("s.")) + QStringLiteral(", p.Referencia");
+}
+
 QString DocumentoMostrador::SqlItems(const QString& id) const {
-    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp") + DesdeItems(LitDoc(id)) + kSaltoDoc +
-           QStringLiteral("ORDER BY ") + kOrdenItems;
+    return SelectItems() + DesdeItems(LitDoc(id)) + kSaltoDoc + QStringLiteral("ORDER BY ") + kOrdenItems;
 }
 
 QString DocumentoMostrador::DesdeItems(const QString& documento) const {
@@ -142,7 +157,7 @@ QString DocumentoMostrador::SqlLineaItems(int campos) const {
     QStringList llaves(campos, QStringLiteral("NULL"));
     llaves << engine::ColumnaLlavesDetalle(columna, QStringLiteral("s.") + kOrdenItems);
     const QString marca = QStringLiteral("?");
-    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp, NULL AS telvar_llaves") + DesdeItems(marca) +
+    return SelectItems() + QStringLiteral(", NULL AS telvar_llaves") + DesdeItems(marca) +
            QStringLiteral(" AND ") + columna + QStringLiteral(" = ?") + kSaltoDoc + QStringLiteral("UNION ALL SELECT ") +
            llaves.join(QStringLiteral(", ")) + DesdeItems(marca);
 }
@@ -172,8 +187,8 @@ QString DocumentoMostrador::RetornoLineaNueva() const {
                  NomDoc(Tablas.tablaItems) +
                  QStringLiteral(" WHERE DocRelacionado = ? LIMIT 18446744073709551615 LOCK IN SHARE MODE SKIP LOCKED) s) telvar_lineas");
     }
-    return QStringLiteral(" RETURNING *, (SELECT p.Referencia") + producto + QStringLiteral("Referencia, (SELECT p.UndEmpaque") + producto +
-           QStringLiteral("UndEmp, ") + lineas;
+    return QStringLiteral(" RETURNING ") + ColumnasItems(QString()) + QStringLiteral(", (SELECT p.Referencia") + producto +
+           QStringLiteral("Referencia, ") + lineas;
 }
 
 bool DocumentoMostrador::FuncionLineas() const {
@@ -258,8 +273,7 @@ bool DocumentoMostrador::AbrirItems() {
 void DocumentoMostrador::PrepararLineas() {
     if (RsItems || Tablas.tablaItems.isEmpty() || !IdDocumento.isEmpty()) return;
     // No row: only the columns, which a new document's lines start from.
-    RsItems = ed_->OpenRS(QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp") + DesdeItems(QStringLiteral("NULL")),
-                          ado::adLockOptimistic);
+    RsItems = ed_->OpenRS(SelectItems() + DesdeItems(QStringLiteral("NULL")), ado::adLockOptimistic);
 }
 
 bool DocumentoMostrador::AbrirItemsNuevo() {
@@ -630,7 +644,7 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
     // then reads the lines itself).
     const bool leer = RsItems && RsItems->State() == ado::adStateOpen;
     ado::RecordsetPtr leida;
-    if (leer) valores << ParDoc(codigo) << ParDoc(codigo) << ParDoc(IdDocumento);
+    if (leer) valores << ParDoc(codigo) << ParDoc(IdDocumento);
     const auto existe = [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); };
     const bool funcion = leer && FuncionLineas();
     auto fin = ed.EjecutarComprobado(leer ? sql + RetornoLineaNueva() : sql, valores, existe, leer ? &leida : nullptr);

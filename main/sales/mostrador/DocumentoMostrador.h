@@ -103,8 +103,8 @@ public:
     QString SqlLineaItems(int campos) const;
     // The RETURNING of a new line's INSERT: the line as SqlItems reads it, then one column of
     // the document's subtotal and VAT as TotalesDoc reads them and the key of every line in
-    // SqlItems' order ("subtotal;iva;" before the keys); its markers take the product's code
-    // twice, then the id.
+    // SqlItems' order ("subtotal;iva;" before the keys); its markers take the product's code,
+    // then the id.
     QString RetornoLineaNueva() const;
     // One row per document of this type for the salesperson (and "FC", "CO", "EM" of anyone):
     // unsynchronised quotations of any date for "CT", else the working date's documents. With
@@ -182,6 +182,10 @@ private:
     static std::optional<LineasDevueltas> LeerLineasDevueltas(std::string_view texto);
     // Whether the new line's RETURNING reads the lines by the company's function of the table.
     bool FuncionLineas() const;
+    // The line's columns as the window reads them, each after `fila` (the table's alias and a
+    // dot, or nothing in a RETURNING); SelectItems adds the product's.
+    QString ColumnasItems(const QString& fila) const;
+    QString SelectItems() const;
     // FROM and WHERE of the document's lines; `documento` is the id as it stands in the text (a
     // literal or a marker).
     QString DesdeItems(const QString& documento) const;
