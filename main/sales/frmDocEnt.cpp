@@ -1135,7 +1135,7 @@ void frmDocEnt::Editar() {
 void frmDocEnt::Imprimir() {
     QCoreApplication::processEvents();
     if (!fuente_) return;
-    EtiquetasMostrador::VerImprimir(1, doc_->RsDoc, QStringLiteral("03Cotizacion0"));
+    EtiquetasMostrador::VerImprimir(1, doc_->EncabezadoEntero(), QStringLiteral("03Cotizacion0"));
 }
 
 } // namespace telvar::sales

@@ -242,18 +242,22 @@ BEGIN
     END IF;
   END IF;
   DO LAST_INSERT_ID(vLid);
-  -- The window's read of the header, its lookups joined by their keys: each subquery costs more.
+  -- What the window reads of the new header, its lookups joined by their keys (each subquery
+  -- costs more); a report printing it reads the whole row itself. Every column costs the
+  -- client's driver its description at each call.
   IF pTabla = 'documentossalida' THEN
     SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago,
            IF(ISNULL(c.Apellido) OR c.Apellido = '', c.Nombre, CONCAT(c.Nombre, ' ', c.Apellido)) NombreClt,
-           k.TipoCliente TipoClienteDoc, d.*, vSiguiente telvar_siguiente, vBloque telvar_bloque
+           k.TipoCliente TipoClienteDoc, d.IdDocSal, d.TipoDocumento, d.Puesto, d.Aprobado,
+           vSiguiente telvar_siguiente, vBloque telvar_bloque
       FROM documentossalida d LEFT JOIN formaspago f ON f.IdFormaPago = d.FormaPago
       LEFT JOIN terceros c ON c.IdTercero = d.CodTercero LEFT JOIN clientes k ON k.IdCliente = d.CodTercero
      WHERE d.IdDocSal = pId;
   ELSE
     SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago,
            IF(ISNULL(c.Apellido) OR c.Apellido = '', c.Nombre, CONCAT(c.Nombre, ' ', c.Apellido)) NombreClt,
-           k.TipoCliente TipoClienteDoc, d.*, vSiguiente telvar_siguiente, vBloque telvar_bloque
+           k.TipoCliente TipoClienteDoc, d.IdDocEnt, d.TipoDocumento, d.Puesto, d.Aprobado,
+           vSiguiente telvar_siguiente, vBloque telvar_bloque
       FROM documentosentrada d LEFT JOIN formaspago f ON f.IdFormaPago = d.FormaPago
       LEFT JOIN terceros c ON c.IdTercero = d.CodTercero LEFT JOIN clientes k ON k.IdCliente = d.CodTercero
      WHERE d.IdDocEnt = pId;

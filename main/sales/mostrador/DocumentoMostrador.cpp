@@ -82,14 +82,25 @@ void RegistroReanudar::Guardar(const QString& clave, const QString& seccion) con
 // Statements
 
 namespace {
-// The header's columns over its row `t`: the table's alias in its read, the table itself in the
-// RETURNING of the INSERT that writes it. The names come by their keys, one row each.
-QString ColumnasEncabezado(const QString& t) {
+// The header's looked-up columns over its row `t`: the table's alias in a read, the table itself
+// in the RETURNING of the INSERT that writes it. The names come by their keys, one row each.
+QString BusquedasEncabezado(const QString& t) {
     return QStringLiteral("CONCAT(") + t + QStringLiteral(".TipoDocumento, ' # ', ") + t + QStringLiteral(".NumeroDoc) Docum, ") +
            QStringLiteral("(SELECT f.FormaPago FROM formaspago f WHERE f.IdFormaPago = ") + t + QStringLiteral(".FormaPago) MedioPago, ") +
            QStringLiteral("(SELECT ") + NombreTerceroDoc(QStringLiteral("c")) + QStringLiteral(" FROM terceros c WHERE c.IdTercero = ") + t +
            QStringLiteral(".CodTercero) NombreClt, (SELECT k.TipoCliente FROM clientes k WHERE k.IdCliente = ") + t +
-           QStringLiteral(".CodTercero) TipoClienteDoc, ") + t + QStringLiteral(".*");
+           QStringLiteral(".CodTercero) TipoClienteDoc, ");
+}
+
+QString ColumnasEncabezado(const QString& t) { return BusquedasEncabezado(t) + t + QStringLiteral(".*"); }
+
+// What the window reads of a header it has just made (`llave` names its key): the header's
+// routine answers these alone, and so do the other ways of making one. Every column costs the
+// driver its description at each call; a report printing the header reads the whole row
+// (EncabezadoEntero).
+QString ColumnasEncabezadoNuevo(const QString& t, const QString& llave) {
+    return BusquedasEncabezado(t) + t + u'.' + llave + QStringLiteral(", ") + t + QStringLiteral(".TipoDocumento, ") + t +
+           QStringLiteral(".Puesto, ") + t + QStringLiteral(".Aprobado");
 }
 
 // The header's statement for the document `valor` (a literal or a marker).
@@ -110,8 +121,19 @@ QString DocumentoMostrador::SqlEncabezado(const QString& id) const { return SqlE
 
 ado::RecordsetPtr DocumentoMostrador::EncabezadoNuevo() {
     ado::RecordsetPtr rs = std::exchange(encabezadoNuevo_, nullptr);
-    if (rs && (*rs)[Tablas.llaveDoc].Value().toText() == IdDocumento) return rs;
+    if (rs && (*rs)[Tablas.llaveDoc].Value().toText() == IdDocumento) {
+        encabezadoCorto_ = rs;
+        return rs;
+    }
     return LeerEncabezado(IdDocumento);
+}
+
+ado::RecordsetPtr DocumentoMostrador::EncabezadoEntero() const {
+    if (!RsDoc || RsDoc != encabezadoCorto_.lock()) return RsDoc;
+    ado::RecordsetPtr rs = LeerEncabezado(IdDocumento);
+    if (!rs || rs->RecordCount() < 1) return RsDoc;
+    rs->MoveFirst();
+    return rs;
 }
 
 ado::RecordsetPtr DocumentoMostrador::LeerEncabezado(const QString& id) const {
@@ -445,10 +467,10 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
     if (tomados.size() != pedidos.size()) return fallo(ResultadoNuevoDoc::SinNumero, error);
     if (!manual) numero = tomados.front().texto;
 
-    // The header answers its row as the header's read gives it (RETURNING), one round trip less
-    // than reading it after the COMMIT.
+    // The header answers what the window reads of it (RETURNING), one round trip less than
+    // reading it after the COMMIT.
     const QString sql = InsertEncabezadoDe(*this) + QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
-                        ColumnasEncabezado(NomDoc(Tablas.tablaDoc));
+                        ColumnasEncabezadoNuevo(NomDoc(Tablas.tablaDoc), NomDoc(Tablas.llaveDoc));
     try {
         encabezado = ed.CN()->OpenPrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)),
                                                  ParDoc(IdVendedor), ParDoc(d.formaPago), ParDoc(d.mes), ParDoc(d.bodega),
@@ -483,15 +505,16 @@ void DocumentoMostrador::TomarAntes(const QString& mes) {
     siguientes_ = TomarPrimeros(mes, nullptr, &cerrado);
 }
 
-void DocumentoMostrador::TomarSiguientes(ado::RecordsetPtr& encabezado, const QString& id) {
+void DocumentoMostrador::TomarSiguientes(ado::RecordsetPtr& encabezado) {
     // The routine's header row ends with the next document's two numbers: kept, and the header
-    // is the row without them, as its read gives it.
+    // is the row without them.
     if (!encabezado || encabezado->RecordCount() != 1) return;
     const int campos = encabezado->Fields().Count();
     if (campos < 3 || encabezado->Fields()[campos - 2].Name() != u"telvar_siguiente") return;
     encabezado->MoveFirst();
     const Variant registro = encabezado->Fields()[campos - 2].Value(), orden = encabezado->Fields()[campos - 1].Value();
-    encabezado = encabezado->part(0, campos - 2, {0}, SqlEncabezado(id));
+    // Its source is the header's read, which Crear gives it once the header is taken.
+    encabezado = encabezado->part(0, campos - 2, {0}, QString());
     if (registro.isNull() || registro.cLngLng() < 1) return;
     siguientes_ = NumerosSiguientes{ed_->CN(), registro.cLngLng(), orden.isNull() ? -1 : orden.cLngLng()};
 }
@@ -566,7 +589,7 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
             const std::optional<ResultadoNuevoDoc> r =
                 correr(QStringLiteral("CALL sp_nuevo_encabezado_siguiente(") + argumentos.join(QStringLiteral(", ")) + u')',
                        QStringLiteral("sp_nuevo_encabezado_siguiente ") + argumentos[0]);
-            if (r == ResultadoNuevoDoc::Creado) TomarSiguientes(encabezado, id);
+            if (r == ResultadoNuevoDoc::Creado) TomarSiguientes(encabezado);
             if (r || !ed.RutinaNegada()) return r;
             sinProcedimiento_ = ed.CN();
         }
@@ -590,7 +613,9 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
     if (!tomaOrden) return std::nullopt;
     orden.expresion = *tomaOrden;
     bloque.tomas.push_back(orden);
-    bloque.respuesta = SqlEncabezado(id);
+    bloque.respuesta = QStringLiteral("SELECT ") + ColumnasEncabezadoNuevo(QStringLiteral("d"), NomDoc(Tablas.llaveDoc)) + kSaltoDoc +
+                       QStringLiteral("FROM ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" d") + kSaltoDoc + QStringLiteral("WHERE d.") +
+                       NomDoc(Tablas.llaveDoc) + QStringLiteral(" = ") + LitDoc(id);
     scripts::cScriptSQL lista;
     scripts::cSentenciaPtr cabecera =
         lista.Add(InsertEncabezadoDe(*this) + LitDoc(id) + QStringLiteral(", ") + LitDoc(TipoDoc) + QStringLiteral(", ") +

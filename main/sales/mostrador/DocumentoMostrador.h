@@ -92,9 +92,12 @@ public:
     QString SqlEncabezado(const QString& id) const;
     // The header of `id` by SqlEncabezado's statement kept prepared, the id its value.
     ado::RecordsetPtr LeerEncabezado(const QString& id) const;
-    // The header Crear just wrote, as its save answered it (once; read by LeerEncabezado when
-    // there is none).
+    // The header Crear just wrote, as its save answered it: the columns the window reads of it
+    // (once; read whole by LeerEncabezado when there is none).
     ado::RecordsetPtr EncabezadoNuevo();
+    // RsDoc with every column of the header, as a report prints it: read again when it is the
+    // new header's answer.
+    ado::RecordsetPtr EncabezadoEntero() const;
     QString SqlEncabezadoReanudar(const QString& id, double fecha) const;
     QString SqlItems(const QString& id) const;
     // A line of a document as SqlItems reads it (`campos` columns), then one row whose last
@@ -169,7 +172,7 @@ private:
     std::optional<ResultadoNuevoDoc> CrearEnBloque(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, const QString& id,
                                                    int registro, ado::RecordsetPtr& encabezado, QString* detalle);
     // Takes the next document's numbers off the end of the routine's header row `encabezado`.
-    void TomarSiguientes(ado::RecordsetPtr& encabezado, const QString& id);
+    void TomarSiguientes(ado::RecordsetPtr& encabezado);
     // A sum of the lines as the header keeps it: the subtotal, or with `iva` its VAT. A sale's
     // lines count in cents, as they print.
     QString SumaItems(bool iva) const;
@@ -199,6 +202,8 @@ private:
     // The line AgregarLinea just added, as its INSERT answered it, for the AbrirItems that follows.
     ado::RecordsetPtr lineaNueva_;
     ado::RecordsetPtr encabezadoNuevo_;
+    // The new header EncabezadoNuevo handed out, which holds only some of its columns.
+    std::weak_ptr<ado::Recordset> encabezadoCorto_;
     QString llaveNueva_;
     // The connection whose company lacks the new header's routine: it goes by the block.
     std::weak_ptr<ado::Connection> sinProcedimiento_;

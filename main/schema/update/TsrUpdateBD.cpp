@@ -482,6 +482,10 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         // Both files again: a document's guard reads its month before anything else, and the
         // counter's header routine.
         if (menu && !hechos.contains(73)) GuardasYEncabezado();
+        // The same file again: the counter's header routine answers only what the window reads.
+        if (menu && !hechos.contains(72))
+            EjecutarArchivo(72, QStringLiteral("Encabezado del mostrador: solo las columnas que lee la ventana"), kCountersFile,
+                            QStringLiteral("No fué posible crear la rutina del encabezado del mostrador.\nConsulte a soporte."));
         if (menu && !hechos.contains(70)) IndiceExistencias();
         return true;
     };

@@ -32,6 +32,21 @@
 using namespace telvar;
 using namespace telvar::sales;
 
+namespace {
+// A new header as its save answers it: the columns the window reads, each as the header's read
+// `leido` gives it.
+void MismoEncabezado(ado::Recordset& nuevo, ado::Recordset& leido) {
+    QStringList columnas;
+    for (int c = 0; c < nuevo.Fields().Count(); ++c) {
+        const QString nombre = nuevo.Fields()[c].Name();
+        columnas << nombre;
+        SCOPED_TRACE(nombre.toStdString());
+        EXPECT_EQ(nuevo.Fields()[c].Value().toText(), leido[nombre].Value().toText());
+    }
+    EXPECT_EQ(columnas.join(u','), "Docum,MedioPago,NombreClt,TipoClienteDoc,IdDocSal,TipoDocumento,Puesto,Aprobado");
+}
+}  // namespace
+
 class MostradorDbTest : public test::CompanyDbSuite<MostradorDbTest> {
 protected:
     void SetUp() override {
@@ -191,19 +206,22 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
                    "documentossalida WHERE IdDocSal = '" + d.IdDocumento + "'"),
               "CT|1000000005|1|2603|PROCESO|1|2026-03-10");
     EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + d.IdDocumento + "'"), "1");
-    // The header as its INSERT answered it is the header's read, column by column; opened
-    // again, its source reads it and writes nothing.
+    // The header as its save answered it holds what the window reads of it, as the header's
+    // read gives each; a print takes the whole read. Opened again, its source reads it and
+    // writes nothing.
     const ado::RecordsetPtr nuevo = d.EncabezadoNuevo(), leido = d.LeerEncabezado(d.IdDocumento);
     ASSERT_TRUE(nuevo && leido);
     ASSERT_EQ(nuevo->RecordCount(), 1);
-    ASSERT_EQ(nuevo->Fields().Count(), leido->Fields().Count());
-    for (int c = 0; c < leido->Fields().Count(); ++c) {
-        SCOPED_TRACE(leido->Fields()[c].Name().toStdString());
-        EXPECT_EQ(nuevo->Fields()[c].Name(), leido->Fields()[c].Name());
-        EXPECT_EQ(nuevo->Fields()[c].Value().toText(), leido->Fields()[c].Value().toText());
-    }
+    MismoEncabezado(*nuevo, *leido);
     EXPECT_EQ((*nuevo)[QStringLiteral("NombreClt")].Value().toText(), "CLIENTES VARIOS");
     EXPECT_FALSE((*nuevo)[QStringLiteral("MedioPago")].Value().toText().isEmpty());
+    d.Tomar(nuevo, d.IdDocumento);
+    const ado::RecordsetPtr impreso = d.EncabezadoEntero();
+    ASSERT_TRUE(impreso);
+    EXPECT_EQ(impreso->Fields().Count(), leido->Fields().Count());
+    EXPECT_EQ((*impreso)[QStringLiteral("NumeroDoc")].Value().toText(), (*leido)[QStringLiteral("NumeroDoc")].Value().toText());
+    d.Tomar(leido, d.IdDocumento);
+    EXPECT_EQ(d.EncabezadoEntero(), leido);
     ASSERT_TRUE(ed->OpenRS(nuevo->Source()));
     EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentossalida"), "1");
 
@@ -504,9 +522,7 @@ TEST_F(MostradorDbTest, TheNextDocumentComesInTheHeadersCallAlone) {
                 // The header the window gets is its read, the next numbers left out.
                 const ado::RecordsetPtr nuevo = cajas[c].EncabezadoNuevo(), leido = cajas[c].LeerEncabezado(cajas[c].IdDocumento);
                 ASSERT_TRUE(nuevo && leido);
-                ASSERT_EQ(nuevo->Fields().Count(), leido->Fields().Count());
-                for (int k = 0; k < leido->Fields().Count(); ++k)
-                    EXPECT_EQ(nuevo->Fields()[k].Value().toText(), leido->Fields()[k].Value().toText());
+                MismoEncabezado(*nuevo, *leido);
             }
             ASSERT_TRUE(cajas[c].AbrirItems());
             for (int l = 0; l < 2; ++l)
