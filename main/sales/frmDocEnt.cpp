@@ -638,6 +638,7 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
                          anterior->lista == ListaPrecio && anterior->formula == FormulaCF && anterior->serial == serial &&
                          anterior->puesto == Sesion().puesto && anterior->e.rs;
     const ResultadoConsulta r = reusada ? anterior->r : c.Buscar(Codigo);
+    ConsultaMostrada::Textos textos = reusada ? anterior->textos : ConsultaMostrada::Textos{};
     if (r.estado == EstadoConsulta::SinSQL) return false;
     if (r.estado != EstadoConsulta::FalloVista) CostoVAL = Decimal::fromInt(0);
     if (!r.Mensaje().isEmpty()) {
@@ -659,13 +660,14 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
         UndEmpaque = 0;
         if (p.tieneUndEmpaque) {
             UndEmpaque = p.undEmpaque;
-            lblDet_[1]->setText(EstandarDocEnt(UndEmpaque));
+            if (!reusada) textos.empaque = EstandarDocEnt(UndEmpaque);
+            lblDet_[1]->setText(textos.empaque);
         }
         PrecioVenta = p.precioVenta;
-        const QString precio = MonedaDocEnt(Currency::fromDecimal(PrecioVenta));
-        lblDet_[3]->setText(precio);
+        if (!reusada) textos.precio = MonedaDocEnt(Currency::fromDecimal(PrecioVenta));
+        lblDet_[3]->setText(textos.precio);
         lblDet_[4]->setText(p.clave);
-        lineaDatosProd_ = precio + QStringLiteral("\r\n") + p.clave;
+        lineaDatosProd_ = textos.precio + QStringLiteral("\r\n") + p.clave;
         CostoVAL = p.costo;
     }
     // The photos of a product shown again are already there.
@@ -677,7 +679,11 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return r.Encontrado();
     }
-    if (r.Encontrado()) consulta_ = ConsultaMostrada{pedido, ListaPrecio, FormulaCF, serial, Sesion().puesto, r, e};
+    if (e.filas > 0 && !reusada) {
+        textos.local = EstandarDocEnt(e.local);
+        textos.global = EstandarDocEnt(e.global);
+    }
+    if (r.Encontrado()) consulta_ = ConsultaMostrada{pedido, ListaPrecio, FormulaCF, serial, Sesion().puesto, r, e, textos};
     // The product shown again has its rows in the grid already; another product's come into the
     // columns as they are, their titles and formats kept (a width set again as it is is no change).
     const bool mostradas = modelo_->recordset() == e.rs;
@@ -699,8 +705,8 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
     }
     ExistenciaGlb = e.global;
     if (e.filas > 0) {
-        lblDet_[2]->setText(EstandarDocEnt(e.local));
-        lblDet_[5]->setText(EstandarDocEnt(e.global));
+        lblDet_[2]->setText(textos.local);
+        lblDet_[5]->setText(textos.global);
         lblDatosProd_->setText(lineaDatosProd_);
     }
     return r.Encontrado();

@@ -211,6 +211,10 @@ private:
         int puesto = 0;
         ResultadoConsulta r;
         ExistenciasConsulta e;
+        // The texts it showed, which show it again as they were.
+        struct Textos {
+            QString empaque, precio, local, global;
+        } textos;
     };
     std::optional<ConsultaMostrada> consulta_;
     bool reusarConsulta_ = false;  // while F3 adds a line
