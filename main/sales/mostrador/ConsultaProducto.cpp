@@ -11,7 +11,6 @@
 #include "SesionPrg.h"
 #include "SqlStatementCheck.h"
 #include "TsrADO.h"
-#include "TsrAdoBL.h"
 #include "TsrVistas.h"
 
 namespace telvar::sales {
@@ -23,11 +22,25 @@ const QString kSaltoConsulta = QStringLiteral("\r\n");
 // The server's "FUNCTION x.ClaveCif does not exist".
 constexpr int kFuncionInexistenteCif = 1305;
 
-bool TieneCampo(const ado::RecordsetPtr& rs, const char* campo) {
-    return TsrAdoBL::ExisteCampoRS(rs, QString::fromUtf8(campo));
+// A column of the product's row, looked up once for whether it is there and for its value.
+struct CampoLeido {
+    int i = -1;
+    Variant valor;
+    explicit operator bool() const { return i >= 0; }
+};
+
+CampoLeido LeerCampo(const ado::RecordsetPtr& rs, const char* campo) {
+    CampoLeido c;
+    c.i = rs->Fields().indexOf(QString::fromLatin1(campo));
+    if (c.i >= 0) c.valor = rs->Fields()[c.i].Value();
+    return c;
 }
 
-Variant ValorCampo(const ado::RecordsetPtr& rs, const char* campo) { return (*rs)[QString::fromUtf8(campo)].Value(); }
+// A column the view always has: missing, it fails as a read of it by name does.
+Variant ValorCampo(const ado::RecordsetPtr& rs, const char* campo) {
+    CampoLeido c = LeerCampo(rs, campo);
+    return c ? std::move(c.valor) : (*rs)[QString::fromLatin1(campo)].Value();
+}
 
 Decimal DecCampo(const Variant& v) { return v.isNull() || v.isEmpty() ? Decimal::fromInt(0) : v.cDec(); }
 
@@ -152,29 +165,30 @@ ResultadoConsulta ConsultaProducto::Buscar(const QString& codigo) const {
         p.codigo = ValorCampo(rs, "CODIGO").toText();
         r.codigo = p.codigo;
         p.nombre = ValorCampo(rs, "NombreProd").toText();
-        if (TieneCampo(rs, "Origen")) p.origen = ValorCampo(rs, "Origen").toText();
-        p.tieneRemate = TieneCampo(rs, "Remate");
-        if (p.tieneRemate) {
-            const Variant rem = ValorCampo(rs, "Remate");
-            p.remate = !rem.isNull() && rem.cBool();
-        }
-        p.tieneReferencia = TieneCampo(rs, "Referencia");
-        if (p.tieneReferencia) p.referencia = ValorCampo(rs, "Referencia").toText().trimmed().toUpper();
-        p.tieneUndEmpaque = TieneCampo(rs, "UndEmpaque");
-        if (p.tieneUndEmpaque) p.undEmpaque = DblCampo(ValorCampo(rs, "UndEmpaque"));
-        p.tieneUndEmp = TieneCampo(rs, "UndEmp");
-        if (p.tieneUndEmp) p.undEmp = DblCampo(ValorCampo(rs, "UndEmp"));
-        if (TieneCampo(rs, "UndCom")) p.undCom = ValorCampo(rs, "UndCom").toText();
+        if (const CampoLeido c = LeerCampo(rs, "Origen")) p.origen = c.valor.toText();
+        const CampoLeido remate = LeerCampo(rs, "Remate");
+        p.tieneRemate = bool(remate);
+        if (p.tieneRemate) p.remate = !remate.valor.isNull() && remate.valor.cBool();
+        const CampoLeido referencia = LeerCampo(rs, "Referencia");
+        p.tieneReferencia = bool(referencia);
+        if (p.tieneReferencia) p.referencia = referencia.valor.toText().trimmed().toUpper();
+        const CampoLeido undEmpaque = LeerCampo(rs, "UndEmpaque");
+        p.tieneUndEmpaque = bool(undEmpaque);
+        if (p.tieneUndEmpaque) p.undEmpaque = DblCampo(undEmpaque.valor);
+        const CampoLeido undEmp = LeerCampo(rs, "UndEmp");
+        p.tieneUndEmp = bool(undEmp);
+        if (p.tieneUndEmp) p.undEmp = DblCampo(undEmp.valor);
+        if (const CampoLeido c = LeerCampo(rs, "UndCom")) p.undCom = c.valor.toText();
         p.precioVenta = DecCampo(ValorCampo(rs, "PrecioVenta")).floor();
         const Variant clave = ValorCampo(rs, "Clave");
         p.claveNula = clave.isNull();
         p.clave = p.claveNula ? QString() : clave.toText();
-        if (TieneCampo(rs, "PrecioVenta06")) {
+        if (const CampoLeido c = LeerCampo(rs, "PrecioVenta06")) {
             p.tieneCosto = true;
-            p.costo = DecCampo(ValorCampo(rs, "PrecioVenta06"));
-        } else if (TieneCampo(rs, "CostoVAL")) {
+            p.costo = DecCampo(c.valor);
+        } else if (const CampoLeido v = LeerCampo(rs, "CostoVAL")) {
             p.tieneCosto = true;
-            p.costo = DecCampo(ValorCampo(rs, "CostoVAL"));
+            p.costo = DecCampo(v.valor);
         } else if (op_.costoDeTabla) {
             ado::RecordsetPtr c = ed_->OpenRS(QStringLiteral("SELECT CostoVal FROM costos WHERE CodProducto = ") +
                                               dbaccess::TsrADO::Literal(p.codigo));
@@ -184,8 +198,9 @@ ResultadoConsulta ConsultaProducto::Buscar(const QString& codigo) const {
                 p.costo = DecCampo((*c)[0].Value());
             }
         }
-        p.tieneCostoImp = TieneCampo(rs, "CostoIMP");
-        if (p.tieneCostoImp) p.costoImp = DecCampo(ValorCampo(rs, "CostoIMP"));
+        const CampoLeido costoImp = LeerCampo(rs, "CostoIMP");
+        p.tieneCostoImp = bool(costoImp);
+        if (p.tieneCostoImp) p.costoImp = DecCampo(costoImp.valor);
         return r;
     }
 
