@@ -607,8 +607,12 @@ void frmDocEnt::MostrarTotal() {
 }
 
 void frmDocEnt::MostrarTotales(const DocumentoMostrador::Totales& t) {
-    lblEnc_[3]->setText(MonedaDocEnt(t.total));
-    lblEnc_[3]->setToolTip(QStringLiteral("Subtotal: ") + MonedaDocEnt(t.subTotal) + QStringLiteral("   IVA: ") + MonedaDocEnt(t.iva));
+    // A document without lines shows one amount three times: formatted once.
+    const QString total = MonedaDocEnt(t.total);
+    const QString subTotal = t.subTotal == t.total ? total : MonedaDocEnt(t.subTotal);
+    const QString iva = t.iva == t.total ? total : MonedaDocEnt(t.iva);
+    lblEnc_[3]->setText(total);
+    lblEnc_[3]->setToolTip(QStringLiteral("Subtotal: ") + subTotal + QStringLiteral("   IVA: ") + iva);
 }
 
 // ---------------------------------------------------------------------------------------------

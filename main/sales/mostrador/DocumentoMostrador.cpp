@@ -105,9 +105,16 @@ QString ColumnasEncabezadoNuevo(const QString& t, const QString& llave) {
 
 // The header's statement for the document `valor` (a literal or a marker).
 QString SqlEncabezadoDe(const DocumentoMostrador& d, const QString& valor) {
-    return QStringLiteral("SELECT ") + ColumnasEncabezado(QStringLiteral("d")) + kSaltoDoc + QStringLiteral("FROM ") +
-           NomDoc(d.Tablas.tablaDoc) + QStringLiteral(" d") + kSaltoDoc + QStringLiteral("WHERE d.") + NomDoc(d.Tablas.llaveDoc) +
-           QStringLiteral(" = ") + valor;
+    // The same text up to the id for every document of the table: made once (every new header
+    // is given it as its source).
+    thread_local QString tabla, llave, hasta;
+    if (hasta.isEmpty() || tabla != d.Tablas.tablaDoc || llave != d.Tablas.llaveDoc) {
+        tabla = d.Tablas.tablaDoc;
+        llave = d.Tablas.llaveDoc;
+        hasta = QStringLiteral("SELECT ") + ColumnasEncabezado(QStringLiteral("d")) + kSaltoDoc + QStringLiteral("FROM ") +
+                NomDoc(tabla) + QStringLiteral(" d") + kSaltoDoc + QStringLiteral("WHERE d.") + NomDoc(llave) + QStringLiteral(" = ");
+    }
+    return hasta + valor;
 }
 
 // The new header's INSERT up to its values, the steps' and the block's alike.
@@ -166,7 +173,14 @@ QString DocumentoMostrador::SelectItems() const {
 }
 
 QString DocumentoMostrador::SqlItems(const QString& id) const {
-    return SelectItems() + DesdeItems(LitDoc(id)) + kSaltoDoc + QStringLiteral("ORDER BY ") + kOrdenItems;
+    // The same text up to the id for every document of the table: made once.
+    thread_local QString tabla, llave, hasta;
+    if (hasta.isEmpty() || tabla != Tablas.tablaItems || llave != Tablas.llaveItem) {
+        tabla = Tablas.tablaItems;
+        llave = Tablas.llaveItem;
+        hasta = SelectItems() + DesdeItems(QString());
+    }
+    return hasta + LitDoc(id) + kSaltoDoc + QStringLiteral("ORDER BY ") + kOrdenItems;
 }
 
 QString DocumentoMostrador::DesdeItems(const QString& documento) const {
@@ -211,6 +225,20 @@ QString DocumentoMostrador::RetornoLineaNueva() const {
     }
     return QStringLiteral(" RETURNING ") + ColumnasItems(QString()) + QStringLiteral(", (SELECT p.Referencia") + producto +
            QStringLiteral("Referencia, ") + lineas;
+}
+
+QString DocumentoMostrador::InsertLinea(bool retorno) const {
+    const bool funcion = FuncionLineas();
+    if (!insertsLinea_ || insertsLinea_->tabla != Tablas.tablaItems || insertsLinea_->llave != Tablas.llaveItem ||
+        insertsLinea_->funcion != funcion) {
+        InsertsLinea t{Tablas.tablaItems, Tablas.llaveItem, funcion, QString(), QString()};
+        t.sola = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
+                 QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") + NomDoc(Tablas.llaveItem) +
+                 QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto + QStringLiteral(", ?, ?)");
+        t.conRetorno = t.sola + RetornoLineaNueva();
+        insertsLinea_ = std::move(t);
+    }
+    return retorno ? insertsLinea_->conRetorno : insertsLinea_->sola;
 }
 
 bool DocumentoMostrador::FuncionLineas() const {
@@ -658,9 +686,6 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
     // Never used twice, whatever the INSERT answers.
     const qint64 orden = ordenSiguiente_++;
     const QString llave = IdDocumento + u'-' + QString::number(orden);
-    const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
-                        QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") + NomDoc(Tablas.llaveItem) +
-                        QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto + QStringLiteral(", ?, ?)");
     const QString codigo = l.codigo.trimmed();
     QList<ado::ParamValue> valores{ParDoc(IdDocumento), ParDoc(codigo), ParDoc(l.cant), ParDoc(l.valorUnit),
                                    ParDoc(l.dto),       ParDoc(codigo), ParDoc(orden),  ParDoc(llave)};
@@ -672,12 +697,12 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
     if (leer) valores << ParDoc(codigo) << ParDoc(IdDocumento);
     const auto existe = [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); };
     const bool funcion = leer && FuncionLineas();
-    auto fin = ed.EjecutarComprobado(leer ? sql + RetornoLineaNueva() : sql, valores, existe, leer ? &leida : nullptr);
+    auto fin = ed.EjecutarComprobado(InsertLinea(leer), valores, existe, leer ? &leida : nullptr);
     // A company the upgrade has not reached yet, or an account that may not run the function:
     // refused before anything was written, the line goes with the lines read in the statement.
     if (funcion && !fin.guardado && !fin.perdida && ed.RutinaNegada()) {
         sinFuncionLineas_ = ed.CN();
-        fin = ed.EjecutarComprobado(sql + RetornoLineaNueva(), valores, existe, &leida);
+        fin = ed.EjecutarComprobado(InsertLinea(true), valores, existe, &leida);
     }
     if (!fin.guardado)
         return fallo(fin.comprobada ? fin.error

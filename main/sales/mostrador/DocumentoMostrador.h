@@ -185,6 +185,15 @@ private:
     static std::optional<LineasDevueltas> LeerLineasDevueltas(std::string_view texto);
     // Whether the new line's RETURNING reads the lines by the company's function of the table.
     bool FuncionLineas() const;
+    // The new line's INSERT, with its RETURNING when `retorno`: the same text at every line of
+    // the tables and way of reading the lines it was made for.
+    QString InsertLinea(bool retorno) const;
+    struct InsertsLinea {
+        QString tabla, llave;
+        bool funcion = false;
+        QString sola, conRetorno;
+    };
+    mutable std::optional<InsertsLinea> insertsLinea_;
     // The line's columns as the window reads them, each after `fila` (the table's alias and a
     // dot, or nothing in a RETURNING); SelectItems adds the product's.
     QString ColumnasItems(const QString& fila) const;
