@@ -14,6 +14,21 @@ TsrParametros::ResolverDefault g_resolver;
 
 QString clave(const QString& nombre)
 {
+    // A name is looked up at every read of a parameter; almost always plain ASCII without
+    // spaces around it, which is upper-cased here without the Unicode tables.
+    const qsizetype n = nombre.size();
+    if (n > 0 && !nombre.front().isSpace() && !nombre.back().isSpace()) {
+        QString r(n, Qt::Uninitialized);
+        QChar* o = r.data();
+        const QChar* i = nombre.constData();
+        qsizetype k = 0;
+        for (; k < n; ++k) {
+            const char16_t c = i[k].unicode();
+            if (c >= 0x80) break;
+            o[k] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c);
+        }
+        if (k == n) return r;
+    }
     return nombre.trimmed().toUpper();
 }
 

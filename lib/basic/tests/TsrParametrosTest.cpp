@@ -67,6 +67,11 @@ TEST(TsrParametrosTest, AddKeepsOrderAndNamesInAnyCase)
     }
     EXPECT_THROW(p.Item(0), telvar::VbError);
     EXPECT_THROW(p.Item(4), telvar::VbError);
+
+    // A name beyond ASCII by the text's own case rules, as plain ones.
+    TsrParametro& anio = p.Add("Año_Mes", "TEXTO", "", Variant(), "", Variant(), false, Variant(), "");
+    EXPECT_EQ(p.Buscar("AÑO_mes"), &anio);
+    EXPECT_EQ(p.Buscar("\taño_MES"), &anio);
 }
 
 TEST(TsrParametrosTest, ValorIsCheckedAgainstTipo)
