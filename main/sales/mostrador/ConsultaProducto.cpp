@@ -273,9 +273,11 @@ ExistenciasConsulta ConsultaProducto::Existencias(const QString& codigo, int pue
     if (!e.rs) return e;
     e.filas = e.rs->RecordCount();
     if (e.filas < 1) return e;
+    // Each column found once, read at every row.
+    const ado::Field existencia = (*e.rs)[QStringLiteral("Existencia")], idPuesto = (*e.rs)[QStringLiteral("IdPuesto")];
     for (e.rs->MoveFirst(); !e.rs->isEOF(); e.rs->MoveNext()) {
-        const double x = DblCampo((*e.rs)[QStringLiteral("Existencia")].Value());
-        const int puesto = int(DblCampo((*e.rs)[QStringLiteral("IdPuesto")].Value()));
+        const double x = DblCampo(existencia.Value());
+        const int puesto = int(DblCampo(idPuesto.Value()));
         if (puesto == puestoActivo) e.local = x;
         e.porPuesto[puesto] += x;
         e.global += x;
