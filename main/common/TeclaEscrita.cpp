@@ -1,8 +1,15 @@
 #include "TeclaEscrita.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
+#include <QPaintEvent>
+#include <QPicture>
+#include <QPixmap>
+#include <QScopeGuard>
 
 namespace telvar {
 
@@ -41,6 +48,83 @@ bool ComoLaCaja(QLineEdit* caja, QKeyEvent* k) {
     return true;
 }
 
+// What a box or a label showed at its last painting whole, kept beside it (its child). A text
+// put in asks no repaint then; when the events waiting are handled (before the window's own
+// repaint, which waits behind them) the widget is repainted only if it shows other than what is
+// on screen. A painting of part of it with another state leaves the screen mixed, and one while
+// texts wait for their check may not be the screen's: the check repaints it whole.
+class Pintado : public QObject {
+public:
+    explicit Pintado(QWidget* w) : QObject(w), w_(w) { w->installEventFilter(this); }
+
+    static Pintado* De(QWidget* w) {
+        for (QObject* o : w->children())
+            if (auto* p = dynamic_cast<Pintado*>(o)) return p;
+        return nullptr;
+    }
+
+    // `poner` sets the text; the widget's own repaint requests during it are dropped.
+    template <class F>
+    void Poner(const F& poner) {
+        if (!pendiente_) {
+            pendiente_ = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+            // The window's repaint waiting behind the check, as a repaint asked now would have
+            // it (Qt keeps one: the window's own is not doubled), so the check's repaint is done
+            // in the same pass of the events.
+            QCoreApplication::postEvent(w_->window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
+        const bool sinRepintar = w_->testAttribute(Qt::WA_UpdatesDisabled);
+        w_->setAttribute(Qt::WA_UpdatesDisabled, true);
+        const auto volver = qScopeGuard([&] { w_->setAttribute(Qt::WA_UpdatesDisabled, sinRepintar); });
+        poner();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        Estado ahora = Ahora();
+        // Texts put in and not checked yet: this painting may be none of the screen's (a grab
+        // renders the widget elsewhere), so it only tells when the widget shows other.
+        if (pendiente_) {
+            if (!(ahora == pintado_)) entero_ = false;
+            return false;
+        }
+        const QRegion& r = static_cast<QPaintEvent*>(e)->region();
+        const QRect todo = w_->rect();
+        if ((r.rectCount() == 1 && r.boundingRect().contains(todo)) || QRegion(todo).subtracted(r).isEmpty()) {
+            pintado_ = std::move(ahora);
+            entero_ = true;
+        } else if (!(ahora == pintado_)) {
+            entero_ = false;
+        }
+        return false;
+    }
+
+    void customEvent(QEvent*) override {
+        pendiente_ = false;
+        if (!entero_ || !(Ahora() == pintado_)) w_->update();
+    }
+
+private:
+    // All a text set changes of what the widget paints.
+    struct Estado {
+        QString texto;
+        int cursor = -1, inicio = -1, largo = 0;
+        bool operator==(const Estado&) const = default;
+    };
+    Estado Ahora() const {
+        if (const auto* c = qobject_cast<const QLineEdit*>(w_))
+            return {c->displayText(), c->cursorPosition(), c->selectionStart(), c->selectionLength()};
+        return {static_cast<const QLabel*>(w_)->text()};
+    }
+
+    QWidget* w_;
+    Estado pintado_;
+    bool entero_ = false;  // nothing painted whole since it is kept: the first check repaints
+    bool pendiente_ = false;
+};
+
 } // namespace
 
 bool EscribirTecla(QLineEdit* caja, QEvent* e, bool mayusculas) {
@@ -64,7 +148,30 @@ void PonerTexto(QLineEdit* caja, const QString& texto) {
     if (caja->text() == texto && caja->cursorPosition() == texto.size() && !caja->hasSelectedText() && !caja->isModified() &&
         !caja->isUndoAvailable() && !caja->isRedoAvailable())
         return;
-    caja->setText(texto);
+    if (Pintado* p = Pintado::De(caja)) p->Poner([&] { caja->setText(texto); });
+    else caja->setText(texto);
+}
+
+void PonerTexto(QLabel* etiqueta, const QString& texto) {
+    if (etiqueta->text() == texto) return;
+    // What the kept state does not hold: a picture a text set clears, a selection it drops.
+    Pintado* p = Pintado::De(etiqueta);
+    if (p && etiqueta->text().isEmpty() && (etiqueta->movie() || !etiqueta->pixmap().isNull() || !etiqueta->picture().isNull()))
+        p = nullptr;
+    if (p && (etiqueta->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
+        p = nullptr;
+    if (p) p->Poner([&] { etiqueta->setText(texto); });
+    else etiqueta->setText(texto);
+}
+
+// Made with the widget: an event filter put on a widget while one of its events goes through its
+// filters would hand that event to the next filter twice.
+void VistaGuardada(QLineEdit* caja) {
+    if (!Pintado::De(caja)) new Pintado(caja);
+}
+
+void VistaGuardada(QLabel* etiqueta) {
+    if (!Pintado::De(etiqueta)) new Pintado(etiqueta);
 }
 
 } // namespace telvar

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 
 namespace telvar {
@@ -24,6 +25,19 @@ bool EscribirTecla(QLineEdit* caja, QEvent* e, bool mayusculas = false);
 // `caja->setText(texto)`, left out when the box already stands as that call leaves it (the same
 // text, the cursor at its end, nothing selected, modified or to undo): the box lays its text out
 // and repaints at every setText, which is most of showing a record whose values did not change.
+// A box given VistaGuardada has its repaint asked as told there.
 void PonerTexto(QLineEdit* caja, const QString& texto);
+
+// `etiqueta->setText(texto)`, with its repaint asked as VistaGuardada tells for a label given it
+// (not one showing a picture, a movie or a pixmap, nor one whose text can be selected).
+void PonerTexto(QLabel* etiqueta, const QString& texto);
+
+// For a box or a label whose texts are put in through PonerTexto, called once where it is made:
+// a text put in asks its repaint once the events waiting are handled, and only when the widget
+// then shows other than at its last whole painting. A step that sets it to several values in turn
+// and ends on the one on screen (a count that went 0, 1, 2, 3 and is shown at 3 again) repaints
+// nothing.
+void VistaGuardada(QLineEdit* caja);
+void VistaGuardada(QLabel* etiqueta);
 
 } // namespace telvar

@@ -41,6 +41,9 @@ TsrData::TsrData(QWidget* parent) : QWidget(parent) {
     // The boxes change with every move of the record: their frames come from the kept picture.
     PanelGuardado(txtAP);
     PanelGuardado(TextRC);
+    // Each line added moves them (1, 2, 3): a sale ends where the last one did.
+    VistaGuardada(txtAP);
+    VistaGuardada(TextRC);
     AjustarTamano();
 }
 

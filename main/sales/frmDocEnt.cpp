@@ -241,7 +241,10 @@ void frmDocEnt::crearControles() {
     QWidget* picM2 = panel(QStringLiteral("PicM2"), picDer_);
     QGroupBox* fraDet = marco(QStringLiteral("FraDetalles"), QString(), picM2);
     const char* det[6] = {"Referencia: ", "Unidad Empaque", "Exist. Local ", "Precio Venta: ", "ID: ", "Exist. Global: "};
-    for (int i = 0; i < 6; ++i) lblDet_[size_t(i)] = etiqueta(NombreIdx("LblDet", i), marco(NombreIdx("FraDet", i), QString::fromUtf8(det[i]), fraDet));
+    for (int i = 0; i < 6; ++i) {
+        lblDet_[size_t(i)] = etiqueta(NombreIdx("LblDet", i), marco(NombreIdx("FraDet", i), QString::fromUtf8(det[i]), fraDet));
+        VistaGuardada(lblDet_[size_t(i)]);  // each code sets them; the same code again, to the same
+    }
     dgProd_ = new QTableView(picM2);
     dgProd_->setObjectName(QStringLiteral("DGprod"));
     modelo_ = new dataforms::ModeloRecordset(dgProd_);
@@ -254,12 +257,14 @@ void frmDocEnt::crearControles() {
     const char* items[4] = {"Items", "Cant.  ", "Precio:   ", "Subtotal:  "};
     for (int i = 0; i < 4; ++i) {
         lblEnc_[size_t(i)] = etiqueta(NombreIdx("LblEnc", i), marco(NombreIdx("FraEnc", i), QString::fromUtf8(enc[i]), picInf));
+        VistaGuardada(lblEnc_[size_t(i)]);
         QGroupBox* fi = marco(NombreIdx("FraItems", i), QString::fromUtf8(items[i]), picInf);
         if (i == 0) {
             tsrData1_ = new grid::TsrData(fi);
             controles_.insert(QStringLiteral("TsrData1"), tsrData1_);
         } else {
             lblItems_[size_t(i)] = etiqueta(NombreIdx("LblItems", i), fi);
+            VistaGuardada(lblItems_[size_t(i)]);  // cleared at each code, set again at its line
         }
     }
 
@@ -267,7 +272,7 @@ void frmDocEnt::crearControles() {
     connect(entrada_, &EntradaCodigo::Enter, this, [this](const QString& c) {
         QString codigo = c;
         if (!EstaEnLista(codigo))
-            for (int i = 1; i <= 3; ++i) lblItems_[size_t(i)]->clear();
+            for (int i = 1; i <= 3; ++i) PonerTexto(lblItems_[size_t(i)], QString());
     });
     connect(entrada_, &EntradaCodigo::Escaneado, this, [this](const QString& c) {
         QString codigo = c;
@@ -551,16 +556,16 @@ void frmDocEnt::VaciarDocumento() {
     lblNombreProd_->clear();
     lblDatosProd_->clear();
     lblDP_->setText(QStringLiteral("Referencia:\r\nUndEmp:\r\nPrecioVenta\r\nID:"));
-    for (QLabel* l : lblEnc_) l->clear();
-    for (int i = 1; i <= 3; ++i) lblItems_[size_t(i)]->clear();
+    for (QLabel* l : lblEnc_) PonerTexto(l, QString());
+    for (int i = 1; i <= 3; ++i) PonerTexto(lblItems_[size_t(i)], QString());
 }
 
 void frmDocEnt::MostrarDocumento(bool conTotal) {
     const ado::RecordsetPtr& rs = doc_->RsDoc;
     if (!rs || rs->RecordCount() < 1) return;
-    lblEnc_[0]->setText((*rs)[QStringLiteral("Docum")].Value().toText());
-    lblEnc_[1]->setText((*rs)[QStringLiteral("MedioPago")].Value().toText());
-    lblEnc_[2]->setText(doc_->NombreCliente);
+    PonerTexto(lblEnc_[0], (*rs)[QStringLiteral("Docum")].Value().toText());
+    PonerTexto(lblEnc_[1], (*rs)[QStringLiteral("MedioPago")].Value().toText());
+    PonerTexto(lblEnc_[2], doc_->NombreCliente);
     if (conTotal) MostrarTotal();
 }
 
@@ -611,7 +616,7 @@ void frmDocEnt::MostrarTotales(const DocumentoMostrador::Totales& t) {
     const QString total = MonedaDocEnt(t.total);
     const QString subTotal = t.subTotal == t.total ? total : MonedaDocEnt(t.subTotal);
     const QString iva = t.iva == t.total ? total : MonedaDocEnt(t.iva);
-    lblEnc_[3]->setText(total);
+    PonerTexto(lblEnc_[3], total);
     lblEnc_[3]->setToolTip(QStringLiteral("Subtotal: ") + subTotal + QStringLiteral("   IVA: ") + iva);
 }
 
@@ -660,17 +665,17 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
         lblNombreProd_->setText(p.nombre);
         Remate = p.remate;
         if (!p.tieneRemate) GeneralPRG::MensajeEstado(QStringLiteral("Este formulario está desactualizado"));
-        if (p.tieneReferencia) lblDet_[0]->setText(p.referencia);
+        if (p.tieneReferencia) PonerTexto(lblDet_[0], p.referencia);
         UndEmpaque = 0;
         if (p.tieneUndEmpaque) {
             UndEmpaque = p.undEmpaque;
             if (!reusada) textos.empaque = EstandarDocEnt(UndEmpaque);
-            lblDet_[1]->setText(textos.empaque);
+            PonerTexto(lblDet_[1], textos.empaque);
         }
         PrecioVenta = p.precioVenta;
         if (!reusada) textos.precio = MonedaDocEnt(Currency::fromDecimal(PrecioVenta));
-        lblDet_[3]->setText(textos.precio);
-        lblDet_[4]->setText(p.clave);
+        PonerTexto(lblDet_[3], textos.precio);
+        PonerTexto(lblDet_[4], p.clave);
         lineaDatosProd_ = textos.precio + QStringLiteral("\r\n") + p.clave;
         CostoVAL = p.costo;
     }
@@ -709,8 +714,8 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
     }
     ExistenciaGlb = e.global;
     if (e.filas > 0) {
-        lblDet_[2]->setText(textos.local);
-        lblDet_[5]->setText(textos.global);
+        PonerTexto(lblDet_[2], textos.local);
+        PonerTexto(lblDet_[5], textos.global);
         lblDatosProd_->setText(lineaDatosProd_);
     }
     return r.Encontrado();
@@ -809,7 +814,7 @@ void frmDocEnt::SoltarEnCodigo(const QString& texto, const QStringList& archivos
         QString c = txtCodigo_->text().trimmed();
         if (c.isEmpty()) continue;
         if (!EstaEnLista(c))
-            for (int i = 1; i <= 3; ++i) lblItems_[size_t(i)]->clear();
+            for (int i = 1; i <= 3; ++i) PonerTexto(lblItems_[size_t(i)], QString());
         txtCodigo_->setSelection(0, 100);
     }
 }
@@ -1101,13 +1106,13 @@ void frmDocEnt::Nuevo() {
     MostrarDocumento(false);
     // A document just made has no lines: nothing to add up.
     MostrarTotales({});
-    for (int i = 1; i <= 3; ++i) lblItems_[size_t(i)]->clear();
+    for (int i = 1; i <= 3; ++i) PonerTexto(lblItems_[size_t(i)], QString());
     doc_->AbrirItemsNuevo();
     AsignarItems();
     if (doc_->RsItems && doc_->RsItems->RecordCount() > 0)
         GeneralPRG::MensajeEstado(QStringLiteral("Este documento es nuevo y no deberia tener Items"));
     txtCodigo_->setFocus();
-    lblItems_[3]->setText(MonedaDocEnt(Currency()));
+    PonerTexto(lblItems_[3], MonedaDocEnt(Currency()));
 }
 
 void frmDocEnt::Editar() {

@@ -241,9 +241,9 @@ void frmDocEnt::MostrarLinea() {
     const Decimal cant = DecLinea((*rs)[QStringLiteral("Cant")].Value());
     const Decimal unit = DecLinea((*rs)[QStringLiteral("ValorUnit")].Value());
     const Decimal dto = DecLinea((*rs)[QStringLiteral("DtoDir")].Value());
-    lblItems_[1]->setText(VbFormat::format(Variant(cant), QStringLiteral("Standard")));
-    lblItems_[2]->setText(MonedaLinea((Decimal::fromInt(1) - dto) * unit));
-    lblItems_[3]->setText(MonedaLinea((Decimal::fromInt(1) - dto) * (unit * cant)));
+    PonerTexto(lblItems_[1], VbFormat::format(Variant(cant), QStringLiteral("Standard")));
+    PonerTexto(lblItems_[2], MonedaLinea((Decimal::fromInt(1) - dto) * unit));
+    PonerTexto(lblItems_[3], MonedaLinea((Decimal::fromInt(1) - dto) * (unit * cant)));
 }
 
 void frmDocEnt::EditarLimites() {

@@ -2,11 +2,15 @@
 // is left to the box.
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "EnPantalla.h"
 #include "TeclaEscrita.h"
 
 using namespace telvar;
@@ -173,4 +177,89 @@ TEST(TeclaEscritaTest, AKeyItDoesNotTypeGoesToAWindowShortcutAsWithoutTheFilter)
                 EXPECT_EQ(veces[0], 0);
             }
         }
+}
+
+TEST(TeclaEscritaTest, TextsPutInRepaintOnlyWhatEndsOtherThanOnScreen) {
+    // A box and a label shown with "3", then the texts of a step put in before the events run
+    // (`entre` runs between them): the screen ends as a whole painting of the window shows, and
+    // the widget is repainted exactly when it ends showing another text than it did.
+    struct Caso {
+        const char* que;
+        QStringList textos;
+        bool repinta;
+        std::function<void(QWidget&)> entre;
+    };
+    const Caso casos[] = {
+        {"the same text", {QStringLiteral("3")}, false, {}},
+        {"back to the one on screen", {QStringLiteral("1"), QString(), QStringLiteral("3")}, false, {}},
+        {"ending on another", {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}, true, {}},
+        {"part painted with another between",
+         {QStringLiteral("4"), QStringLiteral("3")},
+         true,
+         [](QWidget& w) { w.repaint(0, 0, w.width() / 2, w.height()); }},
+        {"rendered elsewhere between, as a grab does", {QStringLiteral("4")}, true, [](QWidget& w) { w.grab(); }},
+    };
+    for (const bool etiqueta : {false, true})
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.que) + (etiqueta ? " (label)" : " (box)"));
+            QWidget ventana;
+            ventana.resize(200, 60);
+            QLineEdit* caja = etiqueta ? nullptr : new QLineEdit(&ventana);
+            QLabel* texto = etiqueta ? new QLabel(&ventana) : nullptr;
+            QWidget* w = etiqueta ? static_cast<QWidget*>(texto) : caja;
+            const auto poner = [&](const QString& t) { etiqueta ? PonerTexto(texto, t) : PonerTexto(caja, t); };
+            w->setGeometry(10, 10, 120, 30);
+            etiqueta ? VistaGuardada(texto) : VistaGuardada(caja);
+            poner(QStringLiteral("3"));
+            ventana.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+            QApplication::setActiveWindow(&ventana);
+            // The first text's check repaints (nothing was kept painted then): done before.
+            QCoreApplication::processEvents();
+            const QImage antes = test::EnPantalla(ventana);
+            int pintadas = 0;
+            struct Cuenta : QObject {
+                int* n;
+                explicit Cuenta(int* n) : n(n) {}
+                bool eventFilter(QObject*, QEvent* e) override {
+                    *n += e->type() == QEvent::Paint;
+                    return false;
+                }
+            } cuenta(&pintadas);
+            w->installEventFilter(&cuenta);
+            for (int i = 0; i < c.textos.size(); ++i) {
+                poner(c.textos[i]);
+                if (i == 0 && c.entre) c.entre(*w);
+            }
+            QCoreApplication::processEvents();
+            w->removeEventFilter(&cuenta);
+            EXPECT_EQ(pintadas > (c.entre ? 1 : 0), c.repinta) << pintadas;
+            const QImage despues = test::EnPantalla(ventana);
+            EXPECT_EQ(despues, ventana.grab().toImage().convertToFormat(QImage::Format_RGB32));
+            EXPECT_EQ(despues != antes, c.textos.last() != QStringLiteral("3"));
+        }
+}
+
+TEST(TeclaEscritaTest, ALabelShowingAPictureLosesItToATextPutIn) {
+    // The picture is no text the kept state holds: a text put in and taken out leaves the label
+    // empty on screen, as setText does (the label shown with a text put in first, then with
+    // the picture).
+    QWidget ventana;
+    ventana.resize(200, 80);
+    auto* l = new QLabel(&ventana);
+    l->setGeometry(10, 10, 120, 50);
+    VistaGuardada(l);
+    PonerTexto(l, QStringLiteral("1"));
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    QCoreApplication::processEvents();
+    QPixmap foto(100, 40);
+    foto.fill(Qt::darkRed);
+    l->setPixmap(foto);
+    QCoreApplication::processEvents();
+    PonerTexto(l, QStringLiteral("7"));
+    PonerTexto(l, QString());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(l->pixmap().isNull());
+    EXPECT_EQ(test::EnPantalla(ventana), ventana.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
