@@ -575,12 +575,19 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     // placeholder must stand in code, not in a literal.
     static const QString kSinNumero = QStringLiteral("~NUMDOC~");
     poner(colEnc, eNumeroDoc, Variant(kSinNumero));
-    QString encabezado = cab->Generar();
-    cab->Cancelar();
     const QString citado = ado::sqlLiteral(kSinNumero);
+    // Written marked too, for the save kept prepared: its values are not read back from the text.
+    scripts::Tabla::Marcado marcado{citado, {}, {}};
+    QString encabezado = cab->Generar(&marcado);
+    cab->Cancelar();
     scripts::cScriptSQL lista;
     if (encabezado.count(kSinNumero) == 1 && encabezado.count(citado) == 1) {
-        lista.Add(encabezado.replace(citado, QStringLiteral("{NUMDOC}")))->setParametros(QStringLiteral("NUMDOC|1"));
+        scripts::cSentenciaPtr e = lista.Add(encabezado.replace(citado, QStringLiteral("{NUMDOC}")));
+        e->setParametros(QStringLiteral("NUMDOC|1"));
+        if (marcado.sql.count(citado) == 1) {
+            e->Marcada = marcado.sql.replace(citado, QStringLiteral("{NUMDOC}"));
+            e->Valores = marcado.valores;
+        }
     } else {
         // Written otherwise: numbered right after it, in the same save.
         lista.Add(encabezado);
@@ -609,11 +616,23 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     // are summed once after them all rather than at every row.
     const QString kValores = QStringLiteral("\r\nVALUES ");
     const QString totales = QStringLiteral("CALL TotalesDocSalida(") + ado::sqlLiteral(id) + u')';
-    QString columnas, filas;
+    QString columnas, filas, marcadas;
+    QList<ado::ParamValue> valores;
+    bool conMarcas = true;
     int enFilas = 0;
     const auto soltar = [&] {
-        if (enFilas > 0) lista.Add(columnas + kValores + filas)->Totales = totales;
+        if (enFilas > 0) {
+            scripts::cSentenciaPtr s = lista.Add(columnas + kValores + filas);
+            s->Totales = totales;
+            if (conMarcas) {
+                s->Marcada = columnas + kValores + marcadas;
+                s->Valores = valores;
+            }
+        }
         filas.clear();
+        marcadas.clear();
+        valores.clear();
+        conMarcas = true;
         enFilas = 0;
     };
     for (const Linea& l : lineas) {
@@ -630,7 +649,8 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
         poner(colDet, dOrden, Variant(orden));
         poner(colDet, dIdSalida, Variant(id + QStringLiteral("-") + QString::number(orden)));
         poner(colDet, dIdEnt, l.IdEnt.isEmpty() ? Variant::null() : l.IdEnt);
-        const QString sentencia = det->Generar();
+        scripts::Tabla::Marcado linea;
+        const QString sentencia = det->Generar(&linea);
         det->Cancelar();
         const qsizetype corte = sentencia.indexOf(kValores);
         if (corte < 0) {
@@ -641,7 +661,12 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
         const QString estas = sentencia.left(corte);
         if (estas != columnas || enFilas >= 500) soltar();
         columnas = estas;
-        filas += (enFilas++ ? QStringLiteral(", ") : QString()) + sentencia.mid(corte + kValores.size());
+        const QString separador = enFilas++ ? QStringLiteral(", ") : QString();
+        filas += separador + sentencia.mid(corte + kValores.size());
+        if (!linea.sql.startsWith(estas + kValores)) conMarcas = false;
+        if (!conMarcas) continue;
+        marcadas += separador + linea.sql.mid(corte + kValores.size());
+        valores << linea.valores;
     }
     soltar();
     for (const QString& s : credito_.SentenciasPendientes(id)) lista.Add(s);
