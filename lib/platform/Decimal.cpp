@@ -498,6 +498,14 @@ std::optional<Decimal> Decimal::parseColumn(const QString& text) {
 std::optional<Decimal> Decimal::parseColumn(const char* s, int n) { return parseText<8>(s, n); }
 
 double Decimal::toDouble() const {
+    // A magnitude and a power of ten both exact in a double: their quotient is rounded once,
+    // to the double nearest the value, as reading its text gives.
+    static constexpr double kDiez[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!wide_ && hi_ == 0 && lo_ <= (std::uint64_t(1) << 53) && scale_ <= 22) {
+        const double v = double(lo_) / kDiez[scale_];
+        return negative_ ? -v : v;
+    }
     QByteArray text = toString().toLatin1();
     double v = 0;
     std::from_chars(text.constData(), text.constData() + text.size(), v);

@@ -777,7 +777,13 @@ void CampoModelo::DescribirDesde(const QString& Operador, bool mostrado) {
     if (origenSQL_.isEmpty()) return;
     try {
         QString sql = NormalizarSQL(origenSQL_);
-        if (reglas_.listaEnMinusculas) sql = ado::sqlLowerCode(sql);
+        if (reglas_.listaEnMinusculas) {
+            if (minusculas_.isNull() || minusculasDe_ != sql) {
+                minusculasDe_ = sql;
+                minusculas_ = ado::sqlLowerCode(sql);
+            }
+            sql = minusculas_;
+        }
         if (sql.trimmed().isEmpty()) {
             setDescrip(QString());
             return;

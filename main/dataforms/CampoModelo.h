@@ -255,6 +255,8 @@ private:
     ado::RecordsetPtr listaLeida_;
     const void* edLeida_ = nullptr;
     QString sqlLeida_;
+    // The list's statement in lower case, for the text it was lowered from: each record shown asks.
+    QString minusculasDe_, minusculas_;
     void DescribirDesde(const QString& Operador, bool mostrado);
 };
 

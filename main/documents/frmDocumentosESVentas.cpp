@@ -293,11 +293,14 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
             };
             // The header's totals are columns of the row found: they come with it, after its own,
             // when the window's totals are the program's read of them.
-            QString totales;
             const QStringList columnas = Botones()->ColumnasTotalesDelRegistro();
-            for (qsizetype i = 0; i < columnas.size(); ++i)
-                totales += QStringLiteral(", z.") + ado::sqlIdentifier(columnas[i]) + QStringLiteral(" AS telvar_total_") +
-                           QString::number(i);
+            if (columnas != totalesCT_.columnas) {
+                totalesCT_ = {columnas, QString()};
+                for (qsizetype i = 0; i < columnas.size(); ++i)
+                    totalesCT_.texto += QStringLiteral(", z.") + ado::sqlIdentifier(columnas[i]) +
+                                        QStringLiteral(" AS telvar_total_") + QString::number(i);
+            }
+            const QString totales = totalesCT_.texto;
             // Kept prepared on the window's session, the number its value: one round trip a search.
             // The record names the search with the number written in, for the window to read it again.
             const QString texto = buscar(QString(), ado::sqlLiteral(numero));

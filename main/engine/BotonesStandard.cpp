@@ -890,10 +890,17 @@ void BotonesStandard::MostrarRegistro() {
             for (int i = 0; i < CantPrin() && i < columnas; ++i) {
                 dataforms::ControlCampo* c = Prin(i);
                 auto f = (*rs1_)[i];
-                const QString nombre = f.Name().toUpper();
-                if (c->NombreCampo.toUpper() != nombre) continue;
+                // Most fields are named as their column is: no upper-cased copies for those.
+                const QString columna = f.Name();
+                const QString nombre = c->NombreCampo == columna ? QString() : columna.toUpper();
+                if (!nombre.isNull() && c->NombreCampo.toUpper() != nombre) continue;
                 const Variant v = f.Value();
-                if (nombre == u"NUMERODOC" || nombre == u"NUMEROCOMP") Numero = v.isNull() ? QString() : v.toText();
+                const auto es = [&](QLatin1StringView n) {
+                    return nombre.isNull() ? columna.toUpper() == n : nombre == n;
+                };
+                if (((columna.size() == 9 && es(QLatin1StringView("NUMERODOC"))) ||
+                     (columna.size() == 10 && es(QLatin1StringView("NUMEROCOMP")))))
+                    Numero = v.isNull() ? QString() : v.toText();
                 if (v.isNull()) {
                     c->setDescripcion(QString());
                     c->setTexto(Variant(QString()));
@@ -1133,10 +1140,15 @@ ado::RecordsetPtr BotonesStandard::SepararDetalle(const ado::RecordsetPtr& rs, i
 
 QStringList BotonesStandard::ColumnasTotalesDelRegistro() const {
     if (!FrmCfg || !FrmCfg->TieneST) return {};
-    QString tabla;
-    const QStringList columnas = ColumnasTotalesDelPrograma(querySubT_, &tabla);
-    return tabla.compare(FrmCfg->SeccionM().TablaPri.trimmed(), Qt::CaseInsensitive) == 0 ? columnas
-                                                                                                          : QStringList();
+    auto& k = columnasTotales_;
+    const QString& principal = FrmCfg->SeccionM().TablaPri;
+    if (!k.columnas || k.plantilla != querySubT_ || k.tabla != principal) {
+        QString tabla;
+        const QStringList columnas = ColumnasTotalesDelPrograma(querySubT_, &tabla);
+        k = {querySubT_, principal,
+             tabla.compare(principal.trimmed(), Qt::CaseInsensitive) == 0 ? columnas : QStringList()};
+    }
+    return *k.columnas;
 }
 
 void BotonesStandard::TotalesConRegistro(ado::RecordsetPtr rs, int columna) {
@@ -1191,11 +1203,17 @@ bool BotonesStandard::MostrarSubTotales(bool consulta) {
     QList<FilaSubTotal> filas;
     if (ado::RecordsetPtr st = FrmCfg->ClnRsST; st && st->State() == ado::adStateOpen && st->RecordCount() > 0) {
         auto q = [](const Variant& v) { return v.isNull() || v.isEmpty() ? QVariant() : v.toQVariant(); };
+        // Each column found once for the rows (by its name at every row when missing: its error).
+        const auto columna = [&](const char* nombre) {
+            const int i = st->Fields().indexOf(QString::fromLatin1(nombre));
+            return [st, i, nombre] { return i >= 0 ? (*st)[i].Value() : (*st)[nombre].Value(); };
+        };
+        const auto indexC = columna("IndexC"), etiqueta = columna("EtiquetaST"), anchoTit = columna("AnchoTitST"),
+                   ancho = columna("AnchoST"), operacion = columna("OperacionST"), formato = columna("FormatoST");
         st->MoveFirst();
         while (!st->isEOF()) {
-            filas << FilaSubTotal{int((*st)["IndexC"].Value().toText().toInt()), q((*st)["EtiquetaST"].Value()),
-                                  (*st)["AnchoTitST"].Value().toText().toInt(), (*st)["AnchoST"].Value().toText().toInt(),
-                                  q((*st)["OperacionST"].Value()), q((*st)["FormatoST"].Value())};
+            filas << FilaSubTotal{int(indexC().toText().toInt()), q(etiqueta()), anchoTit().toText().toInt(),
+                                  ancho().toText().toInt(), q(operacion()), q(formato())};
             st->MoveNext();
         }
     }

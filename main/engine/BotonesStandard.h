@@ -360,6 +360,11 @@ private:
         bool sinOrden = false;
         std::optional<DetalleUnido> piezas;
     } unido_;
+    // The totals' columns as last told from their read and the main table: every search asks.
+    mutable struct {
+        QString plantilla, tabla;
+        std::optional<QStringList> columnas;
+    } columnasTotales_;
     struct DetalleSeparado {
         QString llave;
         ado::RecordsetPtr lineas;

@@ -57,11 +57,13 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
         propios = !m;
         return m.value_or(s);
     };
-    const auto poner = [&](const QString& sql) {
+    // `marcados`: the values of a statement the list gives marked already.
+    const auto poner = [&](const QString& sql, const QList<ado::ParamValue>* marcados = nullptr) {
         const std::optional<QString> s = Una(sql);
         if (!s || !SinFilas(*s)) return false;
+        if (marcados) *valores << *marcados;
         // On a line of its own: a comment closing the statement's last line would hide it.
-        cuerpo += marcar(*s) + QStringLiteral("\n;\n");
+        cuerpo += (marcados ? *s : marcar(*s)) + QStringLiteral("\n;\n");
         return true;
     };
     const auto tomar = [&](const QString& variable, const QString& expresion, const QString& sinValor) {
@@ -109,7 +111,10 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
         const QStringList marcas = MarcasParametros(item->Parametros());
         if (marcas.contains(QStringLiteral("NUMERO")) && !tomado && !marcas.contains(marca)) return std::nullopt;
         QString mensaje;
-        const std::optional<QString> sql = numeracion.Numerar(item->Sentencia, item->Parametros(), mensaje);
+        // Marked by the list where it can: the same text and values as marking it here gives.
+        const bool marcada = valores && !propios && !item->Marcada.isNull();
+        const std::optional<QString> sql =
+            numeracion.Numerar(marcada ? item->Marcada : item->Sentencia, item->Parametros(), mensaje);
         if (!sql) return std::nullopt;
         QString suma;
         if (!item->Totales.isEmpty()) {
@@ -125,7 +130,7 @@ std::optional<QString> BloqueGuardado::Componer(scripts::cScriptSQL& lista, cons
             difiere = true;
             totales = suma;
         }
-        if (!poner(*sql)) return std::nullopt;
+        if (!poner(*sql, marcada ? &item->Valores : nullptr)) return std::nullopt;
         if (!marcas.contains(QStringLiteral("UNAFILA"))) continue;
         // The reason is the first column of the SinFila read's first row, read only when it stops.
         cuerpo += QStringLiteral("IF ROW_COUNT() <> 1 THEN\n");

@@ -49,8 +49,14 @@ namespace {
 constexpr std::uint64_t kSinLeer = 0x7ff8'0000'5e1e'0001ULL;
 constexpr std::uint64_t kNoNumero = 0x7ff8'0000'5e1e'0002ULL;
 
+// Whether a decimal's text (its digits, the separator in place of the point) reads back as the
+// decimal's own double: a separator of one character that is no digit.
+bool DecimalesDirectos(const RegionalSettings& rs) {
+    return rs.decimalSeparator.size() == 1 && !rs.decimalSeparator[0].isDigit();
+}
+
 // The number a loaded value's text reads as, where that is sure without the text.
-std::optional<bool> NumeroDirecto(const Variant& v, double& valor, bool dobles) {
+std::optional<bool> NumeroDirecto(const Variant& v, double& valor, bool dobles, bool decimales) {
     switch (v.type()) {
     case VarType::Null: return false;
     case VarType::Boolean: valor = v.boolValue() ? -1 : 0; return true;
@@ -64,6 +70,10 @@ std::optional<bool> NumeroDirecto(const Variant& v, double& valor, bool dobles) 
             return true;
         }
         return std::nullopt;
+    case VarType::Decimal:
+        if (!decimales) return std::nullopt;
+        valor = v.decimalValue().toDouble();
+        return true;
     // Texts are read once per stored row (the caller keeps the reading): a save that reads one
     // line again totals every other line's texts too.
     default: return std::nullopt;
@@ -82,6 +92,7 @@ void ModeloRejilla::LecturasVigentes() const {
         lecturas_.regional = std::move(regional);
         lecturas_.moneda = InicialMoneda();
         lecturas_.dobles = RegionalSettings::current().decimalSeparator.size() <= 1;
+        lecturas_.decimales = DecimalesDirectos(RegionalSettings::current());
         lecturas_.fechas.clear();
         lecturas_.de = ado::ViewRows();
     }
@@ -112,7 +123,8 @@ bool ModeloRejilla::NumeroCelda(int r, int c, double& valor) const {
                     return *decidido;
             const Variant v = fuente_.value(f.origen, c - 1);
             const bool dobles = guardar ? lecturas_.dobles : RegionalSettings::current().decimalSeparator.size() <= 1;
-            if (const auto directo = NumeroDirecto(v, valor, dobles)) return *directo;
+            const bool decimales = guardar ? lecturas_.decimales : DecimalesDirectos(RegionalSettings::current());
+            if (const auto directo = NumeroDirecto(v, valor, dobles, decimales)) return *directo;
             double leido = 0;
             if (guardar && v.type() == VarType::Date) {
                 const auto it = lecturas_.fechas.constFind(v.doubleValue());

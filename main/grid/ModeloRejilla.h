@@ -152,6 +152,7 @@ private:
         // What a cell's reading needs of the settings, taken once for every cell.
         char16_t moneda = 0;
         bool dobles = true;
+        bool decimales = true;
         std::vector<std::vector<double>> valores;
         // Dates by value: a date's text, and so its reading, depends on nothing else.
         QHash<double, double> fechas;

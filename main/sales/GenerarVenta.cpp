@@ -36,6 +36,23 @@ QString Texto(ado::Recordset& rs, const char* campo) {
 }
 double Numero(const Variant& v) { return v.isNull() || v.isEmpty() ? 0 : v.cDbl(); }
 
+// A column found by name once for a walk over the rows; one the rows lack is read by its name
+// at every row, with that read's error.
+class Columna {
+public:
+    Columna(ado::Recordset& rs, const char* nombre)
+        : nombre_(QString::fromLatin1(nombre)), i_(rs.Fields().indexOf(nombre_)) {}
+    Variant operator()(ado::Recordset& rs) const { return i_ >= 0 ? rs[i_].Value() : rs.Fields()[nombre_].Value(); }
+    QString Texto(ado::Recordset& rs) const {
+        const Variant v = (*this)(rs);
+        return v.isNull() ? QString() : v.toText();
+    }
+
+private:
+    QString nombre_;
+    int i_;
+};
+
 QString Soporte() {
     const QString correo = InstallationSettings::read(QStringLiteral("Soporte"), QStringLiteral("Email"));
     return correo.isEmpty() ? QStringLiteral("soporte técnico") : correo;
@@ -251,10 +268,9 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
     // workstation).
     const Variant perExNeActivo = items->Fields()[QStringLiteral("PerExNeActivo")].Value();
     QStringList sinTarifa;
+    const Columna producto(*items, "ProductoLeido"), tarifa(*items, "TarifaLeida"), codigo(*items, "CodProducto");
     for (; !items->isEOF(); items->MoveNext())
-        if (items->Fields()[QStringLiteral("ProductoLeido")].Value().isNull() ||
-            items->Fields()[QStringLiteral("TarifaLeida")].Value().isNull())
-            sinTarifa << Texto(*items, "CodProducto");
+        if (producto(*items).isNull() || tarifa(*items).isNull()) sinTarifa << codigo.Texto(*items);
     if (!sinTarifa.isEmpty()) {
         Ask::msgBox(QStringLiteral("Estos productos de la cotización no existen o no tienen tarifa de IVA: ") +
                     sinTarifa.join(QStringLiteral(", ")) + kCRLF + QStringLiteral("Corrija el problema y repita el proceso"));
@@ -358,9 +374,11 @@ bool GenerarVenta::LineasConExistencia(ado::RecordsetPtr& items, int bodega, boo
     std::optional<QHash<QString, Decimal>> locales;
     const bool leidas = bodega == Sesion().puesto && items->Fields().contains(QStringLiteral("telvar_existencia"));
     if (leidas) locales.emplace();
+    const Columna codigo(*items, "CodProducto"), existencia(*items, "telvar_existencia"), cant(*items, "Cant"),
+        valorUnit(*items, "ValorUnit"), dtoDir(*items, "DtoDir"), idEnt(*items, "IdEnt"), porIva(*items, "PorIVA");
     for (items->MoveFirst(); !items->isEOF(); items->MoveNext()) {
-        codigos << Texto(*items, "CodProducto");
-        const Variant e = leidas ? items->Fields()[QStringLiteral("telvar_existencia")].Value() : Variant();
+        codigos << codigo.Texto(*items);
+        const Variant e = leidas ? existencia(*items) : Variant();
         if (e.isNull()) locales.reset();
         else if (locales) locales->insert(codigos.last(), e.cDec());
     }
@@ -368,8 +386,8 @@ bool GenerarVenta::LineasConExistencia(ado::RecordsetPtr& items, int bodega, boo
     for (items->MoveFirst(); !items->isEOF(); items->MoveNext()) {
         ado::Recordset& i = *items;
         Linea l;
-        l.CodProducto = Texto(i, "CodProducto");
-        double q = Numero(i.Fields()[QStringLiteral("Cant")].Value());
+        l.CodProducto = codigo.Texto(i);
+        double q = Numero(cant(i));
         const double local =
             (locales ? locales->value(l.CodProducto) : host_.fExist(l.CodProducto, QStringLiteral("LOCAL"), bodega)).toDouble();
         bool tomada = q <= local || perExNe;
@@ -393,11 +411,11 @@ bool GenerarVenta::LineasConExistencia(ado::RecordsetPtr& items, int bodega, boo
         }
         if (!tomada) continue;
         l.Cant = q;
-        l.ValorUnit = i.Fields()[QStringLiteral("ValorUnit")].Value();
-        l.DtoDir = i.Fields()[QStringLiteral("DtoDir")].Value();
-        l.IdEnt = i.Fields()[QStringLiteral("IdEnt")].Value();
+        l.ValorUnit = valorUnit(i);
+        l.DtoDir = dtoDir(i);
+        l.IdEnt = idEnt(i);
         // The rate is a percentage; the line keeps a fraction.
-        l.Iva = Numero(i.Fields()[QStringLiteral("PorIVA")].Value()) / 100.0;
+        l.Iva = Numero(porIva(i)) / 100.0;
         l.DesSinExis = q > local;
         l.Faltante = q > local ? q - local : 0;
         lineas.push_back(l);
@@ -469,6 +487,16 @@ void GenerarVenta::Preparar() {
     FuenteVenta(*ed, QStringLiteral("FV"));
 }
 
+const std::vector<scripts::CampoBDPtr>& GenerarVenta::ColumnasDe(Columnas& kept, const scripts::TablaPtr& tabla,
+                                                                 const QStringList& nombres) {
+    if (kept.tabla != tabla || kept.campos.size() != std::size_t(nombres.size())) {
+        kept.tabla = tabla;
+        kept.campos.assign(std::size_t(nombres.size()), nullptr);
+        for (qsizetype i = 0; i < nombres.size(); ++i) tabla->CamposBD().Existe(nombres[i], &kept.campos[std::size_t(i)]);
+    }
+    return kept.campos;
+}
+
 dbaccess::TsrFuente* GenerarVenta::FuenteVenta(dbaccess::TsrADO& ed, const QString& tipo) {
     if (!fuente_ || fuente_->ED != &ed || fuente_->ID() != tipo) {
         fuente_ = std::make_unique<dbaccess::TsrFuente>();
@@ -505,44 +533,61 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     scripts::TablaPtr cab = TablaVenta(ed, QStringLiteral("documentossalida"));
     scripts::TablaPtr det = TablaVenta(ed, QStringLiteral("itemssalidas"));
     if (!cab || !det) return false;
-    auto poner = [](scripts::Tabla& t, const QString& campo, const Variant& v) {
-        scripts::CampoBDPtr c;
-        if (!v.isEmpty() && t.CamposBD().Existe(campo, &c) && c) c->setValorNew(v);
+    // The header's columns in the order they are set, and the lines'.
+    enum { eTipoDocumento, eFecha, eCodTercero, eNumeroRef, eFormaPago, eMes, ePuesto, eIdDocSal, eSincronizado, eOrden,
+           ePlazo, eVendedor, eContenedor, eReteIva, eReteFuente, eReteICA, eDocumentoOrigen, eNumeroDoc };
+    static const QStringList kEnc{"TipoDocumento", "Fecha",    "CodTercero", "NumeroRef",  "FormaPago",       "Mes",
+                                  "Puesto",        "IdDocSal", "Sincronizado", "Orden",    "Plazo",           "Vendedor",
+                                  "Contenedor",    "ReteIva",  "ReteFuente", "ReteICA",    "DocumentoOrigen", "NumeroDoc"};
+    enum { dCodProducto, dCant, dValorUnit, dDtoDir, dDocRelacionado, dIva, dDesSinExis, dFaltante, dOrden, dIdSalida, dIdEnt };
+    static const QStringList kDet{"CodProducto", "Cant",       "ValorUnit", "DtoDir", "DocRelacionado", "Iva",
+                                  "DesSinExis",  "Faltante",   "Orden",     "IdSalida", "IdEnt"};
+    const auto& colEnc = ColumnasDe(columnasEnc_, cab, kEnc);
+    const auto& colDet = ColumnasDe(columnasDet_, det, kDet);
+    const auto poner = [](const std::vector<scripts::CampoBDPtr>& columnas, int i, const Variant& v) {
+        if (!v.isEmpty() && columnas[std::size_t(i)]) columnas[std::size_t(i)]->setValorNew(v);
     };
     // A column the quotation's table lacks (an older company) leaves the sale's default.
     auto de = [&](const char* campo) {
-        const QString n = QString::fromLatin1(campo);
-        return enc.Fields().contains(n) ? enc.Fields()[n].Value() : Variant();
+        const int i = enc.Fields().indexOf(QString::fromLatin1(campo));
+        return i >= 0 ? enc.Fields()[i].Value() : Variant();
     };
     cab->Nuevo();
-    poner(*cab, QStringLiteral("TipoDocumento"), Variant(tipo));
-    poner(*cab, QStringLiteral("Fecha"), Variant::fromDate(FechaSesion()));
-    poner(*cab, QStringLiteral("CodTercero"), Variant(tercero));
-    poner(*cab, QStringLiteral("NumeroRef"), Variant(QString()));
-    poner(*cab, QStringLiteral("FormaPago"), Variant(int(Numero(de("FormaPago")))));
-    poner(*cab, QStringLiteral("Mes"), Variant(MesCodigo(FechaSesion())));
-    poner(*cab, QStringLiteral("Puesto"), Variant(ptoDestino));
-    poner(*cab, QStringLiteral("IdDocSal"), Variant(id));
-    poner(*cab, QStringLiteral("Sincronizado"), Variant(0));
-    poner(*cab, QStringLiteral("Orden"), Variant(int(numeros[1])));
-    poner(*cab, QStringLiteral("Plazo"), Variant(plazo));
-    poner(*cab, QStringLiteral("Vendedor"), de("Vendedor"));
-    poner(*cab, QStringLiteral("Contenedor"), de("Contenedor"));
-    poner(*cab, QStringLiteral("ReteIva"), de("ReteIVA"));
-    poner(*cab, QStringLiteral("ReteFuente"), de("ReteFuente"));
-    poner(*cab, QStringLiteral("ReteICA"), de("ReteICA"));
-    poner(*cab, QStringLiteral("DocumentoOrigen"), Variant(idCT));
+    poner(colEnc, eTipoDocumento, Variant(tipo));
+    poner(colEnc, eFecha, Variant::fromDate(FechaSesion()));
+    poner(colEnc, eCodTercero, Variant(tercero));
+    poner(colEnc, eNumeroRef, Variant(QString()));
+    poner(colEnc, eFormaPago, Variant(int(Numero(de("FormaPago")))));
+    poner(colEnc, eMes, Variant(MesCodigo(FechaSesion())));
+    poner(colEnc, ePuesto, Variant(ptoDestino));
+    poner(colEnc, eIdDocSal, Variant(id));
+    poner(colEnc, eSincronizado, Variant(0));
+    poner(colEnc, eOrden, Variant(int(numeros[1])));
+    poner(colEnc, ePlazo, Variant(plazo));
+    poner(colEnc, eVendedor, de("Vendedor"));
+    poner(colEnc, eContenedor, de("Contenedor"));
+    poner(colEnc, eReteIva, de("ReteIVA"));
+    poner(colEnc, eReteFuente, de("ReteFuente"));
+    poner(colEnc, eReteICA, de("ReteICA"));
+    poner(colEnc, eDocumentoOrigen, Variant(idCT));
 
     // The number is taken inside the save, right before the header is written with it; its
     // placeholder must stand in code, not in a literal.
     static const QString kSinNumero = QStringLiteral("~NUMDOC~");
-    poner(*cab, QStringLiteral("NumeroDoc"), Variant(kSinNumero));
-    QString encabezado = cab->Generar();
-    cab->Cancelar();
+    poner(colEnc, eNumeroDoc, Variant(kSinNumero));
     const QString citado = ado::sqlLiteral(kSinNumero);
+    // Written marked too, for the save kept prepared: its values are not read back from the text.
+    scripts::Tabla::Marcado marcado{citado, {}, {}};
+    QString encabezado = cab->Generar(&marcado);
+    cab->Cancelar();
     scripts::cScriptSQL lista;
     if (encabezado.count(kSinNumero) == 1 && encabezado.count(citado) == 1) {
-        lista.Add(encabezado.replace(citado, QStringLiteral("{NUMDOC}")))->setParametros(QStringLiteral("NUMDOC|1"));
+        scripts::cSentenciaPtr e = lista.Add(encabezado.replace(citado, QStringLiteral("{NUMDOC}")));
+        e->setParametros(QStringLiteral("NUMDOC|1"));
+        if (marcado.sql.count(citado) == 1) {
+            e->Marcada = marcado.sql.replace(citado, QStringLiteral("{NUMDOC}"));
+            e->Valores = marcado.valores;
+        }
     } else {
         // Written otherwise: numbered right after it, in the same save.
         lista.Add(encabezado);
@@ -571,28 +616,41 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     // are summed once after them all rather than at every row.
     const QString kValores = QStringLiteral("\r\nVALUES ");
     const QString totales = QStringLiteral("CALL TotalesDocSalida(") + ado::sqlLiteral(id) + u')';
-    QString columnas, filas;
+    QString columnas, filas, marcadas;
+    QList<ado::ParamValue> valores;
+    bool conMarcas = true;
     int enFilas = 0;
     const auto soltar = [&] {
-        if (enFilas > 0) lista.Add(columnas + kValores + filas)->Totales = totales;
+        if (enFilas > 0) {
+            scripts::cSentenciaPtr s = lista.Add(columnas + kValores + filas);
+            s->Totales = totales;
+            if (conMarcas) {
+                s->Marcada = columnas + kValores + marcadas;
+                s->Valores = valores;
+            }
+        }
         filas.clear();
+        marcadas.clear();
+        valores.clear();
+        conMarcas = true;
         enFilas = 0;
     };
     for (const Linea& l : lineas) {
         ++orden;
         det->Nuevo();
-        poner(*det, QStringLiteral("CodProducto"), Variant(l.CodProducto));
-        poner(*det, QStringLiteral("Cant"), Variant(l.Cant));
-        poner(*det, QStringLiteral("ValorUnit"), l.ValorUnit);
-        poner(*det, QStringLiteral("DtoDir"), l.DtoDir);
-        poner(*det, QStringLiteral("DocRelacionado"), Variant(id));
-        poner(*det, QStringLiteral("Iva"), Variant(l.Iva));
-        poner(*det, QStringLiteral("DesSinExis"), Variant(l.DesSinExis ? -1 : 0));
-        poner(*det, QStringLiteral("Faltante"), Variant(l.Faltante));
-        poner(*det, QStringLiteral("Orden"), Variant(orden));
-        poner(*det, QStringLiteral("IdSalida"), Variant(id + QStringLiteral("-") + QString::number(orden)));
-        poner(*det, QStringLiteral("IdEnt"), l.IdEnt.isEmpty() ? Variant::null() : l.IdEnt);
-        const QString sentencia = det->Generar();
+        poner(colDet, dCodProducto, Variant(l.CodProducto));
+        poner(colDet, dCant, Variant(l.Cant));
+        poner(colDet, dValorUnit, l.ValorUnit);
+        poner(colDet, dDtoDir, l.DtoDir);
+        poner(colDet, dDocRelacionado, Variant(id));
+        poner(colDet, dIva, Variant(l.Iva));
+        poner(colDet, dDesSinExis, Variant(l.DesSinExis ? -1 : 0));
+        poner(colDet, dFaltante, Variant(l.Faltante));
+        poner(colDet, dOrden, Variant(orden));
+        poner(colDet, dIdSalida, Variant(id + QStringLiteral("-") + QString::number(orden)));
+        poner(colDet, dIdEnt, l.IdEnt.isEmpty() ? Variant::null() : l.IdEnt);
+        scripts::Tabla::Marcado linea;
+        const QString sentencia = det->Generar(&linea);
         det->Cancelar();
         const qsizetype corte = sentencia.indexOf(kValores);
         if (corte < 0) {
@@ -603,7 +661,12 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
         const QString estas = sentencia.left(corte);
         if (estas != columnas || enFilas >= 500) soltar();
         columnas = estas;
-        filas += (enFilas++ ? QStringLiteral(", ") : QString()) + sentencia.mid(corte + kValores.size());
+        const QString separador = enFilas++ ? QStringLiteral(", ") : QString();
+        filas += separador + sentencia.mid(corte + kValores.size());
+        if (!linea.sql.startsWith(estas + kValores)) conMarcas = false;
+        if (!conMarcas) continue;
+        marcadas += separador + linea.sql.mid(corte + kValores.size());
+        valores << linea.valores;
     }
     soltar();
     for (const QString& s : credito_.SentenciasPendientes(id)) lista.Add(s);

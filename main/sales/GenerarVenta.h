@@ -16,6 +16,7 @@
 
 namespace telvar::scripts {
 class Tabla;
+class CampoBD;
 }
 
 namespace telvar::sales {
@@ -59,6 +60,15 @@ private:
     std::shared_ptr<scripts::Tabla> TablaVenta(dbaccess::TsrADO& ed, const QString& nombre);
     // The settings of the document type `tipo`, kept with the window while it makes that type.
     dbaccess::TsrFuente* FuenteVenta(dbaccess::TsrADO& ed, const QString& tipo);
+    // The columns `nombres` of `tabla` (nullptr for one it lacks), found by name once for each
+    // parse of its definition rather than at every value a sale writes.
+    struct Columnas {
+        std::shared_ptr<scripts::Tabla> tabla;
+        std::vector<std::shared_ptr<scripts::CampoBD>> campos;
+    };
+    static const std::vector<std::shared_ptr<scripts::CampoBD>>& ColumnasDe(Columnas& kept,
+                                                                          const std::shared_ptr<scripts::Tabla>& tabla,
+                                                                          const QStringList& nombres);
 
     documents::HostVentas& host_;
     Credito& credito_;
@@ -67,6 +77,7 @@ private:
     // quotation's lines) the quotation's read took; empty when it took none.
     std::vector<qint64> numeros_;
     QHash<QString, std::shared_ptr<scripts::Tabla>> tablas_;
+    Columnas columnasEnc_, columnasDet_;
 };
 
 }  // namespace telvar::sales

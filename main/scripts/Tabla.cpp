@@ -1,10 +1,12 @@
 #include "Tabla.h"
 
+#include <optional>
 #include <utility>
 
 #include "Ask.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 
 namespace telvar::scripts {
 
@@ -14,6 +16,18 @@ const QString kSinLlave =
 QString sinCampo(const QString& campo) {
     return QStringLiteral("No se puede << MODIFICAR >> en este momento porque el DataSet asociado no incluye el campo [") +
            campo + u']';
+}
+// A value as written by CampoBD::ValorSQL, as the marker's value ado::sqlValuesAsMarkers makes
+// of it: a text literal (ValorSQL writes one whole and closed) or a whole number of at most 18
+// digits with its sign; nullopt for one that stays as written.
+std::optional<ado::ParamValue> ValorMarcado(const QString& escrito) {
+    if (escrito.startsWith(u'\'')) return ado::ParamValue::of(Variant(ado::sqlLiteralText(escrito)));
+    const bool negativo = escrito.startsWith(u'-');
+    const QStringView digitos = QStringView(escrito).mid(negativo ? 1 : 0);
+    if (digitos.isEmpty() || digitos.size() > 18) return std::nullopt;
+    for (const QChar c : digitos)
+        if (!c.isDigit()) return std::nullopt;
+    return ado::ParamValue::of(Variant((negativo ? -1LL : 1LL) * digitos.toLongLong()));
 }
 }  // namespace
 
@@ -144,33 +158,51 @@ bool Tabla::Cancelar(const FilaRegistro* rs) {
 }
 
 // Every changed column is written, also a change to or from NULL.
-QString Tabla::Generar() {
+QString Tabla::Generar(Marcado* marcado) {
+    if (marcado) {
+        marcado->sql = QString();
+        marcado->valores.clear();
+    }
     if (estado_ == Inactiva) return QString();
     // Appended in place: a save writes a few of these of thirty-odd columns each, and a text
     // made for every piece was most of their cost.
     if (estado_ == Insertando) {
-        QString nombres, valores;
+        QString nombres, valores, marcas;
         bool primero = true;
         for (const CampoBDPtr& c : CamposBD()) {
             if (!c->Change()) continue;
             if (!std::exchange(primero, false)) {
                 nombres += QLatin1String(", ");
                 valores += QLatin1String(", ");
+                if (marcado) marcas += QLatin1String(", ");
             }
             nombres += c->Nombre;
-            valores += c->ValorSQL(c->ValorNew());
+            const QString escrito = c->ValorSQL(c->ValorNew());
+            valores += escrito;
+            if (!marcado) continue;
+            const std::optional<ado::ParamValue> v = !marcado->comoEsta.isEmpty() && escrito == marcado->comoEsta ? std::nullopt : ValorMarcado(escrito);
+            if (!v) {
+                marcas += escrito;
+                continue;
+            }
+            marcas += u'?';
+            marcado->valores << *v;
         }
         if (nombres.isEmpty()) return QString();
-        QString sql;
-        sql.reserve(nombres.size() + valores.size() + nombre_.size() + 24);
-        sql += QLatin1String("INSERT INTO ");
-        sql += nombre_;
-        sql += QLatin1String(" (");
-        sql += nombres;
-        sql += QLatin1String(") \r\nVALUES (");
-        sql += valores;
-        sql += u')';
-        return sql;
+        const auto texto = [&](const QString& lista) {
+            QString sql;
+            sql.reserve(nombres.size() + lista.size() + nombre_.size() + 24);
+            sql += QLatin1String("INSERT INTO ");
+            sql += nombre_;
+            sql += QLatin1String(" (");
+            sql += nombres;
+            sql += QLatin1String(") \r\nVALUES (");
+            sql += lista;
+            sql += u')';
+            return sql;
+        };
+        if (marcado) marcado->sql = texto(marcas);
+        return texto(valores);
     }
     const IndicePtr pk = Indices().Item(QStringLiteral("PrimaryKey"));
     if (!pk) {

@@ -1,9 +1,12 @@
 #pragma once
 // The model of one table built from the server's CREATE TABLE text: columns, indexes and
 // foreign keys, plus the state of one row being prepared as an INSERT or an UPDATE.
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <memory>
+
+#include "ParamValue.h"
 
 #include "CamposBD.h"
 #include "CamposDef.h"
@@ -59,8 +62,16 @@ public:
     bool Editar(const FilaRegistro& rs);
     bool Cancelar(const FilaRegistro* rs = nullptr);
     int Estado() const { return estado_; }
-    // The INSERT or UPDATE text, or empty (nothing changed, no key, idle).
-    QString Generar();
+    // An INSERT as ado::sqlValuesAsMarkers would mark it: the text with its values as markers
+    // and those values, in order. A value written as `comoEsta` stays as written.
+    struct Marcado {
+        QString comoEsta;
+        QString sql;
+        QList<ado::ParamValue> valores;
+    };
+    // The INSERT or UPDATE text, or empty (nothing changed, no key, idle). With `marcado`, an
+    // INSERT also comes marked there (an UPDATE leaves its text null).
+    QString Generar(Marcado* marcado = nullptr);
 
 private:
     QString def_;

@@ -1,6 +1,9 @@
 #pragma once
 // One statement of a save list: its SQL and the numbering placeholders the runner fills.
+#include <QList>
 #include <QString>
+
+#include "ParamValue.h"
 
 namespace telvar::scripts {
 
@@ -16,6 +19,11 @@ public:
     // the next statements that name the same CALL) by a runner that can hold the lines'
     // triggers off meanwhile; one that cannot leaves the triggers to sum at every line.
     QString Totales;
+    // The same statement with its values as markers, as ado::sqlValuesAsMarkers would mark it,
+    // and those values: a runner that keeps the save prepared takes them rather than marking
+    // the text again (null: it marks Sentencia itself).
+    QString Marcada;
+    QList<ado::ParamValue> Valores;
 
     // Each assignment appends: the first as given, later ones after ",".
     void setParametros(const QString& valor);

@@ -212,6 +212,35 @@ TEST(Decimal, ColumnValuesKeepEveryDigit) {
     EXPECT_EQ(errorOf([&] { (void)(col(max) * col(max)); }), 6);
 }
 
+// A decimal's double is the reading of its text, to the last bit: at the edges of the exact
+// quotient (2^53, ten to the 22nd) and past them, for either sign and every scale.
+TEST(Decimal, DoubleIsTheReadingOfItsText) {
+    const auto leido = [](const Decimal& d) {
+        const QByteArray t = d.toString().toLatin1();
+        double v = 0;
+        std::from_chars(t.constData(), t.constData() + t.size(), v);
+        return v;
+    };
+    std::vector<Decimal> casos;
+    for (const char* t : {"0", "-0.000", "0.1", "-7.05", "12.5000", "9007199254740992", "9007199254740993",
+                          "-9007199254740993", "900719925474099.3", "0.9007199254740992", "0.0000000000000000000001",
+                          "0.0000000000000000000000000001", "1.7976931348623157", "79228162514264337593543950335",
+                          "7922816251426433759354395033.5", "123456789012345678.123456789"})
+        casos.push_back(dec(t));
+    std::uint64_t x = 88172645463325252ULL;  // xorshift: the same values on every run
+    for (int i = 0; i < 2000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const std::uint64_t m = x >> (x % 20);  // magnitudes of every size, many below 2^53
+        Decimal d;
+        ASSERT_TRUE(Decimal::make(m, int(x % 29), (x >> 7) % 2 == 1, d));
+        casos.push_back(d);
+    }
+    for (const Decimal& d : casos) {
+        const double a = d.toDouble(), b = leido(d);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << qPrintable(d.toString());
+    }
+}
+
 // A double counts as exact when its shortest text has at most 15 digits (and it lies in the
 // range written without an exponent); whole values and a few decimals are decided without
 // writing the text, so both ways must agree.

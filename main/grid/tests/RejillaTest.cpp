@@ -360,23 +360,30 @@ TEST(RejillaEspTotales, LoadedValuesReadAsTheirTexts) {
     for (double d : dobles)
         filas.append({Variant(d), Variant(int(std::clamp(d, -1e9, 1e9))),
                       Variant::fromLongLong(-(long long)std::clamp(d * 1000, -1e18, 1e18)), Variant(d > 1),
-                      Variant(QStringLiteral("x%1").arg(d)), Variant::fromDate(45000.0 + int(std::fabs(std::fmod(d, 40.0))))});
+                      Variant(QStringLiteral("x%1").arg(d)), Variant::fromDate(45000.0 + int(std::fabs(std::fmod(d, 40.0)))),
+                      Variant(Decimal::fromDouble(d))});
     std::uint64_t x = 88172645463325252ULL;  // xorshift: the same numbers on every run
     for (int i = 0; i < 300; ++i) {
         x ^= x << 13, x ^= x >> 7, x ^= x << 17;
         const double d = double(std::int64_t(x % 2000000001) - 1000000000) / double(std::uint64_t(1) << (x >> 60));
         filas.append({Variant(d), Variant::null(), Variant::fromLongLong(std::int64_t(x >> 20) - 1), Variant(false),
-                      Variant(QString::number(d)), Variant::fromDate(i % 3 ? 45000.0 + i % 7 : 0.25 + i % 2)});
+                      Variant(QString::number(d)), Variant::fromDate(i % 3 ? 45000.0 + i % 7 : 0.25 + i % 2),
+                      Variant(*Decimal::parse(QString::number(d, 'f', i % 12)))});
     }
     // Texts the totals decide from their stored bytes, and their neighbours that need the reading.
     const QStringList textos = {"  12", "1.234,5", "1,234.5", "-3", "abc", "", "Ñandú", "éxito", "Ω", "ª1",
                                 "$ 1.000", "$1", "bs 5", "Bs5", "12345", "007", "123456789012345",
                                 "1234567890123456", "1e3", "\t7", "\u00a08", "٣", "½", "12 ", "1 2", "0x1F"};
     for (const QString& t : textos)
-        filas.append({Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant(t), Variant::null()});
-    filas.append({Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null()});
-    auto rs = Fabricado({"D", "I", "L", "B", "T", "F"},
-                        {ado::adDouble, ado::adInteger, ado::adBigInt, ado::adBoolean, ado::adVarChar, ado::adDate}, filas);
+        filas.append({Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant(t), Variant::null(), Variant::null()});
+    // Decimals of every scale, trailing zeros and more digits than a double holds among them.
+    for (const char* n : {"0", "-0.000", "12.5000", "-7.05", "0.1", "123456789012345678.123456789", "-0.0000000001", "1000"})
+        filas.append({Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(),
+                      Variant(*Decimal::parse(QString::fromLatin1(n)))});
+    filas.append({Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null()});
+    auto rs = Fabricado({"D", "I", "L", "B", "T", "F", "N"},
+                        {ado::adDouble, ado::adInteger, ado::adBigInt, ado::adBoolean, ado::adVarChar, ado::adDate, ado::adNumeric},
+                        filas);
     for (const char* decimal : {",", "."}) {
         RegionalSettings r;
         r.decimalSeparator = QString::fromLatin1(decimal);
@@ -392,7 +399,7 @@ TEST(RejillaEspTotales, LoadedValuesReadAsTheirTexts) {
         for (int pasada = 0; pasada < 2; ++pasada) {  // read, then from what was read
             m.LecturasVigentes();
             for (int f = 1; f < m.Rows(); ++f)
-                for (int c = 1; c <= 6; ++c) {
+                for (int c = 1; c <= 7; ++c) {
                     double esperado = 0, leido = 0;
                     const bool es = LeerNumeroCelda(m.TextMatrix(f, c), esperado);
                     ASSERT_EQ(m.NumeroCelda(f, c, leido), es) << decimal << " " << qPrintable(m.TextMatrix(f, c));

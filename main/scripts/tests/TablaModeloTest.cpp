@@ -7,6 +7,7 @@
 #include "GeneralPRG.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "SqlStatementCheck.h"
 #include "Tablas.h"
 #include "TestSupport.h"
 #include "VbDate.h"
@@ -282,6 +283,53 @@ TEST_F(Modelo, InsertWritesChangedColumnsWithSafeLiterals) {
     EXPECT_FALSE(t.Cancelar());
     EXPECT_EQ(t.Estado(), 2);
     EXPECT_EQ(t.Generar(), "");
+}
+
+// An INSERT written marked is the INSERT as the save marks its text: the same text with the
+// same markers, and the same values of the same kinds, whatever the columns hold.
+TEST_F(Modelo, AMarkedInsertIsTheInsertAsTheSaveMarksIt) {
+    Tabla t;
+    t.setTableDef(QString::fromUtf8(kProductos));
+    using Fila = std::vector<std::pair<const char*, Variant>>;
+    const std::vector<Fila> filas = {
+        {{"IdProd", Variant(QStringLiteral("P'1\\"))}, {"Cant", Variant(-7)}, {"Precio", Variant(12.5)},
+         {"Fecha", Variant(QStringLiteral(""))}, {"Nota", Variant::null()}, {"Tipo", Variant(QStringLiteral("N"))}},
+        {{"IdProd", Variant(QStringLiteral("?"))}, {"Puesto", Variant(QStringLiteral(""))}, {"Cant", Variant(0)},
+         {"Precio", Variant(QStringLiteral("-3"))}, {"Activo", Variant(false)}, {"Nota", Variant(QStringLiteral(""))},
+         {"Hora", Variant(QStringLiteral("10:00'); --"))}},
+        {{"IdProd", Variant(QStringLiteral("~NUMDOC~"))}, {"Cant", Variant(123456789012345678.0)},
+         {"Precio", Variant(1e21)}, {"NomProd", Variant(QString::fromUtf8("Ñandú \\ \" \n"))}},
+    };
+    for (const QString& comoEsta : {QString(), QStringLiteral("'~NUMDOC~'")})
+        for (const Fila& f : filas) {
+            ASSERT_TRUE(t.Nuevo());
+            for (const auto& [columna, valor] : f) t.CamposBD().Item(QString::fromLatin1(columna))->setValorNew(valor);
+            Tabla::Marcado m{comoEsta, {}, {}};
+            const QString escrito = t.Generar(&m);
+            t.Cancelar();
+            QString esperado = escrito;
+            if (!comoEsta.isEmpty()) esperado.replace(comoEsta, QStringLiteral("telvar_x"));
+            QList<ado::ParamValue> valores;
+            const std::optional<QString> marcado = ado::sqlValuesAsMarkers(esperado, valores);
+            ASSERT_TRUE(marcado);
+            QString obtenido = m.sql;
+            if (!comoEsta.isEmpty()) obtenido.replace(comoEsta, QStringLiteral("telvar_x"));
+            EXPECT_EQ(obtenido, *marcado) << qPrintable(escrito);
+            ASSERT_EQ(m.valores.size(), valores.size()) << qPrintable(escrito);
+            for (qsizetype i = 0; i < valores.size(); ++i) {
+                EXPECT_EQ(m.valores[i].value.type(), valores[i].value.type()) << i << qPrintable(escrito);
+                EXPECT_EQ(m.valores[i].value.toText(), valores[i].value.toText()) << i << qPrintable(escrito);
+            }
+        }
+    // An UPDATE comes unmarked.
+    Tabla::Marcado m{QString(), QStringLiteral("x"), {}};
+    FilaMapa vieja;
+    vieja.Poner("IdProd", Variant(QStringLiteral("P1"))).Poner("Cant", Variant(1));
+    ASSERT_TRUE(t.Editar(vieja));
+    t.CamposBD().Item(QStringLiteral("Cant"))->setValorNew(Variant(5));
+    EXPECT_FALSE(t.Generar(&m).isEmpty());
+    EXPECT_TRUE(m.sql.isNull());
+    t.Cancelar();
 }
 
 TEST_F(Modelo, DecimalTextsAreReadByTheRegionalNumberReader) {
