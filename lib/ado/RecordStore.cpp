@@ -1,6 +1,7 @@
 #include "RecordStore.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include <QRegularExpression>
@@ -316,18 +317,27 @@ void RecordStore::addField(const FieldInfo& f) {
     QString b;
     const QString* r = invariant::lowerAscii(name, b);
     const QString k = r ? *r : name.toLower();
-    if (!index_.contains(k)) index_.insert(k, int(fields.size()) - 1);
+    FieldNames& names = ownNames();
+    if (!names.index.contains(k)) names.index.insert(k, int(fields.size()) - 1);
+}
+
+RecordStore::FieldNames& RecordStore::ownNames() {
+    static std::atomic<std::uint64_t> stamps{0};
+    if (!names_) names_ = std::make_shared<FieldNames>();
+    else if (names_.use_count() > 1) names_ = std::make_shared<FieldNames>(*names_);
+    names_->stamp = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+    return *names_;
 }
 
 void RecordStore::reserveFields(std::size_t n) {
     fields.reserve(fields.size() + n);
     cols.reserve(cols.size() + n);
-    index_.reserve(qsizetype(fields.size() + n));
+    ownNames().index.reserve(qsizetype(fields.size() + n));
 }
 
 void RecordStore::takeFields(const RecordStore& src) {
     fields = src.fields;
-    index_ = src.index_;
+    names_ = src.names_;
     for (Column& c : cols) keepColumn(c);
     cols.clear();
     cols.reserve(src.cols.size());
@@ -344,7 +354,7 @@ bool RecordStore::reuseAs(const RecordStore& shape) {
     for (auto& c : cols) c.dec.reset();
     for (std::size_t c = cols.size(); c < shape.cols.size(); ++c) cols.push_back(newColumn(shape.cols[c].storage));
     fields = shape.fields;
-    index_ = shape.index_;
+    names_ = shape.names_;
     baseTable.clear();
     baseCatalog.clear();
     keyFields.clear();
@@ -354,24 +364,49 @@ bool RecordStore::reuseAs(const RecordStore& shape) {
 }
 
 int RecordStore::fieldIndex(const QString& name) const {
-    // Lowered into the thread's own buffer, without a new text for each.
-    thread_local QString bajo;
-    const QString* r = invariant::lowerAscii(name, bajo);
-    auto it = r ? index_.constFind(*r) : index_.constFind(name.toLower());
-    if (it != index_.constEnd()) return *it;
+    if (!names_) return -1;
+    // Callers ask for the same few names as written, of the same shape's stores, again and
+    // again: the thread keeps the last answers by names' stamp and the text as asked.
+    struct Answer {
+        std::uint64_t stamp = 0;
+        QString name;
+        int index = -1;
+    };
+    struct Lookups {
+        QString lowered;   // the name lowered, without a new text for each
+        std::array<Answer, 32> answers;
+    };
+    thread_local Lookups t;
+    const std::uint64_t stamp = names_->stamp;
+    const qsizetype n = name.size();
+    const std::size_t slot =
+        (std::size_t(stamp) * 7 + std::size_t(n) * 31 + (n ? name.front().unicode() + name.back().unicode() * 3 : 0)) %
+        t.answers.size();
+    Answer& a = t.answers[slot];
+    if (a.stamp == stamp && a.name == name) return a.index;
+    const QHash<QString, int>& index = names_->index;
+    const QString* r = invariant::lowerAscii(name, t.lowered);
+    auto it = r ? index.constFind(*r) : index.constFind(name.toLower());
+    int found = -1;
+    if (it != index.constEnd()) found = *it;
     // Names written as [Name] in criteria and by callers.
-    if (name.size() > 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-        return fieldIndex(name.mid(1, name.size() - 2));
-    return -1;
+    else if (n > 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        found = fieldIndex(name.mid(1, n - 2));
+    Answer& b = t.answers[slot];
+    b.stamp = stamp;
+    b.name = name;
+    b.index = found;
+    return found;
 }
 
 void RecordStore::dropFieldsFrom(int n) {
     if (n < 0 || n >= fieldCount()) return;
+    QHash<QString, int>& index = ownNames().index;
     for (std::size_t f = std::size_t(n); f < fields.size(); ++f) {
         QString b;
         const QString* r = invariant::lowerAscii(fields[f].name, b);
-        const auto it = index_.constFind(r ? *r : fields[f].name.toLower());
-        if (it != index_.constEnd() && *it >= n) index_.erase(it);
+        const auto it = index.constFind(r ? *r : fields[f].name.toLower());
+        if (it != index.constEnd() && *it >= n) index.erase(it);
     }
     fields.resize(std::size_t(n));
     cols.resize(std::size_t(n));
