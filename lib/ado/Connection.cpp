@@ -235,6 +235,16 @@ constexpr std::size_t KeptResultBytes = 256 << 10;
 
 void appendText(std::vector<char>& out, const QByteArray& b) { out.assign(b.constBegin(), b.constEnd()); }
 
+// A text's UTF-8 into a value's buffer; ASCII, as nearly every value is, without a text between.
+void utf8Into(std::vector<char>& out, const QString& text) {
+    const qsizetype n = text.size();
+    const QChar* c = text.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (c[i].unicode() >= 0x80) return appendText(out, text.toUtf8());
+    out.resize(std::size_t(n));
+    for (qsizetype i = 0; i < n; ++i) out[std::size_t(i)] = char(c[i].unicode());
+}
+
 // The statement's first word, past blanks and comments. Only the start is read (a growing head of
 // the text), so a long statement is not lexed to its end on every run.
 QStringView firstWord(QStringView sql) {
@@ -512,6 +522,7 @@ void ParamBinder::bind(SQLHSTMT h, const QList<ParamValue>& params) {
                     appendText(s.data, VbDate::toQDateTime(v.dateValue()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1());
                     break;
                 case VarType::ByteArray: appendText(s.data, v.bytesValue()); cType = SQL_C_BINARY; sqlType = SQL_LONGVARBINARY; break;
+                case VarType::String: utf8Into(s.data, v.stringValue()); break;
                 default: appendText(s.data, v.cStr().toUtf8()); break;
                 }
             }

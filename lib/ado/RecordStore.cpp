@@ -138,9 +138,13 @@ thread_local bool spareGone = false;
 thread_local SpareColumns spare;
 SpareColumns::~SpareColumns() { spareGone = true; }
 
-Column newColumn(Storage s) {
-    if (!spareGone) {
-        std::vector<Column>& kind = spare.kinds[std::size_t(s)];
+// The thread's spare columns, none once they went; taken once for a store's columns, as each
+// look at a thread's own object is a call into the loader.
+SpareColumns* spareColumns() { return spareGone ? nullptr : &spare; }
+
+Column newColumn(Storage s, SpareColumns* pool = spareColumns()) {
+    if (pool) {
+        std::vector<Column>& kind = pool->kinds[std::size_t(s)];
         if (!kind.empty()) {
             Column c = std::move(kind.back());
             kind.pop_back();
@@ -152,11 +156,11 @@ Column newColumn(Storage s) {
     return c;
 }
 
-void keepColumn(Column& c) {
-    if (spareGone) return;
+void keepColumn(Column& c, SpareColumns* pool) {
+    if (!pool) return;
     const std::size_t bytes = c.memoryBytes();
     if (bytes == 0 || bytes > SpareColumnBytes) return;
-    std::vector<Column>& kind = spare.kinds[std::size_t(c.storage)];
+    std::vector<Column>& kind = pool->kinds[std::size_t(c.storage)];
     if (kind.size() >= SpareColumnsOfAKind) return;
     c.clearValues();
     kind.push_back(std::move(c));
@@ -165,7 +169,9 @@ void keepColumn(Column& c) {
 }  // namespace
 
 RecordStore::~RecordStore() {
-    for (Column& c : cols) keepColumn(c);
+    if (cols.empty()) return;
+    SpareColumns* pool = spareColumns();
+    for (Column& c : cols) keepColumn(c, pool);
 }
 
 void Column::reserve(std::size_t n) {
@@ -338,10 +344,11 @@ void RecordStore::reserveFields(std::size_t n) {
 void RecordStore::takeFields(const RecordStore& src) {
     fields = src.fields;
     names_ = src.names_;
-    for (Column& c : cols) keepColumn(c);
+    SpareColumns* pool = spareColumns();
+    for (Column& c : cols) keepColumn(c, pool);
     cols.clear();
     cols.reserve(src.cols.size());
-    for (const Column& c : src.cols) cols.push_back(newColumn(c.storage));
+    for (const Column& c : src.cols) cols.push_back(newColumn(c.storage, pool));
     records.clear();
     physRows = 0;
 }
@@ -352,7 +359,10 @@ bool RecordStore::reuseAs(const RecordStore& shape) {
         if (cols[c].storage != shape.cols[c].storage) return false;
     clearRows();
     for (auto& c : cols) c.dec.reset();
-    for (std::size_t c = cols.size(); c < shape.cols.size(); ++c) cols.push_back(newColumn(shape.cols[c].storage));
+    if (cols.size() < shape.cols.size()) {
+        SpareColumns* pool = spareColumns();
+        for (std::size_t c = cols.size(); c < shape.cols.size(); ++c) cols.push_back(newColumn(shape.cols[c].storage, pool));
+    }
     fields = shape.fields;
     names_ = shape.names_;
     baseTable.clear();
