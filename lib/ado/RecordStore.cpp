@@ -111,6 +111,21 @@ double serialFromMicros(std::int64_t micros) {
     return days >= 0 ? double(days) + frac : double(days) - frac;
 }
 
+namespace {
+
+// A stored text's value: ASCII, as nearly every stored text is, widened as it stands.
+QString storedText(const char* p, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if ((unsigned char)p[i] >= 0x80) return QString::fromUtf8(p, n);
+    if (n == 0) return QString::fromUtf8(p, 0);
+    QString out(n, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) d[i] = char16_t((unsigned char)p[i]);
+    return out;
+}
+
+}  // namespace
+
 void Column::clearValues() {
     i32.clear();
     i64.clear();
@@ -358,12 +373,21 @@ bool RecordStore::reuseAs(const RecordStore& shape) {
     for (std::size_t c = 0; c < cols.size(); ++c)
         if (cols[c].storage != shape.cols[c].storage) return false;
     clearRows();
-    for (auto& c : cols) c.dec.reset();
+    for (auto& c : cols)
+        if (c.storage == Storage::Decimal) c.dec.reset();
     if (cols.size() < shape.cols.size()) {
         SpareColumns* pool = spareColumns();
         for (std::size_t c = cols.size(); c < shape.cols.size(); ++c) cols.push_back(newColumn(shape.cols[c].storage, pool));
     }
-    fields = shape.fields;
+    // The store of the shape's last run mostly holds its very fields still.
+    const auto same = [](const FieldInfo& a, const FieldInfo& b) {
+        const auto one = [](const QString& x, const QString& y) { return x.constData() == y.constData() && x.size() == y.size(); };
+        return one(a.name, b.name) && one(a.baseTable, b.baseTable) && one(a.baseColumn, b.baseColumn) &&
+               one(a.baseCatalog, b.baseCatalog) && a.type == b.type && a.definedSize == b.definedSize &&
+               a.precision == b.precision && a.numericScale == b.numericScale && a.attributes == b.attributes &&
+               a.storage == b.storage && a.autoIncrement == b.autoIncrement && a.key == b.key;
+    };
+    if (!std::equal(fields.begin(), fields.end(), shape.fields.begin(), shape.fields.end(), same)) fields = shape.fields;
     names_ = shape.names_;
     baseTable.clear();
     baseCatalog.clear();
@@ -489,7 +513,7 @@ QString RecordStore::text(int f, std::uint32_t row) const {
         // A leading byte-order mark is part of the value: the UTF-8 decoder would drop it.
         if (b.size() >= 3 && std::memcmp(b.data(), "\xEF\xBB\xBF", 3) == 0)
             return QChar(0xFEFF) + QString::fromUtf8(b.data() + 3, qsizetype(b.size() - 3));
-        return QString::fromUtf8(b.data(), qsizetype(b.size()));
+        return storedText(b.data(), qsizetype(b.size()));
     }
     default:
         return value(f, row).toText();
@@ -527,7 +551,7 @@ Variant RecordStore::value(int f, std::uint32_t row) const {
         const char* p = c.arena.data() + c.off[row];
         const std::uint32_t n = c.len[row];
         if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) return Variant(text(f, row));
-        return Variant(QString::fromUtf8(p, qsizetype(n)));
+        return Variant(storedText(p, qsizetype(n)));
     }
     case Storage::Bytes: {
         auto b = bytes(f, row);
