@@ -12,19 +12,6 @@ namespace telvar::ado {
 
 namespace {
 
-// A statement as the server reads it: words and marks of its code, back-quoted names and
-// literals (their texts); comments and blanks left out.
-struct Piece {
-    enum Kind { Word, Name, Literal, Mark } kind;
-    QString text;  // words in upper case; none for words and literals read as they stand
-    qsizetype start = 0, end = 0;  // where it stands in the statement
-    bool quotedText = false;       // a literal in single quotes, closed
-    QStringView code;              // its text in the statement
-    bool word(const char* w) const;
-    bool mark(char16_t c) const { return kind == Mark && text.size() == 1 && text[0] == c; }
-    bool named() const { return kind == Word || kind == Name; }
-};
-
 // The word in upper case is `w` (ASCII upper case), as the upper-cased text would compare.
 bool upperIs(QStringView code, const char* w) {
     qsizetype i = 0;
@@ -41,10 +28,18 @@ bool upperIs(QStringView code, const char* w) {
     return w[i] == 0;
 }
 
-bool Piece::word(const char* w) const {
-    if (kind != Word) return false;
-    return text.isNull() ? upperIs(code, w) : text == QLatin1String(w);
-}
+// A statement as the server reads it: words and marks of its code, back-quoted names and
+// literals (their texts); comments and blanks left out.
+struct Piece {
+    enum Kind { Word, Name, Literal, Mark } kind;
+    QString text;  // words in upper case; none for words and literals read as they stand
+    qsizetype start = 0, end = 0;  // where it stands in the statement
+    bool quotedText = false;       // a literal in single quotes, closed
+    QStringView code;              // its text in the statement
+    bool word(const char* w) const { return kind == Word && (text.isNull() ? upperIs(code, w) : text == QLatin1String(w)); }
+    bool mark(char16_t c) const { return kind == Mark && text.size() == 1 && text[0] == c; }
+    bool named() const { return kind == Word || kind == Name; }
+};
 
 // "infile" in any case of its ASCII letters, the only way the server reads the word; a plain
 // scan, since every statement the connection runs passes here.
