@@ -235,6 +235,16 @@ constexpr std::size_t KeptResultBytes = 256 << 10;
 
 void appendText(std::vector<char>& out, const QByteArray& b) { out.assign(b.constBegin(), b.constEnd()); }
 
+// A text's UTF-8 into a value's buffer; ASCII, as nearly every value is, without a text between.
+void utf8Into(std::vector<char>& out, const QString& text) {
+    const qsizetype n = text.size();
+    const QChar* c = text.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (c[i].unicode() >= 0x80) return appendText(out, text.toUtf8());
+    out.resize(std::size_t(n));
+    for (qsizetype i = 0; i < n; ++i) out[std::size_t(i)] = char(c[i].unicode());
+}
+
 // The statement's first word, past blanks and comments. Only the start is read (a growing head of
 // the text), so a long statement is not lexed to its end on every run.
 QStringView firstWord(QStringView sql) {
@@ -512,6 +522,7 @@ void ParamBinder::bind(SQLHSTMT h, const QList<ParamValue>& params) {
                     appendText(s.data, VbDate::toQDateTime(v.dateValue()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1());
                     break;
                 case VarType::ByteArray: appendText(s.data, v.bytesValue()); cType = SQL_C_BINARY; sqlType = SQL_LONGVARBINARY; break;
+                case VarType::String: utf8Into(s.data, v.stringValue()); break;
                 default: appendText(s.data, v.cStr().toUtf8()); break;
                 }
             }
@@ -1273,24 +1284,29 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
         return rs;
     }
     const QString sent = withReadOnlyClause(sql, settings);
-    if (sent.size() != sql.size()) {
+    Prepared* found = findPrepared(sent, true);
+    if (!found && sent.size() != sql.size()) {
         // A read in the read-only form is kept under its clause, whose limit a run shortens:
-        // the same read under another is one kept statement less to hold.
+        // the same read under another is one kept statement less to hold. A read kept under
+        // this clause is the only one of its text: the others went when it was prepared.
         const QString tail = QStringLiteral(" FOR */ ") + sql;
         std::erase_if(prepared_, [&](const std::unique_ptr<Prepared>& p) {
-            return p->rows && p->sql.startsWith(QLatin1String("/*! SET STATEMENT ")) && p->sql.endsWith(tail) && p->sql != sent;
+            return p->rows && p->sql.startsWith(QLatin1String("/*! SET STATEMENT ")) && p->sql.endsWith(tail);
         });
     }
-    const Prepared* found = findPrepared(sent, true);
     forgetSession(sql, found);
     if (found && !found->checked) observe(*this, sql);
     else noteStatement(sql);
+    // The statement checks may drop kept reads (a schema change): the found one is taken only
+    // when they did not run.
+    if (found && found->checked) found = nullptr;
     // Another session that alters a table leaves a kept statement as it was prepared: a result
     // of more or fewer columns is refused, one of as many comes under the columns' old names
     // (only their types are told anew). The statement is then prepared again, and a query that
     // may run twice runs again once on the table as it is.
     for (bool first = true;; first = false) {
-        Prepared* kept = preparedFor(sent, true);
+        // A retry follows a kept statement's end: the found one is gone.
+        Prepared* kept = first && found ? found : preparedFor(sent, true);
         SQLHSTMT h = kept->stmt->handle();
         kept->limitTime(commandTimeout_);
         // The cursor goes whatever happens: the statement serves the next call, which binds
@@ -1347,12 +1363,13 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
 long long Connection::executePrepared(const QString& sql, const QList<ParamValue>& params) {
     requireDriver();
     errors_.clear();
-    const Prepared* found = findPrepared(sql, false);
+    Prepared* found = findPrepared(sql, false);
     forgetSession(sql, found);
     if (found && !found->checked) observe(*this, sql);
     else noteStatement(sql);
+    if (found && found->checked) found = nullptr;
     for (bool first = true;; first = false) {
-        Prepared* kept = preparedFor(sql, false);
+        Prepared* kept = first && found ? found : preparedFor(sql, false);
         SQLHSTMT h = kept->stmt->handle();
         kept->limitTime(commandTimeout_);
         try {

@@ -232,6 +232,7 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
     if (int(store.fields.size()) != ncols)
         raise(adErrInvalidArgument, QStringLiteral("el resultado no tiene los campos esperados"));
     ncols_ = ncols;
+    arenaStart_.reserve(store.cols.size());
     for (const Column& col : store.cols) arenaStart_.push_back(col.arena.size());
 
     // Rows of one block for rows of `rowBytes`, as many as the result has at most.

@@ -19,7 +19,11 @@ Field Fields::Item(const QString& name) const {
     return Field(rs_, i);
 }
 
-int Fields::indexOf(const QString& name) const { return rs_->store_->fieldIndex(name.trimmed()); }
+int Fields::indexOf(const QString& name) const {
+    // Names come trimmed nearly always: the copy trimmed() makes is skipped then.
+    const bool padded = !name.isEmpty() && (name.front().isSpace() || name.back().isSpace());
+    return rs_->store_->fieldIndex(padded ? name.trimmed() : name);
+}
 
 void Fields::Append(const QString& name, int type, long long definedSize, int attributes, int precision, int numericScale) {
     if (rs_->open_) raise(adErrObjectOpen);

@@ -1,6 +1,7 @@
 #include "RecordStore.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include <QRegularExpression>
@@ -110,6 +111,21 @@ double serialFromMicros(std::int64_t micros) {
     return days >= 0 ? double(days) + frac : double(days) - frac;
 }
 
+namespace {
+
+// A stored text's value: ASCII, as nearly every stored text is, widened as it stands.
+QString storedText(const char* p, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if ((unsigned char)p[i] >= 0x80) return QString::fromUtf8(p, n);
+    if (n == 0) return QString::fromUtf8(p, 0);
+    QString out(n, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) d[i] = char16_t((unsigned char)p[i]);
+    return out;
+}
+
+}  // namespace
+
 void Column::clearValues() {
     i32.clear();
     i64.clear();
@@ -137,9 +153,13 @@ thread_local bool spareGone = false;
 thread_local SpareColumns spare;
 SpareColumns::~SpareColumns() { spareGone = true; }
 
-Column newColumn(Storage s) {
-    if (!spareGone) {
-        std::vector<Column>& kind = spare.kinds[std::size_t(s)];
+// The thread's spare columns, none once they went; taken once for a store's columns, as each
+// look at a thread's own object is a call into the loader.
+SpareColumns* spareColumns() { return spareGone ? nullptr : &spare; }
+
+Column newColumn(Storage s, SpareColumns* pool = spareColumns()) {
+    if (pool) {
+        std::vector<Column>& kind = pool->kinds[std::size_t(s)];
         if (!kind.empty()) {
             Column c = std::move(kind.back());
             kind.pop_back();
@@ -151,11 +171,11 @@ Column newColumn(Storage s) {
     return c;
 }
 
-void keepColumn(Column& c) {
-    if (spareGone) return;
+void keepColumn(Column& c, SpareColumns* pool) {
+    if (!pool) return;
     const std::size_t bytes = c.memoryBytes();
     if (bytes == 0 || bytes > SpareColumnBytes) return;
-    std::vector<Column>& kind = spare.kinds[std::size_t(c.storage)];
+    std::vector<Column>& kind = pool->kinds[std::size_t(c.storage)];
     if (kind.size() >= SpareColumnsOfAKind) return;
     c.clearValues();
     kind.push_back(std::move(c));
@@ -164,7 +184,9 @@ void keepColumn(Column& c) {
 }  // namespace
 
 RecordStore::~RecordStore() {
-    for (Column& c : cols) keepColumn(c);
+    if (cols.empty()) return;
+    SpareColumns* pool = spareColumns();
+    for (Column& c : cols) keepColumn(c, pool);
 }
 
 void Column::reserve(std::size_t n) {
@@ -316,22 +338,32 @@ void RecordStore::addField(const FieldInfo& f) {
     QString b;
     const QString* r = invariant::lowerAscii(name, b);
     const QString k = r ? *r : name.toLower();
-    if (!index_.contains(k)) index_.insert(k, int(fields.size()) - 1);
+    FieldNames& names = ownNames();
+    if (!names.index.contains(k)) names.index.insert(k, int(fields.size()) - 1);
+}
+
+RecordStore::FieldNames& RecordStore::ownNames() {
+    static std::atomic<std::uint64_t> stamps{0};
+    if (!names_) names_ = std::make_shared<FieldNames>();
+    else if (names_.use_count() > 1) names_ = std::make_shared<FieldNames>(*names_);
+    names_->stamp = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+    return *names_;
 }
 
 void RecordStore::reserveFields(std::size_t n) {
     fields.reserve(fields.size() + n);
     cols.reserve(cols.size() + n);
-    index_.reserve(qsizetype(fields.size() + n));
+    ownNames().index.reserve(qsizetype(fields.size() + n));
 }
 
 void RecordStore::takeFields(const RecordStore& src) {
     fields = src.fields;
-    index_ = src.index_;
-    for (Column& c : cols) keepColumn(c);
+    names_ = src.names_;
+    SpareColumns* pool = spareColumns();
+    for (Column& c : cols) keepColumn(c, pool);
     cols.clear();
     cols.reserve(src.cols.size());
-    for (const Column& c : src.cols) cols.push_back(newColumn(c.storage));
+    for (const Column& c : src.cols) cols.push_back(newColumn(c.storage, pool));
     records.clear();
     physRows = 0;
 }
@@ -341,10 +373,22 @@ bool RecordStore::reuseAs(const RecordStore& shape) {
     for (std::size_t c = 0; c < cols.size(); ++c)
         if (cols[c].storage != shape.cols[c].storage) return false;
     clearRows();
-    for (auto& c : cols) c.dec.reset();
-    for (std::size_t c = cols.size(); c < shape.cols.size(); ++c) cols.push_back(newColumn(shape.cols[c].storage));
-    fields = shape.fields;
-    index_ = shape.index_;
+    for (auto& c : cols)
+        if (c.storage == Storage::Decimal) c.dec.reset();
+    if (cols.size() < shape.cols.size()) {
+        SpareColumns* pool = spareColumns();
+        for (std::size_t c = cols.size(); c < shape.cols.size(); ++c) cols.push_back(newColumn(shape.cols[c].storage, pool));
+    }
+    // The store of the shape's last run mostly holds its very fields still.
+    const auto same = [](const FieldInfo& a, const FieldInfo& b) {
+        const auto one = [](const QString& x, const QString& y) { return x.constData() == y.constData() && x.size() == y.size(); };
+        return one(a.name, b.name) && one(a.baseTable, b.baseTable) && one(a.baseColumn, b.baseColumn) &&
+               one(a.baseCatalog, b.baseCatalog) && a.type == b.type && a.definedSize == b.definedSize &&
+               a.precision == b.precision && a.numericScale == b.numericScale && a.attributes == b.attributes &&
+               a.storage == b.storage && a.autoIncrement == b.autoIncrement && a.key == b.key;
+    };
+    if (!std::equal(fields.begin(), fields.end(), shape.fields.begin(), shape.fields.end(), same)) fields = shape.fields;
+    names_ = shape.names_;
     baseTable.clear();
     baseCatalog.clear();
     keyFields.clear();
@@ -354,24 +398,49 @@ bool RecordStore::reuseAs(const RecordStore& shape) {
 }
 
 int RecordStore::fieldIndex(const QString& name) const {
-    // Lowered into the thread's own buffer, without a new text for each.
-    thread_local QString bajo;
-    const QString* r = invariant::lowerAscii(name, bajo);
-    auto it = r ? index_.constFind(*r) : index_.constFind(name.toLower());
-    if (it != index_.constEnd()) return *it;
+    if (!names_) return -1;
+    // Callers ask for the same few names as written, of the same shape's stores, again and
+    // again: the thread keeps the last answers by names' stamp and the text as asked.
+    struct Answer {
+        std::uint64_t stamp = 0;
+        QString name;
+        int index = -1;
+    };
+    struct Lookups {
+        QString lowered;   // the name lowered, without a new text for each
+        std::array<Answer, 32> answers;
+    };
+    thread_local Lookups t;
+    const std::uint64_t stamp = names_->stamp;
+    const qsizetype n = name.size();
+    const std::size_t slot =
+        (std::size_t(stamp) * 7 + std::size_t(n) * 31 + (n ? name.front().unicode() + name.back().unicode() * 3 : 0)) %
+        t.answers.size();
+    Answer& a = t.answers[slot];
+    if (a.stamp == stamp && a.name == name) return a.index;
+    const QHash<QString, int>& index = names_->index;
+    const QString* r = invariant::lowerAscii(name, t.lowered);
+    auto it = r ? index.constFind(*r) : index.constFind(name.toLower());
+    int found = -1;
+    if (it != index.constEnd()) found = *it;
     // Names written as [Name] in criteria and by callers.
-    if (name.size() > 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-        return fieldIndex(name.mid(1, name.size() - 2));
-    return -1;
+    else if (n > 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        found = fieldIndex(name.mid(1, n - 2));
+    Answer& b = t.answers[slot];
+    b.stamp = stamp;
+    b.name = name;
+    b.index = found;
+    return found;
 }
 
 void RecordStore::dropFieldsFrom(int n) {
     if (n < 0 || n >= fieldCount()) return;
+    QHash<QString, int>& index = ownNames().index;
     for (std::size_t f = std::size_t(n); f < fields.size(); ++f) {
         QString b;
         const QString* r = invariant::lowerAscii(fields[f].name, b);
-        const auto it = index_.constFind(r ? *r : fields[f].name.toLower());
-        if (it != index_.constEnd() && *it >= n) index_.erase(it);
+        const auto it = index.constFind(r ? *r : fields[f].name.toLower());
+        if (it != index.constEnd() && *it >= n) index.erase(it);
     }
     fields.resize(std::size_t(n));
     cols.resize(std::size_t(n));
@@ -444,7 +513,7 @@ QString RecordStore::text(int f, std::uint32_t row) const {
         // A leading byte-order mark is part of the value: the UTF-8 decoder would drop it.
         if (b.size() >= 3 && std::memcmp(b.data(), "\xEF\xBB\xBF", 3) == 0)
             return QChar(0xFEFF) + QString::fromUtf8(b.data() + 3, qsizetype(b.size() - 3));
-        return QString::fromUtf8(b.data(), qsizetype(b.size()));
+        return storedText(b.data(), qsizetype(b.size()));
     }
     default:
         return value(f, row).toText();
@@ -482,7 +551,7 @@ Variant RecordStore::value(int f, std::uint32_t row) const {
         const char* p = c.arena.data() + c.off[row];
         const std::uint32_t n = c.len[row];
         if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) return Variant(text(f, row));
-        return Variant(QString::fromUtf8(p, qsizetype(n)));
+        return Variant(storedText(p, qsizetype(n)));
     }
     case Storage::Bytes: {
         auto b = bytes(f, row);

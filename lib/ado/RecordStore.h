@@ -241,7 +241,16 @@ public:
 
 private:
     void putBytes(int f, std::uint32_t row, const char* data, std::size_t n);
-    QHash<QString, int> index_;
+    // The lower-cased names' places, shared by the stores of one shape (a kept statement's
+    // runs), so that a name looked up in one is known in the next; `stamp` is new whenever
+    // the names change, and names a lookup's answer in the thread's cache.
+    struct FieldNames {
+        QHash<QString, int> index;
+        std::uint64_t stamp = 0;
+    };
+    // The names to add to: this store's own (a copy when they are shared), with a new stamp.
+    FieldNames& ownNames();
+    std::shared_ptr<FieldNames> names_;
 };
 
 }  // namespace telvar::ado

@@ -127,6 +127,9 @@ QString sqlLiteralText(QStringView literal) {
     const QChar q = literal.front();
     qsizetype end = literal.size();
     if (end > 1 && literal.back() == q) --end;
+    // Most literals hold no doubled quote and no escape: their text as it stands.
+    const QStringView inner = literal.mid(1, end - 1);
+    if (!inner.contains(q) && !inner.contains(u'\\')) return inner.toString();
     QString out;
     out.reserve(end);
     for (qsizetype i = 1; i < end; ++i) {

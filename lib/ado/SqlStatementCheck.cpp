@@ -12,14 +12,31 @@ namespace telvar::ado {
 
 namespace {
 
+// The word in upper case is `w` (ASCII upper case), as the upper-cased text would compare.
+bool upperIs(QStringView code, const char* w) {
+    qsizetype i = 0;
+    for (; i < code.size() && w[i]; ++i) {
+        const char16_t c = code[i].unicode();
+        if (c >= 0x80) return code.toString().toUpper() == QLatin1String(w);
+        if ((c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) != char16_t(w[i])) return false;
+    }
+    if (i < code.size()) {
+        for (; i < code.size(); ++i)
+            if (code[i].unicode() >= 0x80) return code.toString().toUpper() == QLatin1String(w);
+        return false;
+    }
+    return w[i] == 0;
+}
+
 // A statement as the server reads it: words and marks of its code, back-quoted names and
 // literals (their texts); comments and blanks left out.
 struct Piece {
     enum Kind { Word, Name, Literal, Mark } kind;
-    QString text;  // words in upper case
+    QString text;  // words in upper case; none for words and literals read as they stand
     qsizetype start = 0, end = 0;  // where it stands in the statement
     bool quotedText = false;       // a literal in single quotes, closed
-    bool word(const char* w) const { return kind == Word && text == QLatin1String(w); }
+    QStringView code;              // its text in the statement
+    bool word(const char* w) const { return kind == Word && (text.isNull() ? upperIs(code, w) : text == QLatin1String(w)); }
     bool mark(char16_t c) const { return kind == Mark && text.size() == 1 && text[0] == c; }
     bool named() const { return kind == Word || kind == Name; }
 };
@@ -50,7 +67,9 @@ QString markText(QChar c) {
     return c.unicode() < 128 ? ascii[c.unicode()] : QString(c);
 }
 
-std::vector<Piece> pieces(QStringView s) {
+// With `asTheyStand`, words and literals keep no text of their own (`code` only): a long
+// block's pieces then cost no string each.
+std::vector<Piece> pieces(QStringView s, bool asTheyStand = false) {
     std::vector<Piece> out;
     out.reserve(std::size_t(s.size() / 4));
     SqlLexer lx(s);
@@ -62,12 +81,16 @@ std::vector<Piece> pieces(QStringView s) {
         case SqlRegion::BlockComment: break;
         case SqlRegion::SingleQuoted:
         case SqlRegion::DoubleQuoted:
-            out.push_back({Piece::Literal, sqlLiteralText(text), t.start, t.start + t.length, t.region == SqlRegion::SingleQuoted && t.closed});
+            out.push_back({Piece::Literal, asTheyStand ? QString() : sqlLiteralText(text), t.start, t.start + t.length,
+                           t.region == SqlRegion::SingleQuoted && t.closed, text});
             break;
         case SqlRegion::BackQuoted: {
-            QString n = text.mid(1, text.size() - (t.closed ? 2 : 1)).toString();
-            n.replace(QStringLiteral("``"), QStringLiteral("`"));
-            out.push_back({Piece::Name, n, t.start, t.start + t.length});
+            QString n;
+            if (!asTheyStand) {
+                n = text.mid(1, text.size() - (t.closed ? 2 : 1)).toString();
+                n.replace(QStringLiteral("``"), QStringLiteral("`"));
+            }
+            out.push_back({Piece::Name, n, t.start, t.start + t.length, false, text});
             break;
         }
         case SqlRegion::Code:
@@ -77,10 +100,11 @@ std::vector<Piece> pieces(QStringView s) {
                 } else if (wordChar(text[i])) {
                     qsizetype j = i;
                     while (j < text.size() && wordChar(text[j])) ++j;
-                    out.push_back({Piece::Word, text.mid(i, j - i).toString().toUpper(), t.start + i, t.start + j});
+                    const QStringView w = text.mid(i, j - i);
+                    out.push_back({Piece::Word, asTheyStand ? QString() : w.toString().toUpper(), t.start + i, t.start + j, false, w});
                     i = j;
                 } else {
-                    out.push_back({Piece::Mark, markText(text[i]), t.start + i, t.start + i + 1});
+                    out.push_back({Piece::Mark, markText(text[i]), t.start + i, t.start + i + 1, false, text.mid(i, 1)});
                     ++i;
                 }
             }
@@ -448,12 +472,13 @@ SqlStatementKind sqlStatementKind(QStringView statement) {
 }
 
 std::optional<QString> sqlValuesAsMarkers(QStringView statement, QList<ParamValue>& values) {
-    const std::vector<Piece> p = pieces(statement);
+    // Read as they stand: only the values taken need their texts.
+    const std::vector<Piece> p = pieces(statement, true);
     const auto at = [&](std::size_t i) -> const Piece* { return i < p.size() ? &p[i] : nullptr; };
     const auto mark = [&](std::size_t i, char16_t c) { return at(i) && p[i].mark(c); };
     const auto integer = [&](std::size_t i) {
-        if (!at(i) || p[i].kind != Piece::Word || p[i].text.size() > 18) return false;
-        return std::all_of(p[i].text.begin(), p[i].text.end(), [](QChar c) { return c.isDigit(); });
+        if (!at(i) || p[i].kind != Piece::Word || p[i].code.size() > 18) return false;
+        return std::all_of(p[i].code.begin(), p[i].code.end(), [](QChar c) { return c.isDigit(); });
     };
     for (const Piece& x : p)
         if (x.mark(u'?')) return std::nullopt;
@@ -508,6 +533,7 @@ std::optional<QString> sqlValuesAsMarkers(QStringView statement, QList<ParamValu
     }
     std::sort(chosen.begin(), chosen.end(), [](const Value& a, const Value& b) { return a.first < b.first; });
     QString out;
+    out.reserve(statement.size());
     qsizetype from = 0;
     std::optional<std::size_t> lastTaken;
     for (const Value& v : chosen) {
@@ -517,8 +543,8 @@ std::optional<QString> sqlValuesAsMarkers(QStringView statement, QList<ParamValu
         out += u'?';
         from = p[v.last].end;
         const Piece& last = p[v.last];
-        if (last.quotedText) values << ParamValue::of(Variant(last.text));
-        else values << ParamValue::of(Variant((v.first != v.last ? -1LL : 1LL) * last.text.toLongLong()));
+        if (last.quotedText) values << ParamValue::of(Variant(sqlLiteralText(last.code)));
+        else values << ParamValue::of(Variant((v.first != v.last ? -1LL : 1LL) * last.code.toLongLong()));
     }
     out += statement.mid(from);
     return out;

@@ -61,9 +61,17 @@ void appendSqlLiteral(QString& sql, const QString& text, SqlQuote quote) {
 }
 
 QString sqlIdentifier(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('`'), QStringLiteral("``"));
-    return QLatin1Char('`') + n + QLatin1Char('`');
+    // Written at once into a text of its final size: names are quoted in every statement the
+    // program writes.
+    QString out(name.size() + name.count(QLatin1Char('`')) + 2, Qt::Uninitialized);
+    QChar* d = out.data();
+    *d++ = QLatin1Char('`');
+    for (const QChar c : name) {
+        *d++ = c;
+        if (c == u'`') *d++ = c;
+    }
+    *d = QLatin1Char('`');
+    return out;
 }
 
 QString sqlCommentText(QString text) {

@@ -230,6 +230,12 @@ TEST(SqlLexer, WrittenValuesBecomeMarkers) {
         {"INSERT INTO t (v) VALUES (123456789012345678901)", "INSERT INTO t (v) VALUES (123456789012345678901)"},
         {"UPDATE t SET a = ? WHERE b = 'x'", "<none>"},
         {"UPDATE t SET a = '?' WHERE b = 1", "UPDATE t SET a = ? WHERE b = ?|t:?|n:1"},
+        // Keywords in any case; words beyond ASCII are names.
+        {"insert into t (a) values ('x'), (2)", "insert into t (a) values (?), (?)|t:x|n:2"},
+        {"call p('x', -3)", "call p(?, ?)|t:x|n:-3"},
+        {"update t set año = 3, b = 'x' and c = 1 where d = 4 or e = 5 order by f limit 2",
+         "update t set año = ?, b = ? and c = ? where d = ? or e = ? order by f limit 2|n:3|t:x|n:1|n:4|n:5"},
+        {"UPDATE t SET ñ = 'x' WHERE ORDERS = 1", "UPDATE t SET ñ = ? WHERE ORDERS = ?|t:x|n:1"},
     };
     for (const auto& [sql, expected] : cases) EXPECT_EQ(marked(QString::fromUtf8(sql)), QString::fromUtf8(expected)) << sql;
 }

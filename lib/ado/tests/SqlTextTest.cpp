@@ -34,6 +34,14 @@ TEST(SqlText, QuoteForms) {
     EXPECT_EQ(sql, QStringLiteral("VALUES ('x\\'y'"));
 }
 
+// A name in back quotes, its back quotes doubled.
+TEST(SqlText, IdentifierForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "``"}, {"IdSalida", "`IdSalida`"}, {"a`b", "`a``b`"}, {"``", "``````"}, {"año `x", "`año ``x`"},
+    };
+    for (const auto& [name, quoted] : cases) EXPECT_EQ(sqlIdentifier(QString::fromUtf8(name)), QString::fromUtf8(quoted)) << name;
+}
+
 TEST_F(SqlTextServer, BothFormsReadBackTheSame) {
     const QString hard = QStringLiteral("O'Brien \\' OR 1=1 -- ") + QChar(0) + QStringLiteral("fin") + QChar(26) +
                          QStringLiteral("\\");
