@@ -147,7 +147,14 @@ std::optional<Digits> digitsOf(const Variant& v, const RegionalSettings& rs) {
     case VarType::Single: return digitsOfFloat(double(v.singleValue()), 6);
     case VarType::Double:
     case VarType::Date: return digitsOfFloat(v.doubleValue(), 14);
-    case VarType::Currency: return Digits::parse(v.currencyValue().toString().toLatin1());
+    case VarType::Currency: {
+        // Ten-thousandths as a whole number, the point moved four places: no text in between.
+        const std::int64_t raw = v.currencyValue().raw();
+        Digits d = digitsOfWhole(raw < 0 ? 0ULL - static_cast<unsigned long long>(raw) : static_cast<unsigned long long>(raw),
+                                 raw < 0);
+        d.shift(-4);
+        return d;
+    }
     case VarType::Decimal: return Digits::parse(v.decimalValue().toString().toLatin1());
     case VarType::String: {
         auto norm = VbConvert::normalizeNumber(v.stringValue(), rs);
@@ -202,7 +209,6 @@ QStringList splitSectionsOf(const QString& pattern) {
     return out;
 }
 
-QStringList splitSections(const QString& pattern) { return memo<QStringList>(pattern, splitSectionsOf); }
 
 // ---- numbers ----
 
@@ -323,9 +329,7 @@ void appendGrouped(QString& out, const std::string& digits, const QString& sep) 
 
 // Writes the magnitude of `value` with one section; `roundedZero` tells whether nothing
 // but zeros remained after rounding.
-QString formatSection(Digits value, const QString& section, const RegionalSettings& rs, bool& roundedZero) {
-    const Layouts layout = layoutFor(section);
-    const Layout& L = *layout;
+QString formatSection(Digits value, const Layout& L, const RegionalSettings& rs, bool& roundedZero) {
     const std::vector<NumToken>& t = L.t;
     const int n = int(t.size());
     const int pointIdx = L.pointIdx, expIdx = L.expIdx, intEnd = L.intEnd, fracEnd = L.fracEnd;
@@ -430,28 +434,51 @@ QString formatSection(Digits value, const QString& section, const RegionalSettin
     return out;
 }
 
-QString formatDigits(const Digits& v, const QStringList& sections, const RegionalSettings& rs) {
+// A number pattern's sections with their layouts, looked up once per pattern instead of once per value.
+struct NumberPattern {
+    QStringList sections;
+    std::vector<Layouts> layouts;
+};
+
+NumberPattern numberPatternOf(const QStringList& sections) {
+    NumberPattern r;
+    r.sections = sections;
+    for (const auto& s : sections) r.layouts.push_back(layoutFor(s));
+    return r;
+}
+
+QString formatDigits(const Digits& v, const NumberPattern& p, const RegionalSettings& rs) {
+    const QStringList& sections = p.sections;
     bool roundedZero = false;
     if (v.isZero() && sections.size() >= 3 && !sections[2].isEmpty())
-        return formatSection(v, sections[2], rs, roundedZero);
+        return formatSection(v, *p.layouts[2], rs, roundedZero);
     if (v.negative && sections.size() >= 2 && !sections[1].isEmpty())
-        return formatSection(v, sections[1], rs, roundedZero);
-    QString body = formatSection(v, sections[0], rs, roundedZero);
+        return formatSection(v, *p.layouts[1], rs, roundedZero);
+    QString body = formatSection(v, *p.layouts[0], rs, roundedZero);
     if (v.negative && !roundedZero) body.prepend(u'-');
     return body;
 }
 
 QString formatDigits(const Digits& v, const QString& pattern, const RegionalSettings& rs) {
-    return formatDigits(v, splitSections(pattern), rs);
+    const auto kept = memo<std::shared_ptr<const NumberPattern>>(
+        pattern, [](const QString& k) { return std::make_shared<const NumberPattern>(numberPatternOf(splitSectionsOf(k))); });
+    return formatDigits(v, *kept, rs);
 }
 
 QString currencyText(const Digits& v, const RegionalSettings& rs) {
-    QString digitsPattern = QStringLiteral("#,##0");
-    if (rs.currencyDigits > 0) digitsPattern += u'.' + QString(rs.currencyDigits, u'0');
+    // The amount's layout depends only on the settings' currency digits: kept for the last ones.
+    thread_local int keptDigits = -1;
+    thread_local Layouts kept;
+    if (!kept || keptDigits != rs.currencyDigits) {
+        QString digitsPattern = QStringLiteral("#,##0");
+        if (rs.currencyDigits > 0) digitsPattern += u'.' + QString(rs.currencyDigits, u'0');
+        kept = layoutFor(digitsPattern);
+        keptDigits = rs.currencyDigits;
+    }
     bool roundedZero = false;
     Digits mag = v;
     mag.negative = false;
-    const QString n = formatSection(mag, digitsPattern, rs, roundedZero);
+    const QString n = formatSection(mag, *kept, rs, roundedZero);
     const QString& c = rs.currencySymbol;
     if (!v.negative || roundedZero) {
         switch (rs.currencyPositivePattern) {
@@ -709,13 +736,29 @@ struct Pattern {
     Named named = Named::None;
     QStringList sections;
     bool numeric = false;
+    NumberPattern number;   // the named number format's own pattern, or the user's sections
 };
+
+// The pattern a named number format stands for.
+const char* namedNumberPattern(Named n) {
+    switch (n) {
+    case Named::Fixed: return "0.00";
+    case Named::Standard: return "#,##0.00";
+    case Named::Percent: return "0.00%";
+    case Named::Scientific: return "0.00E+00";
+    default: return nullptr;
+    }
+}
 
 Pattern patternOf(const QString& p) {
     Pattern r;
     r.named = namedFormatOf(p);
     r.sections = splitSectionsOf(p);
     for (const auto& s : r.sections) r.numeric = r.numeric || hasDigitPlaceholder(s);
+    if (const char* named = namedNumberPattern(r.named))
+        r.number = numberPatternOf(splitSectionsOf(QString::fromLatin1(named)));
+    else
+        r.number = numberPatternOf(r.sections);
     return r;
 }
 
@@ -839,14 +882,16 @@ QString VbFormat::format(const Variant& value, const QString& pattern, int first
         if (value.type() == VarType::Single) return VbConvert::doubleToString(value.singleValue(), 7, rs);
         return value.cStr();
     }
-    const Pattern pat = memo<Pattern>(pattern, patternOf);
+    const auto kept = memo<std::shared_ptr<const Pattern>>(
+        pattern, [](const QString& k) { return std::make_shared<const Pattern>(patternOf(k)); });
+    const Pattern& pat = *kept;
     const Named named = pat.named;
     const QStringList& sections = pat.sections;
     if (value.isNull()) {
         if (named == Named::None) {
             if (sections.size() >= 4) {
                 bool z = false;
-                return formatSection(Digits{}, sections[3], rs, z);
+                return formatSection(Digits{}, *pat.number.layouts[3], rs, z);
             }
         }
         return {};
@@ -870,10 +915,10 @@ QString VbFormat::format(const Variant& value, const QString& pattern, int first
                 return VbConvert::doubleToString(value.cDbl(), 15, rs);
             return value.cStr();
         case Named::Currency: return currencyText(*d, rs);
-        case Named::Fixed: return formatDigits(*d, QStringLiteral("0.00"), rs);
-        case Named::Standard: return formatDigits(*d, QStringLiteral("#,##0.00"), rs);
-        case Named::Percent: return formatDigits(*d, QStringLiteral("0.00%"), rs);
-        case Named::Scientific: return formatDigits(*d, QStringLiteral("0.00E+00"), rs);
+        case Named::Fixed:
+        case Named::Standard:
+        case Named::Percent:
+        case Named::Scientific: return formatDigits(*d, pat.number, rs);
         case Named::YesNo: return d->isZero() ? QStringLiteral("No") : QStringLiteral("Yes");
         case Named::TrueFalse: return d->isZero() ? QStringLiteral("False") : QStringLiteral("True");
         case Named::OnOff: return d->isZero() ? QStringLiteral("Off") : QStringLiteral("On");
@@ -903,7 +948,7 @@ QString VbFormat::format(const Variant& value, const QString& pattern, int first
     if (pat.numeric) {
         auto d = digitsOf(value, rs);
         if (!d) return value.toText();
-        return formatDigits(*d, sections, rs);
+        return formatDigits(*d, pat.number, rs);
     }
     if (looksLikeDatePattern(sections[0])) {
         auto serial = dateOf(value, rs);
@@ -914,7 +959,7 @@ QString VbFormat::format(const Variant& value, const QString& pattern, int first
     // Only literals: a number gets its section's literals, anything else stays as it is.
     if (value.isNumber() || value.isEmpty()) {
         auto d = digitsOf(value, rs);
-        if (d) return formatDigits(*d, sections, rs);
+        if (d) return formatDigits(*d, pat.number, rs);
     }
     return value.toText();
 }

@@ -230,3 +230,50 @@ TEST_F(FormatTest, TextPatterns) {
         {Variant::null(), "", ""},
     });
 }
+
+// An amount gives the same text whether it comes as a currency (its digits taken whole) or as a
+// decimal (its digits read from its text), for every pattern and with the settings changing in
+// between, the currency's digits too (the amount's layout is kept for the last ones).
+TEST_F(FormatTest, CurrencyAmountsWriteAsTheirDecimals) {
+    const char* amounts[] = {"0", "-0.0001", "0.0001", "0.5", "-0.5", "0.005", "-0.005", "0.0049", "1.005", "-2.675",
+                             "2.5", "-2.5", "9.9999", "-9.995", "999.995", "1234.5", "-1234.5", "1000000", "-999999.9999",
+                             "123456789012.3456", "-922337203685477.5807", "922337203685477.5807", "12.3456", "100"};
+    const char* patterns[] = {"Currency", "Standard", "Fixed", "Percent", "Scientific", "General Number", "#,##0.00",
+                              "#,##0.00;(#,##0.00);\"cero\"", "0.0000", "#,##0", "0", "#.##", "$ #,##0.0;-$ #,##0.0",
+                              "0.00E+00", "00000.000%"};
+    RegionalSettings us;
+    us.decimalSeparator = QStringLiteral(".");
+    us.thousandsSeparator = QStringLiteral(",");
+    us.currencyPositivePattern = 0;
+    us.currencyNegativePattern = 0;
+    RegionalSettings whole = RegionalSettings::colombia();
+    whole.currencyDigits = 0;
+    RegionalSettings four = us;
+    four.currencyDigits = 4;
+    four.currencyNegativePattern = 8;
+    for (const RegionalSettings& rs : {RegionalSettings::colombia(), us, whole, four, RegionalSettings::colombia()}) {
+        const QString digits = rs.currencyDigits > 0 ? u'.' + QString(rs.currencyDigits, u'0') : QString();
+        for (const char* a : amounts) {
+            const Variant asCurrency(cur(a));
+            const Variant asDecimal(*Decimal::parse(QString::fromLatin1(a)));
+            for (const char* p : patterns)
+                EXPECT_EQ(VbFormat::format(asCurrency, QString::fromLatin1(p), VbDate::Sunday, VbDate::FirstJan1, rs),
+                          VbFormat::format(asDecimal, QString::fromLatin1(p), VbDate::Sunday, VbDate::FirstJan1, rs))
+                    << a << " " << p << " digits " << rs.currencyDigits;
+            // the currency text is the amount under its own pattern with the symbol around it
+            const QString amount = VbFormat::formatNumber(asDecimal, QStringLiteral("#,##0") + digits, rs);
+            const QString magnitude = amount.startsWith(u'-') ? amount.mid(1) : amount;
+            const bool negative = amount.startsWith(u'-');
+            const QString symbol = rs.currencySymbol;
+            QString expected;
+            if (rs.currencyPositivePattern == 2 && !negative) expected = symbol + u' ' + magnitude;
+            else if (rs.currencyPositivePattern == 0 && !negative) expected = symbol + magnitude;
+            else if (rs.currencyNegativePattern == 9) expected = u'-' + symbol + u' ' + magnitude;
+            else if (rs.currencyNegativePattern == 0) expected = u'(' + symbol + magnitude + u')';
+            else expected = u'-' + magnitude + u' ' + symbol;
+            EXPECT_EQ(VbFormat::format(asCurrency, QStringLiteral("Currency"), VbDate::Sunday, VbDate::FirstJan1, rs),
+                      expected)
+                << a << " digits " << rs.currencyDigits;
+        }
+    }
+}
