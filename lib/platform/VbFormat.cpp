@@ -6,6 +6,7 @@
 #include <QHash>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,7 +156,16 @@ std::optional<Digits> digitsOf(const Variant& v, const RegionalSettings& rs) {
         d.shift(-4);
         return d;
     }
-    case VarType::Decimal: return Digits::parse(v.decimalValue().toString().toLatin1());
+    case VarType::Decimal: {
+        // Most amounts fit a machine word: their digits are written straight, the point moved by the scale.
+        const Decimal& dec = v.decimalValue();
+        if (!dec.isWide() && dec.magnitude() <= std::numeric_limits<unsigned long long>::max()) {
+            Digits d = digitsOfWhole(static_cast<unsigned long long>(dec.magnitude()), dec.isNegative());
+            d.shift(-dec.scale());
+            return d;
+        }
+        return Digits::parse(dec.toString().toLatin1());
+    }
     case VarType::String: {
         auto norm = VbConvert::normalizeNumber(v.stringValue(), rs);
         if (!norm) return std::nullopt;
@@ -208,7 +218,6 @@ QStringList splitSectionsOf(const QString& pattern) {
     out << cur;
     return out;
 }
-
 
 // ---- numbers ----
 
@@ -479,32 +488,41 @@ QString currencyText(const Digits& v, const RegionalSettings& rs) {
     Digits mag = v;
     mag.negative = false;
     const QString n = formatSection(mag, *kept, rs, roundedZero);
-    const QString& c = rs.currencySymbol;
+    const QStringView c = rs.currencySymbol;
+    // The symbol, the amount and the signs put together in one piece.
+    const auto join = [](std::initializer_list<QStringView> parts) {
+        qsizetype size = 0;
+        for (QStringView p : parts) size += p.size();
+        QString out;
+        out.reserve(size);
+        for (QStringView p : parts) out += p;
+        return out;
+    };
     if (!v.negative || roundedZero) {
         switch (rs.currencyPositivePattern) {
-        case 1: return n + c;
-        case 2: return c + u' ' + n;
-        case 3: return n + u' ' + c;
-        default: return c + n;
+        case 1: return join({n, c});
+        case 2: return join({c, u" ", n});
+        case 3: return join({n, u" ", c});
+        default: return join({c, n});
         }
     }
     switch (rs.currencyNegativePattern) {
-    case 0: return u'(' + c + n + u')';
-    case 1: return u'-' + c + n;
-    case 2: return c + u'-' + n;
-    case 3: return c + n + u'-';
-    case 4: return u'(' + n + c + u')';
-    case 5: return u'-' + n + c;
-    case 6: return n + u'-' + c;
-    case 7: return n + c + u'-';
-    case 8: return u'-' + n + u' ' + c;
-    case 10: return n + u' ' + c + u'-';
-    case 11: return c + u' ' + n + u'-';
-    case 12: return c + u' ' + u'-' + n;
-    case 13: return n + u'-' + u' ' + c;
-    case 14: return QStringLiteral("(") + c + u' ' + n + u')';
-    case 15: return u'(' + n + u' ' + c + u')';
-    default: return u'-' + c + u' ' + n;   // 9
+    case 0: return join({u"(", c, n, u")"});
+    case 1: return join({u"-", c, n});
+    case 2: return join({c, u"-", n});
+    case 3: return join({c, n, u"-"});
+    case 4: return join({u"(", n, c, u")"});
+    case 5: return join({u"-", n, c});
+    case 6: return join({n, u"-", c});
+    case 7: return join({n, c, u"-"});
+    case 8: return join({u"-", n, u" ", c});
+    case 10: return join({n, u" ", c, u"-"});
+    case 11: return join({c, u" ", n, u"-"});
+    case 12: return join({c, u" ", u"-", n});
+    case 13: return join({n, u"-", u" ", c});
+    case 14: return join({u"(", c, u" ", n, u")"});
+    case 15: return join({u"(", n, u" ", c, u")"});
+    default: return join({u"-", c, u" ", n});   // 9
     }
 }
 

@@ -231,9 +231,9 @@ TEST_F(FormatTest, TextPatterns) {
     });
 }
 
-// An amount gives the same text whether it comes as a currency (its digits taken whole) or as a
-// decimal (its digits read from its text), for every pattern and with the settings changing in
-// between, the currency's digits too (the amount's layout is kept for the last ones).
+// An amount gives the same text whether it comes as a currency or a decimal (their digits taken
+// whole) or as regional text (its digits read from the text), for every pattern and with the
+// settings changing in between, the currency's digits too (the amount's layout is kept for the last ones).
 TEST_F(FormatTest, CurrencyAmountsWriteAsTheirDecimals) {
     const char* amounts[] = {"0", "-0.0001", "0.0001", "0.5", "-0.5", "0.005", "-0.005", "0.0049", "1.005", "-2.675",
                              "2.5", "-2.5", "9.9999", "-9.995", "999.995", "1234.5", "-1234.5", "1000000", "-999999.9999",
@@ -256,10 +256,17 @@ TEST_F(FormatTest, CurrencyAmountsWriteAsTheirDecimals) {
         for (const char* a : amounts) {
             const Variant asCurrency(cur(a));
             const Variant asDecimal(*Decimal::parse(QString::fromLatin1(a)));
-            for (const char* p : patterns)
-                EXPECT_EQ(VbFormat::format(asCurrency, QString::fromLatin1(p), VbDate::Sunday, VbDate::FirstJan1, rs),
-                          VbFormat::format(asDecimal, QString::fromLatin1(p), VbDate::Sunday, VbDate::FirstJan1, rs))
+            const Variant asText(QString::fromLatin1(a).replace(u'.', rs.decimalSeparator));
+            for (const char* p : patterns) {
+                const QString pattern = QString::fromLatin1(p);
+                const QString text = VbFormat::format(asCurrency, pattern, VbDate::Sunday, VbDate::FirstJan1, rs);
+                EXPECT_EQ(text, VbFormat::format(asDecimal, pattern, VbDate::Sunday, VbDate::FirstJan1, rs))
                     << a << " " << p << " digits " << rs.currencyDigits;
+                if (pattern != QLatin1String("General Number")) {   // text is written back as a binary number there
+                    EXPECT_EQ(text, VbFormat::format(asText, pattern, VbDate::Sunday, VbDate::FirstJan1, rs))
+                        << a << " " << p << " digits " << rs.currencyDigits;
+                }
+            }
             // the currency text is the amount under its own pattern with the symbol around it
             const QString amount = VbFormat::formatNumber(asDecimal, QStringLiteral("#,##0") + digits, rs);
             const QString magnitude = amount.startsWith(u'-') ? amount.mid(1) : amount;
