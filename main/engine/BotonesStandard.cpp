@@ -892,14 +892,10 @@ void BotonesStandard::MostrarRegistro() {
                 auto f = (*rs1_)[i];
                 // Most fields are named as their column is: no upper-cased copies for those.
                 const QString columna = f.Name();
-                const QString nombre = c->NombreCampo == columna ? QString() : columna.toUpper();
-                if (!nombre.isNull() && c->NombreCampo.toUpper() != nombre) continue;
+                if (c->NombreCampo != columna && c->NombreCampo.toUpper() != columna.toUpper()) continue;
                 const Variant v = f.Value();
-                const auto es = [&](QLatin1StringView n) {
-                    return nombre.isNull() ? columna.toUpper() == n : nombre == n;
-                };
-                if (((columna.size() == 9 && es(QLatin1StringView("NUMERODOC"))) ||
-                     (columna.size() == 10 && es(QLatin1StringView("NUMEROCOMP")))))
+                if (columna.compare(QLatin1StringView("NUMERODOC"), Qt::CaseInsensitive) == 0 ||
+                    columna.compare(QLatin1StringView("NUMEROCOMP"), Qt::CaseInsensitive) == 0)
                     Numero = v.isNull() ? QString() : v.toText();
                 if (v.isNull()) {
                     c->setDescripcion(QString());
