@@ -12,7 +12,8 @@
 // at eight its 99th percentile) over the round's sales, as pairs of rounds alternated, and the
 // round trips a sale makes on each side.
 // Run it with scripts/bench mostradores_bench [sales per counter] [pairs] (a private server,
-// Release build).
+// Release build). TELVAR_BENCH_SENTENCIAS=1 writes to the standard error what each side sent and
+// the server's time on each statement.
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -424,7 +425,7 @@ Registro Sentencias(dbaccess::TsrADO& servidor, const char* modo, int ventas, in
         if (!rs) Fallo("the general log");
         for (; !rs->isEOF(); rs->MoveNext()) *muestra << rs->Fields()[0].Value().toText();
         // The server's time of each statement, microseconds, in the order they ran.
-        auto t = servidor.OpenRS("SELECT CONCAT(ROUND(TIME_TO_SEC(query_time) * 1e6), ' us: ', LEFT(sql_text, 160))" + lento +
+        auto t = servidor.OpenRS("SELECT CONCAT(ROUND(TIME_TO_SEC(query_time) * 1e6), ' us: ', sql_text)" + lento +
                                  " ORDER BY start_time");
         if (!t) Fallo("the slow log");
         for (; !t->isEOF(); t->MoveNext()) *muestra << QStringLiteral("(server) ") + t->Fields()[0].Value().toText();
@@ -473,8 +474,10 @@ int main(int argc, char** argv) {
     QStringList nuestras, delPar;
     const Registro sNuestro = Sentencias(*servidor, "--mostrador", kRegistradas, 20, &nuestras);
     const Registro sPar = Sentencias(*servidor, "--cliente", kRegistradas, 21, &delPar);
-    if (qEnvironmentVariableIsSet("TELVAR_BENCH_SENTENCIAS"))
+    if (qEnvironmentVariableIsSet("TELVAR_BENCH_SENTENCIAS")) {
         for (const QString& s : nuestras) std::fprintf(stderr, "%s\n", qPrintable(s));
+        for (const QString& s : delPar) std::fprintf(stderr, "(client) %s\n", qPrintable(s));
+    }
     // Two documents a sale: the first, the counted and the timed ones.
     if (Huella(*db, 20).section(u'#', 0, 0).section(u'|', 0, 0) != QString::number(2 * (1 + 2 * kRegistradas)))
         Fallo("the logged sales", Huella(*db, 20));
