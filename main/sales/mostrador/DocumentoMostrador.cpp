@@ -553,9 +553,9 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
     dbaccess::TsrADO& ed = *ed_;
     const bool manual = fuente.ConsecutivoManual();
     const auto existe = [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaDoc, Tablas.llaveDoc, id); };
-    const auto correr = [&](const QString& sql, const QString& forma) -> std::optional<ResultadoNuevoDoc> {
+    const auto correr = [&](const QString& sql, const QList<ado::ParamValue>& valores) -> std::optional<ResultadoNuevoDoc> {
         ado::RecordsetPtr filas;
-        const auto fin = ed.EjecutarComprobado(sql, {}, existe, &filas, forma);
+        const auto fin = ed.EjecutarComprobado(sql, valores, existe, &filas);
         if (fin.guardado) {
             encabezado = filas;
             return ResultadoNuevoDoc::Creado;
@@ -587,36 +587,37 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
         const std::optional<dbaccess::TsrADO::ArgumentosComprobante> toma =
             manual ? std::nullopt : ed.TomaComprobanteArgumentos(fuente, d.sucursal);
         if (manual || toma) {
-            const QString nulo = QStringLiteral("NULL");
-            const auto entero = [](qint64 n) { return QString::number(n); };
+            const Variant nulo = Variant::null();
+            const auto entero = [](qint64 n) { return Variant(static_cast<long long>(n)); };
             const dbaccess::FormatoNumeracion::Partes partes = dbaccess::FormatoNumeracion::PartesNumero(fuente.Prefijo(), fuente.Formato());
-            const QStringList argumentos{
-                LitDoc(salida ? QStringLiteral("documentossalida") : QStringLiteral("documentosentrada")),
-                LitDoc(id),
-                entero(registro),
-                LitDoc(d.cliente),
-                LitDoc(ed.TsrUsuario()),
-                LitDoc(TipoDoc),
-                toma ? LitDoc(toma->tipo) : nulo,
-                entero(toma ? toma->sucursal : 0),
-                entero(toma ? toma->resolucion : 0),
-                manual ? LitDoc(d.numeroManual.trimmed()) : nulo,
-                LitDoc(partes.antes),
-                partes.ceros ? entero(*partes.ceros) : nulo,
-                LitDoc(partes.despues),
-                LitDoc(GeneralPRG::FechaSQL(d.fecha)),
-                LitDoc(IdVendedor),
-                entero(d.formaPago),
-                LitDoc(d.mes),
-                entero(d.bodega),
-                QStringLiteral("'PROCESO'"),
-                Tablas.tablaItems.isEmpty() ? nulo : LitDoc(Tablas.tablaItems),
-                entero(Tablas.tablaItems.isEmpty() ? 0 : kPrimerBloque)};
-            // The routine answers its table's new row and the next numbers, the same columns at
-            // every call for that table.
-            const std::optional<ResultadoNuevoDoc> r =
-                correr(QStringLiteral("CALL sp_nuevo_encabezado_siguiente(") + argumentos.join(QStringLiteral(", ")) + u')',
-                       QStringLiteral("sp_nuevo_encabezado_siguiente ") + argumentos[0]);
+            const QList<ado::ParamValue> valores{
+                ParDoc(Variant(id)),
+                ParDoc(entero(registro)),
+                ParDoc(Variant(d.cliente)),
+                ParDoc(Variant(ed.TsrUsuario())),
+                ParDoc(Variant(TipoDoc)),
+                ParDoc(toma ? Variant(toma->tipo) : nulo),
+                ParDoc(entero(toma ? toma->sucursal : 0)),
+                ParDoc(entero(toma ? toma->resolucion : 0)),
+                ParDoc(manual ? Variant(d.numeroManual.trimmed()) : nulo),
+                ParDoc(Variant(partes.antes)),
+                ParDoc(partes.ceros ? entero(*partes.ceros) : nulo),
+                ParDoc(Variant(partes.despues)),
+                ParDoc(Variant(GeneralPRG::FechaSQL(d.fecha))),
+                ParDoc(Variant(IdVendedor)),
+                ParDoc(entero(d.formaPago)),
+                ParDoc(Variant(d.mes)),
+                ParDoc(entero(d.bodega)),
+                ParDoc(Variant(QStringLiteral("PROCESO"))),
+                ParDoc(Tablas.tablaItems.isEmpty() ? nulo : Variant(Tablas.tablaItems)),
+                ParDoc(entero(Tablas.tablaItems.isEmpty() ? 0 : kPrimerBloque))};
+            // Kept prepared, its values bound: the server parses the call once for the connection,
+            // not at every document. The table stays in the text: each table's call answers its
+            // own columns, and so is a statement of its own.
+            const QString sql = QStringLiteral("CALL sp_nuevo_encabezado_siguiente(") +
+                                LitDoc(salida ? QStringLiteral("documentossalida") : QStringLiteral("documentosentrada")) +
+                                QStringLiteral(", ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            const std::optional<ResultadoNuevoDoc> r = correr(sql, valores);
             if (r == ResultadoNuevoDoc::Creado) TomarSiguientes(encabezado);
             if (r || !ed.RutinaNegada()) return r;
             sinProcedimiento_ = ed.CN();
@@ -654,7 +655,7 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
     if (!manual) cabecera->setParametros(QStringLiteral("NUMDOC|1"));
     const std::optional<QString> sql = bloque.Componer(lista, {}, QStringLiteral("NUMDOC"));
     if (!sql) return std::nullopt;
-    return correr(*sql, QString());
+    return correr(*sql, {});
 }
 
 // ---------------------------------------------------------------------------------------------
