@@ -359,6 +359,32 @@ TEST_F(MostradorDbTest, TheHeadersRoutineWritesTheNumberAsTheProgramDoes) {
     EXPECT_EQ(Dato("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'CT' AND Sucursal = 1"), tomado);
 }
 
+// The routine's call is kept for the connection, its values bound: numbers typed by hand and
+// numbers the type takes, by turns on one connection, each write and answer their own.
+TEST_F(MostradorDbTest, NumbersTypedAndTakenByTurnsOnOneConnectionEachWriteTheirOwn) {
+    const auto automatico = qScopeGuard([&] { db().raw().exec("UPDATE comprobantes SET ConsecutivoManual = 0 WHERE IdComprobante = 'CT'"); });
+    DocumentoMostrador d = Documento();
+    for (const char* tecleado : {"", "A-1", "", "B'2", ""}) {
+        SCOPED_TRACE(tecleado);
+        const bool manual = *tecleado != 0;
+        db().raw().exec(QStringLiteral("UPDATE comprobantes SET ConsecutivoManual = %1 WHERE IdComprobante = 'CT'").arg(manual ? -1 : 0));
+        dbaccess::TsrFuente f;
+        f.ED = ed.get();
+        f.setID(QStringLiteral("CT"));
+        ASSERT_EQ(f.ConsecutivoManual(), manual);
+        DatosNuevoDoc datos = Datos();
+        datos.numeroManual = QString::fromUtf8(tecleado);
+        const qint64 valor = Dato("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'CT' AND Sucursal = 1").toLongLong();
+        ASSERT_EQ(d.Crear(datos, f), ResultadoNuevoDoc::Creado);
+        const QString numero =
+            manual ? datos.numeroManual : dbaccess::FormatoNumeracion::NumeroDocumento(f.Prefijo(), valor + 1, f.Formato());
+        EXPECT_EQ(Dato("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + d.IdDocumento + "'"), numero);
+        const ado::RecordsetPtr nuevo = d.EncabezadoNuevo();
+        ASSERT_TRUE(nuevo);
+        EXPECT_EQ((*nuevo)[QStringLiteral("Docum")].Value().toText(), "CT # " + numero);
+    }
+}
+
 // After a line is added only that line is read again into the lines held (by the add itself,
 // with the document's totals); whatever changed meanwhile, the lines end as a whole read gives
 // them, the new one current, its order the counter's.
