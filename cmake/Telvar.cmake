@@ -50,6 +50,13 @@ function(telvar_library name)
       COMPILE_DEFINITIONS TELVAR_VERSION="${PROJECT_VERSION}" SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   target_compile_options(${name} PRIVATE ${TELVAR_WARNINGS})
+  if(A_SHARED)
+    # The library's own calls bind to its own functions when linked (see -fno-semantic-interposition).
+    target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+    # Every one of our libraries is loaded with the program, never opened later: their
+    # thread_local caches may then live in the static block, reached without __tls_get_addr.
+    target_compile_options(${name} PRIVATE -ftls-model=initial-exec)
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_LIBS})
   target_precompile_headers(${name} REUSE_FROM telvar_pch)
