@@ -202,11 +202,21 @@ QString DocumentoMostrador::RetornoLineaNueva() const {
     const QString llave = NomDoc(Tablas.llaveItem);
     const QString producto = QStringLiteral(" FROM productos p WHERE p.IdProd = ?) ");
     QString lineas;
-    if (FuncionLineas()) {
+    switch (LecturaDeLineas()) {
+    case LecturaLineas::Totales:
+        // The totals' procedure the line's trigger calls leaves them in the variable the VALUES
+        // set to the document's id; still the id, the procedure did not run for it (totals
+        // deferred, a company the upgrade has not reached). Its type fixed, whatever the variable
+        // held when the statement started.
+        lineas = QStringLiteral("IF(BINARY @lineas_documento = BINARY DocRelacionado, NULL, "
+                                "CAST(@lineas_documento AS CHAR(16777215) CHARACTER SET utf8mb4)) telvar_lineas");
+        break;
+    case LecturaLineas::Funcion:
         // The company's function reads them as the derived table below does, without the
         // temporary table the server fills for it on every line.
         lineas = QStringLiteral("fn_lineas_") + Tablas.tablaItems.toLower() + QStringLiteral("(?) telvar_lineas");
-    } else {
+        break;
+    case LecturaLineas::Derivada:
         // Read inside the INSERT, the document's lines would be its target read again (refused):
         // they are a derived table, which the server fills when the answer is made, the new line
         // in it; the totals and the keys come out of one pass over it (a table each cost the
@@ -222,29 +232,37 @@ QString DocumentoMostrador::RetornoLineaNueva() const {
                  QStringLiteral(") FROM (SELECT ") + llave + u',' + kOrdenItems + QStringLiteral(", Cant, ValorUnit, DtoDir, IVA FROM ") +
                  NomDoc(Tablas.tablaItems) +
                  QStringLiteral(" WHERE DocRelacionado = ? LIMIT 18446744073709551615 LOCK IN SHARE MODE SKIP LOCKED) s) telvar_lineas");
+        break;
     }
     return QStringLiteral(" RETURNING ") + ColumnasItems(QString()) + QStringLiteral(", (SELECT p.Referencia") + producto +
            QStringLiteral("Referencia, ") + lineas;
 }
 
 QString DocumentoMostrador::InsertLinea(bool retorno) const {
-    const bool funcion = FuncionLineas();
+    const LecturaLineas lectura = LecturaDeLineas();
     if (!insertsLinea_ || insertsLinea_->tabla != Tablas.tablaItems || insertsLinea_->llave != Tablas.llaveItem ||
-        insertsLinea_->funcion != funcion) {
-        InsertsLinea t{Tablas.tablaItems, Tablas.llaveItem, funcion, QString(), QString()};
-        t.sola = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
-                 QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") + NomDoc(Tablas.llaveItem) +
-                 QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto + QStringLiteral(", ?, ?)");
-        t.conRetorno = t.sola + RetornoLineaNueva();
+        insertsLinea_->lectura != lectura) {
+        InsertsLinea t{Tablas.tablaItems, Tablas.llaveItem, lectura, QString(), QString()};
+        const auto insert = [&](const QString& documento) {
+            return QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
+                   QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") + NomDoc(Tablas.llaveItem) +
+                   QStringLiteral(") VALUES (") + documento + QStringLiteral(", ?, ?, ?, ?, ") + kTasaProducto + QStringLiteral(", ?, ?)");
+        };
+        t.sola = insert(QStringLiteral("?"));
+        // The document's id in the variable asks the totals' procedure for the lines.
+        t.conRetorno = (lectura == LecturaLineas::Totales ? insert(QStringLiteral("(@lineas_documento := ?)")) : t.sola) +
+                       RetornoLineaNueva();
         insertsLinea_ = std::move(t);
     }
     return retorno ? insertsLinea_->conRetorno : insertsLinea_->sola;
 }
 
-bool DocumentoMostrador::FuncionLineas() const {
-    if (sinFuncionLineas_.lock() == ed_->CN()) return false;
+DocumentoMostrador::LecturaLineas DocumentoMostrador::LecturaDeLineas() const {
     const QString t = Tablas.tablaItems.toLower();
-    return t == u"itemssalidas" || t == u"itemsentradas";
+    if (t != u"itemssalidas" && t != u"itemsentradas") return LecturaLineas::Derivada;
+    const ado::ConnectionPtr cn = ed_->CN();
+    if (sinTotalesLineas_.lock() != cn) return LecturaLineas::Totales;
+    return sinFuncionLineas_.lock() == cn ? LecturaLineas::Derivada : LecturaLineas::Funcion;
 }
 
 std::optional<DocumentoMostrador::LineasDevueltas> DocumentoMostrador::LeerLineasDevueltas(std::string_view texto) {
@@ -695,13 +713,14 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
     // then reads the lines itself).
     const bool leer = RsItems && RsItems->State() == ado::adStateOpen;
     ado::RecordsetPtr leida;
-    if (leer) valores << ParDoc(codigo) << ParDoc(IdDocumento);
+    const LecturaLineas lectura = LecturaDeLineas();
+    if (leer) valores << ParDoc(codigo);
+    if (leer && lectura != LecturaLineas::Totales) valores << ParDoc(IdDocumento);
     const auto existe = [&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); };
-    const bool funcion = leer && FuncionLineas();
     auto fin = ed.EjecutarComprobado(InsertLinea(leer), valores, existe, leer ? &leida : nullptr);
     // A company the upgrade has not reached yet, or an account that may not run the function:
     // refused before anything was written, the line goes with the lines read in the statement.
-    if (funcion && !fin.guardado && !fin.perdida && ed.RutinaNegada()) {
+    if (leer && lectura == LecturaLineas::Funcion && !fin.guardado && !fin.perdida && ed.RutinaNegada()) {
         sinFuncionLineas_ = ed.CN();
         fin = ed.EjecutarComprobado(InsertLinea(true), valores, existe, &leida);
     }
@@ -718,6 +737,9 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
         const auto texto = leida->textBytesAt(0, RsItems->Fields().Count());
         const auto lineas = texto ? LeerLineasDevueltas(*texto) : std::nullopt;
         if (lineas && !lineas->llaves.empty() && lineas->llaves.back() != llave.toStdString()) reservaDoc_.clear();
+        // The totals' procedure gave nothing (AbrirItems reads the lines this once): the
+        // connection's next lines ask the function.
+        if (!lineas && lectura == LecturaLineas::Totales) sinTotalesLineas_ = ed.CN();
     }
     return true;
 }

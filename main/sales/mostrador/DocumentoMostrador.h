@@ -107,7 +107,7 @@ public:
     // The RETURNING of a new line's INSERT: the line as SqlItems reads it, then one column of
     // the document's subtotal and VAT as TotalesDoc reads them and the key of every line in
     // SqlItems' order ("subtotal;iva;" before the keys); its markers take the product's code,
-    // then the id.
+    // then the id (none when the totals' procedure gives them).
     QString RetornoLineaNueva() const;
     // One row per document of this type for the salesperson (and "FC", "CO", "EM" of anyone):
     // unsynchronised quotations of any date for "CT", else the working date's documents. With
@@ -183,14 +183,17 @@ private:
         std::optional<Totales> totales;
     };
     static std::optional<LineasDevueltas> LeerLineasDevueltas(std::string_view texto);
-    // Whether the new line's RETURNING reads the lines by the company's function of the table.
-    bool FuncionLineas() const;
+    // How the new line's RETURNING gets its document's lines: from the totals' procedure its
+    // trigger calls, by the company's function of the table, or by a derived table; each
+    // connection goes down the list as its company refuses or does not answer.
+    enum class LecturaLineas { Totales, Funcion, Derivada };
+    LecturaLineas LecturaDeLineas() const;
     // The new line's INSERT, with its RETURNING when `retorno`: the same text at every line of
     // the tables and way of reading the lines it was made for.
     QString InsertLinea(bool retorno) const;
     struct InsertsLinea {
         QString tabla, llave;
-        bool funcion = false;
+        LecturaLineas lectura = LecturaLineas::Derivada;
         QString sola, conRetorno;
     };
     mutable std::optional<InsertsLinea> insertsLinea_;
@@ -227,6 +230,8 @@ private:
     // in one statement that reads the month `mes` first: nullopt when it is closed (`cerrado`
     // says so) or the take failed.
     std::optional<NumerosSiguientes> TomarPrimeros(const QString& mes, QString* error, QString* cerrado);
+    // The connection whose totals' procedure gave no lines (a company the upgrade has not reached).
+    std::weak_ptr<ado::Connection> sinTotalesLineas_;
     // The connection that refused the lines' function (not made yet, or not the account's to run).
     std::weak_ptr<ado::Connection> sinFuncionLineas_;
 };

@@ -631,15 +631,17 @@ TEST_F(UpdateBD, AnOlderCompanyGetsTheEntryTransfersWindowAndKeepsItsOwn) {
 // An older database gets the routine that gives a mail profile's password to its user (step
 // 53), the one counter every password check asks (step 64), the counters' raise (step 66), its
 // procedures (step 67), the function a new line's INSERT reads its document's lines by (step 69),
-// the counter's new header (step 71), the one that takes the next document's numbers (step 73)
-// and the same answering only the header's columns the window reads (step 72).
+// the counter's new header (step 71), the one that takes the next document's numbers (step 73),
+// the same answering only the header's columns the window reads (step 72) and the totals' sum
+// that answers a new line its document's lines (step 77).
 TEST_F(UpdateBD, AnOlderDatabaseGetsTheRoutinesOfItsSteps) {
     auto& raw = db().raw();
     for (const auto& [paso, tipo, nombre] :
          {std::tuple{53, "FUNCTION", "fn_clave_correo"}, std::tuple{64, "FUNCTION", "fn_intento_clave"},
           std::tuple{66, "FUNCTION", "fn_tomar_consecutivo"}, std::tuple{67, "PROCEDURE", "sp_tomar_comprobante"},
           std::tuple{69, "FUNCTION", "fn_lineas_itemssalidas"}, std::tuple{71, "PROCEDURE", "sp_nuevo_encabezado"},
-          std::tuple{73, "PROCEDURE", "sp_nuevo_encabezado_siguiente"}, std::tuple{72, "PROCEDURE", "sp_nuevo_encabezado_siguiente"}}) {
+          std::tuple{73, "PROCEDURE", "sp_nuevo_encabezado_siguiente"}, std::tuple{72, "PROCEDURE", "sp_nuevo_encabezado_siguiente"},
+          std::tuple{77, "PROCEDURE", "TotalesDocSalida"}}) {
         SCOPED_TRACE(nombre);
         const QString rutina = QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
                                               "AND ROUTINE_NAME = '%1'").arg(QLatin1String(nombre));

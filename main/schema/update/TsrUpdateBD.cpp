@@ -487,6 +487,9 @@ bool TsrUpdateBD::CheckUpdate(bool) {
             EjecutarArchivo(72, QStringLiteral("Encabezado del mostrador: solo las columnas que lee la ventana"), kCountersFile,
                             QStringLiteral("No fué posible crear la rutina del encabezado del mostrador.\nConsulte a soporte."));
         if (menu && !hechos.contains(70)) IndiceExistencias();
+        // The same file again: the totals' procedures answer a counter's new line its document's
+        // lines from their own read.
+        if (menu && !hechos.contains(77)) TotalesDiferibles(77, QStringLiteral("Lineas de un documento leidas con sus totales"));
         return true;
     };
     if (sesion_.depuracion) return cuerpo();

@@ -408,20 +408,49 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
         otra.exec(QStringLiteral("START TRANSACTION"));
         otra.exec(sql);
     };
-    QString funcion;  // the definition of the function a case drops, made again after it
+    // The routines a case drops or makes as an older company has them, each made again after it.
+    QStringList rehacer;
+    const auto quitar = [&](const char* tipo, const char* nombre) {
+        const QString definicion = db().raw().rows(QStringLiteral("SHOW CREATE %1 %2").arg(QLatin1String(tipo), QLatin1String(nombre))).value(0).value(2);
+        ASSERT_FALSE(definicion.isEmpty());
+        db().raw().exec(QStringLiteral("DROP %1 %2").arg(QLatin1String(tipo), QLatin1String(nombre)));
+        rehacer << QStringLiteral("DROP %1 IF EXISTS %2").arg(QLatin1String(tipo), QLatin1String(nombre)) << definicion;
+    };
+    // A company the upgrade has not reached: its totals' procedure gives no lines. The
+    // connection's first line then reads them apart; its next ones ask the function.
+    const auto totalesSinLineas = [&](DocumentoMostrador& d) {
+        quitar("PROCEDURE", "TotalesDocSalida");
+        db().raw().exec("CREATE PROCEDURE TotalesDocSalida(IN pDoc VARCHAR(15)) BEGIN DECLARE vSub, vIva DECIMAL(19,4) DEFAULT 0; "
+                        "SELECT IFNULL(SUM(ROUND(Cant * ValorUnit * (1 - DtoDir), 2)), 0), "
+                        "ROUND(IFNULL(SUM(ROUND(Cant * ValorUnit * (1 - DtoDir), 2) * Iva), 0), 2) "
+                        "INTO vSub, vIva FROM itemssalidas WHERE DocRelacionado = pDoc; "
+                        "UPDATE documentossalida SET SubTotal = vSub, IVA = vIva, TotalDoc = vSub + vIva WHERE IdDocSal = pDoc; END");
+        QString llave;
+        std::optional<DocumentoMostrador::Totales> totales;
+        ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN002"), Decimal::fromInt(3), Decimal::fromInt(20), Decimal()}, nullptr, &llave));
+        ASSERT_TRUE(d.AbrirItems(llave, &totales));
+        EXPECT_FALSE(totales);
+    };
+    const auto retener = [&](DocumentoMostrador& d) {
+        const QString primera = Dato("SELECT IdSalida FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "' ORDER BY Orden LIMIT 1");
+        enOtra("SELECT Cant FROM itemssalidas WHERE IdSalida = '" + primera + "' FOR UPDATE");
+    };
     const struct {
         const char* nombre;
         std::function<void(DocumentoMostrador&)> antes;
         bool sola;  // only the new line read
-        // The totals came with it: a line another session holds is missing from the add's own
-        // read, which only it could tell; the line is then read on its own.
+        // The totals came with it: a line another session holds is missing from the function's
+        // read inside the write, which only it could tell; the line is then read on its own.
         bool conTotales = sola;
     } casos[] = {
         {"nothing else changed", [](DocumentoMostrador&) {}, true},
-        {"a line held elsewhere",
+        // The totals' own read does not lock the lines: the held one is in the answer.
+        {"a line held elsewhere", retener, true},
+        {"totals without the lines on the server", totalesSinLineas, true},
+        {"a line held elsewhere, the lines by the function",
          [&](DocumentoMostrador& d) {
-             const QString primera = Dato("SELECT IdSalida FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "' ORDER BY Orden LIMIT 1");
-             enOtra("SELECT Cant FROM itemssalidas WHERE IdSalida = '" + primera + "' FOR UPDATE");
+             totalesSinLineas(d);
+             retener(d);
          },
          true, false},
         {"a line added elsewhere",
@@ -437,10 +466,9 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
          false},
         // A company the upgrade has not reached: the lines come by the INSERT's own read.
         {"no lines' function on the server",
-         [&](DocumentoMostrador&) {
-             funcion = db().raw().rows("SHOW CREATE FUNCTION fn_lineas_itemssalidas").value(0).value(2);
-             ASSERT_FALSE(funcion.isEmpty());
-             db().raw().exec("DROP FUNCTION fn_lineas_itemssalidas");
+         [&](DocumentoMostrador& d) {
+             quitar("FUNCTION", "fn_lineas_itemssalidas");
+             totalesSinLineas(d);
          },
          true},
         // Lines read again by another part of the window, read-only.
@@ -493,7 +521,33 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
         EXPECT_EQ(filas(*d.RsItems), filas(*entero));
         EXPECT_EQ((*d.RsItems)[QStringLiteral("IdSalida")].Value().toText(), llave);
         otra.exec(QStringLiteral("ROLLBACK"));
-        if (!funcion.isEmpty()) db().raw().exec(std::exchange(funcion, QString()));
+        for (const QString& sql : std::exchange(rehacer, {})) db().raw().exec(sql);
+    }
+}
+
+// A purchase's totals are summed as its procedure sums them (each line not rounded first): its
+// new lines come with the document's lines and totals as a sale's do.
+TEST_F(MostradorDbTest, APurchasesNewLineComesWithItsDocumentsLines) {
+    db().raw().exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Mes, Puesto) VALUES ('E1', 'FC', '1', '2603', 1)");
+    DocumentoMostrador d(*ed);
+    d.TipoDoc = QStringLiteral("FC");
+    d.Tablas = {QStringLiteral("documentosentrada"), QStringLiteral("itemsentradas"), QStringLiteral("IdDocEnt"), QStringLiteral("IdEntrada")};
+    d.Tomar(nullptr, QStringLiteral("E1"));
+    ASSERT_TRUE(d.AbrirItems());
+    for (const auto& [codigo, cant, valor] : {std::tuple{"GEN001", "3", "0.335"}, std::tuple{"GEN002", "1", "10.005"}}) {
+        SCOPED_TRACE(codigo);
+        QString llave;
+        ASSERT_TRUE(d.AgregarLinea({QLatin1String(codigo), *Decimal::parse(cant), *Decimal::parse(valor), Decimal()}, nullptr, &llave));
+        const ado::Recordset* tenidas = d.RsItems.get();
+        std::optional<DocumentoMostrador::Totales> totales;
+        ASSERT_TRUE(d.AbrirItems(llave, &totales));
+        EXPECT_EQ(d.RsItems.get(), tenidas);
+        ASSERT_TRUE(totales);
+        EXPECT_EQ(totales->subTotal, d.TotalesDoc().subTotal);
+        EXPECT_EQ(totales->iva, d.TotalesDoc().iva);
+        EXPECT_EQ(Currency::fromDecimal(*Decimal::parse(Dato("SELECT TotalDoc FROM documentosentrada WHERE IdDocEnt = 'E1'"))),
+                  totales->total);
+        EXPECT_EQ(d.RsItems->RecordCount(), ed->OpenRS(d.SqlItems(d.IdDocumento))->RecordCount());
     }
 }
 
