@@ -233,8 +233,9 @@ public:
     // telvar_numero_0, 1... in the pedidos' order, each evaluated once whatever rows the read
     // gives. nullopt where the take cannot go in a read (a transaction open, a database without
     // the counters' functions, a type that cannot number): the caller takes them apart. With
-    // `enFila` the impediment is a derived table of exactly one row, its answer in column i, whose
+    // `enFila` the impediment is a derived table of at most one row, its answer in column i, whose
     // other columns a count (cuantosLeidos) may name as g.<column>: what both need is read once.
+    // No row takes nothing, and a read that joins the table then gives no rows.
     // The take of a document type's next number (its ConfigConsec done) as an expression with
     // its values written in, for a block that cannot bind them; nullopt where it cannot go in
     // one (a database without the counters' functions, a type that cannot number: MsgError).

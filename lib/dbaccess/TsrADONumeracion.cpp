@@ -271,7 +271,7 @@ namespace {
 // The select list of a take of several numbers in one statement, in the order given, and its
 // FROM with the impediment: the impediment's column first, a number's column holding its
 // function only while the impediment answers NULL. `nombradas` names the columns for a read
-// that joins them. An impediment `enFila` is a derived table of one row (its answer in column i).
+// that joins them. An impediment `enFila` is a derived table of at most one row (its answer in column i).
 QString ColumnasToma(const std::vector<TsrADO::Contador>& contadores, const TsrADO::SentenciaLigada* impedimento,
                      bool nombradas, QList<ado::ParamValue>& valores, bool enFila = false) {
     QString sql = impedimento ? QStringLiteral("g.i") + (nombradas ? QStringLiteral(" AS telvar_impide") : QString()) : QString();

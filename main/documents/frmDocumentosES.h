@@ -220,11 +220,6 @@ private:
     // The second database's own connection (an Access file), when it is not the window's.
     std::unique_ptr<dbaccess::TsrADO> connOSPropia_;
     bool buscandoCT_ = false;
-    // The search's totals columns, as last written for the totals the window reads.
-    struct {
-        QStringList columnas;
-        QString texto;
-    } totalesCT_;
     bool generandoCT_ = false;
     // The local stock view's kept text: the invoice's stock read is one kept statement.
     std::unique_ptr<dataforms::MoldesVista> moldesExistencia_;

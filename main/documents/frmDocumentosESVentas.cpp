@@ -286,59 +286,53 @@ void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
             p->setOk(true);
         }
         if (vistas.GenerarSQL(v)) {
-            const auto buscar = [&](const QString& columnas, const QString& valor) {
-                return dataforms::SentenciasDefinicion::Envolver(QStringLiteral("SELECT *") + columnas +
-                                                                     QStringLiteral(" FROM \r\n("),
-                                                                 v->StrSQL, QStringLiteral(")z \r\nWHERE NumeroDoc = ") + valor);
+            const auto buscar = [&](const QString& valor) {
+                return dataforms::SentenciasDefinicion::Envolver(QStringLiteral("SELECT * FROM \r\n("), v->StrSQL,
+                                                                 QStringLiteral(")z \r\nWHERE NumeroDoc = ") + valor);
             };
-            // The header's totals are columns of the row found: they come with it, after its own,
-            // when the window's totals are the program's read of them.
+            // The header's totals are columns of the row found, when the window's totals are the
+            // program's read of them: taken from the view's own columns by name, not asked for
+            // again after them (each column asked costs the server at every search).
             const QStringList columnas = Botones()->ColumnasTotalesDelRegistro();
-            if (columnas != totalesCT_.columnas) {
-                totalesCT_ = {columnas, QString()};
-                for (qsizetype i = 0; i < columnas.size(); ++i)
-                    totalesCT_.texto += QStringLiteral(", z.") + ado::sqlIdentifier(columnas[i]) +
-                                        QStringLiteral(" AS telvar_total_") + QString::number(i);
-            }
-            const QString totales = totalesCT_.texto;
+            const auto totalesDe = [&](ado::Recordset& r) {
+                std::vector<int> en;
+                for (const QString& c : columnas) {
+                    const int i = r.Fields().indexOf(c);
+                    if (i < 0) return std::vector<int>{};
+                    en.push_back(i);
+                }
+                return en;
+            };
             // Kept prepared on the window's session, the number its value: one round trip a search.
             // The record names the search with the number written in, for the window to read it again.
-            const QString texto = buscar(QString(), ado::sqlLiteral(numero));
+            const QString texto = buscar(ado::sqlLiteral(numero));
             const auto leer = [&](const std::function<QString(const QString&)>& sql) {
                 if (v->StrSQL.contains(u'?')) return ed_->OpenRS(sql(ado::sqlLiteral(numero)));
                 return ed_->AbrirPreparada(sql(QStringLiteral("?")), {ado::ParamValue::of(Variant(numero))});
             };
-            const auto abrir = [&](const QString& extra) { return leer([&](const QString& valor) { return buscar(extra, valor); }); };
             ado::RecordsetPtr rs;
-            bool conTotales = false, sola = true;
+            bool sola = true;
             // Once the window has read a quotation's lines, a search reads them with the quotation:
             // the grid's lines are split back from it, writable on their table as their own read
-            // gives them. 1054: a column gone since, or totals the view lacks; read apart.
+            // gives them. 1054: a column gone since; read apart.
             if (const std::optional<engine::DetalleUnido> unido = Botones()->DetalleUnible(QStringLiteral("z"))) {
                 const ado::RecordsetPtr leido = leer([&](const QString& valor) {
                     return dataforms::SentenciasDefinicion::Envolver(
-                        QStringLiteral("SELECT z.*") + totales + unido->columnas + QStringLiteral(" FROM \r\n("), v->StrSQL,
+                        QStringLiteral("SELECT z.*") + unido->columnas + QStringLiteral(" FROM \r\n("), v->StrSQL,
                         QStringLiteral(")z") + unido->union_ + QStringLiteral(" \r\nWHERE z.NumeroDoc = ") + valor + unido->orden);
                 });
                 if (leido && !unido->ordenLeido.isEmpty()) leido->setSort(unido->ordenLeido);
                 if (leido) rs = Botones()->SepararDetalle(leido, leido->Fields().Count() - unido->cuenta);
-                conTotales = rs && !totales.isEmpty();
                 sola = !rs && (leido || ed_->LastNativeError() == 1054);
             }
-            if (sola) {
-                rs = abrir(totales);
-                conTotales = rs && !totales.isEmpty();
-                // 1054: a view without those columns.
-                if (!rs && !totales.isEmpty() && ed_->LastNativeError() == 1054) rs = abrir(QString());
-            }
+            if (sola) rs = leer(buscar);
             if (rs) {
                 rs->setSourceText(texto);
                 // On a cursor of their own: the record's stays the window's.
-                if (conTotales && rs->RecordCount() == 1)
-                    Botones()->TotalesConRegistro(rs->Clone(), rs->Fields().Count() - int(columnas.size()));
+                if (!columnas.isEmpty() && rs->RecordCount() == 1) Botones()->TotalesConRegistro(rs->Clone(), totalesDe(*rs));
                 Botones()->setConjuntoDatos(rs);
                 Botones()->Mostrar();
-                Botones()->TotalesConRegistro(nullptr, 0);
+                Botones()->TotalesConRegistro(nullptr, {});
             }
             Botones()->SinDetalleSeparado();
         }

@@ -1147,23 +1147,25 @@ QStringList BotonesStandard::ColumnasTotalesDelRegistro() const {
     return *k.columnas;
 }
 
-void BotonesStandard::TotalesConRegistro(ado::RecordsetPtr rs, int columna) {
-    totalesConRegistro_ = std::move(rs);
-    columnaConRegistro_ = columna;
+void BotonesStandard::TotalesConRegistro(ado::RecordsetPtr rs, std::vector<int> columnas) {
+    totalesConRegistro_ = columnas.empty() ? nullptr : std::move(rs);
+    columnasConRegistro_ = std::move(columnas);
 }
 
 bool BotonesStandard::SubTotBD() {
     if (esNuevo_ || !FrmCfg->TieneST) return false;
     // Read with the record just now: only for that record, and once.
     if (const ado::RecordsetPtr leidos = std::exchange(totalesConRegistro_, nullptr);
-        leidos && !leidos->isEOF() && !leidos->isBOF() && columnaConRegistro_ < leidos->Fields().Count() &&
-        !Valores().IdRS.isEmpty() && (*leidos)[columnaConRegistro_].Value().toText() == Valores().IdRS) {
+        leidos && !leidos->isEOF() && !leidos->isBOF() && columnasConRegistro_[0] < leidos->Fields().Count() &&
+        !Valores().IdRS.isEmpty() && (*leidos)[columnasConRegistro_[0]].Value().toText() == Valores().IdRS) {
         rsSubTotal_ = leidos;
-        columnaSubTotal_ = columnaConRegistro_;
+        columnaSubTotal_ = 0;
+        columnasSubTotal_ = columnasConRegistro_;
         return MostrarSubTotales(true);
     }
     bool consulta = false;
     columnaSubTotal_ = 0;
+    columnasSubTotal_.clear();
     if (!querySubT_.isEmpty()) {
         consulta = true;
         const QString q = ConvertSQL(querySubT_);
@@ -1219,8 +1221,10 @@ bool BotonesStandard::MostrarSubTotales(bool consulta) {
     if (consulta)
         columna = [this](int k) -> std::optional<double> {
             if (!rsSubTotal_ || rsSubTotal_->RecordCount() <= 0 || rsSubTotal_->isEOF() || rsSubTotal_->isBOF()) return std::nullopt;
-            if (columnaSubTotal_ + k >= rsSubTotal_->Fields().Count()) return std::nullopt;
-            const Variant v = (*rsSubTotal_)[columnaSubTotal_ + k].Value();
+            int i = columnaSubTotal_ + k;
+            if (!columnasSubTotal_.empty()) i = k < int(columnasSubTotal_.size()) ? columnasSubTotal_[std::size_t(k)] : -1;
+            if (i < 0 || i >= rsSubTotal_->Fields().Count()) return std::nullopt;
+            const Variant v = (*rsSubTotal_)[i].Value();
             if (v.isNull()) return std::nullopt;
             // A number's text carries the regional decimal comma: read numbers as numbers.
             if (v.type() == VarType::String) return v.toText().toDouble();
@@ -2165,6 +2169,7 @@ bool BotonesStandard::LineaGuardada(ado::Recordset& filas, const QString& campo,
         leidos->MoveLast();
         rsSubTotal_ = leidos;
         columnaSubTotal_ = columnas + 1;
+        columnasSubTotal_.clear();
         totales = true;
     });
     if (totales) MostrarSubTotales(true);

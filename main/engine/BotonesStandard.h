@@ -118,10 +118,10 @@ public:
     // The master row's columns that are the record's totals, in the totals query's order, when
     // that query is the program's read of them from the master table; empty otherwise.
     QStringList ColumnasTotalesDelRegistro() const;
-    // The totals of the record about to be shown, read with it: `rs` on its row, the totals
-    // from column `columna` on. The next SubTotBD shows them, for that record, instead of
-    // reading them.
-    void TotalesConRegistro(ado::RecordsetPtr rs, int columna);
+    // The totals of the record about to be shown, read with it: `rs` on its row, the totals in
+    // its columns `columnas`, in the totals query's order (the key's first). The next SubTotBD
+    // shows them, for that record, instead of reading them.
+    void TotalesConRegistro(ado::RecordsetPtr rs, std::vector<int> columnas);
     // The lines a read of records can bring with them, as UnirDetalle composes them over the
     // master's derived table `maestro`: nothing before this window read its detail once.
     std::optional<DetalleUnido> DetalleUnible(const QString& maestro) const;
@@ -349,8 +349,9 @@ private:
     ado::RecordsetPtr cr2_;
     ado::RecordsetPtr rsSubTotal_;
     int columnaSubTotal_ = 0;  // rsSubTotal_'s first column of the totals
+    std::vector<int> columnasSubTotal_;  // or each total's column there, when not side by side
     ado::RecordsetPtr totalesConRegistro_;
-    int columnaConRegistro_ = 0;
+    std::vector<int> columnasConRegistro_;
     // The detail as last read by its own statement, without rows, and that statement's form.
     ado::RecordsetPtr moldeDetalle_;
     QString plantillaMolde_;

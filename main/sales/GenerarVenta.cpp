@@ -25,8 +25,7 @@ namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kCotizaciones = QStringLiteral("Generando Cotizaciones");
 // What the quotation's read answers where the checks below stop the run, in this order in its CASE.
-const QStringList kMarcasLeidas{QStringLiteral("sin aprobar"), QStringLiteral("generada"), QStringLiteral("sin lineas"),
-                                QStringLiteral("sin cotizacion")};
+const QStringList kMarcasLeidas{QStringLiteral("sin aprobar"), QStringLiteral("generada"), QStringLiteral("sin lineas")};
 const QString kMalGenerado = QStringLiteral("Este documento se ha generado de manera incorrecta");
 
 bool Verdad(const Variant& v) { return !v.isNull() && !v.isEmpty() && v.cBool(); }
@@ -105,7 +104,10 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     // committed by it before the save as each was alone; the block is the quotation's line count,
     // the most the stock questions can leave. A quotation the run would stop on takes nothing.
     // The checks read the quotation and count its lines once, in one row the block's count
-    // comes from too: each subquery costs the server more than the rows it reads.
+    // comes from too: each subquery costs the server more than the rows it reads. The row is
+    // the quotation's own, its count a column of it: a derived table of the count alone costs
+    // the server a table of its own to fill. No quotation gives no row, so nothing is taken,
+    // and the read, which joins that row, finds no record.
     numeros_.clear();
     const std::vector<dbaccess::TsrADO::PedidoNumero> pedidos{
         {QStringLiteral("documentos")},
@@ -115,13 +117,13 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
     const std::optional<dbaccess::TsrADO::SentenciaLigada> mes =
         dbaccess::TsrADO::ImpedimentoMes(QStringLiteral("documentossalida"), MesCodigo(FechaSesion()), true);
     dbaccess::TsrADO::SentenciaLigada impedimento{
-        QStringLiteral("SELECT CASE WHEN q.IdDocSal IS NULL THEN ") + ado::sqlLiteral(kMarcasLeidas[3]) +
-            QStringLiteral(" WHEN ? <> 0 AND IFNULL(q.Aprobado, 0) = 0 THEN ") + ado::sqlLiteral(kMarcasLeidas[0]) +
+        QStringLiteral("SELECT CASE WHEN ? <> 0 AND IFNULL(q.Aprobado, 0) = 0 THEN ") + ado::sqlLiteral(kMarcasLeidas[0]) +
             QStringLiteral(" WHEN IFNULL(q.Sincronizado, 0) <> 0 OR IFNULL(q.IdDocOS, '') <> '' THEN ") +
-            ado::sqlLiteral(kMarcasLeidas[1]) + QStringLiteral(" WHEN c.lineas = 0 THEN ") + ado::sqlLiteral(kMarcasLeidas[2]) +
+            ado::sqlLiteral(kMarcasLeidas[1]) + QStringLiteral(" WHEN q.lineas = 0 THEN ") + ado::sqlLiteral(kMarcasLeidas[2]) +
             QStringLiteral(" ELSE NULLIF(IFNULL((") + (mes ? mes->sql : QStringLiteral("SELECT NULL")) +
-            QStringLiteral("), ''), '') END AS i, c.lineas FROM (SELECT COUNT(*) AS lineas FROM itemssalidas c WHERE "
-                           "c.DocRelacionado = ?) c LEFT JOIN documentossalida q ON q.IdDocSal = ?"),
+            QStringLiteral("), ''), '') END AS i, q.lineas FROM (SELECT q.Aprobado, q.Sincronizado, q.IdDocOS, (SELECT "
+                           "COUNT(*) FROM itemssalidas c WHERE c.DocRelacionado = ?) AS lineas FROM documentossalida q "
+                           "WHERE q.IdDocSal = ?) q"),
         {ado::ParamValue::of(Variant(Sesion().requerirApCt ? 1 : 0))}};
     if (mes) impedimento.valores << mes->valores;
     impedimento.valores << ado::ParamValue::of(Variant(id)) << ado::ParamValue::of(Variant(id));
