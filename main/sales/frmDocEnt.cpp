@@ -98,6 +98,7 @@ frmDocEnt::frmDocEnt(QWidget* parent) : frmDocEnt(PerfilMostrador::DocEnt(), par
 frmDocEnt::frmDocEnt(PerfilMostrador perfil, QWidget* parent) : QWidget(parent), perfil_(std::move(perfil)) {
     setObjectName(perfil_.clase);
     setWindowTitle(QStringLiteral("Visor de Precios"));
+    TextoDirecto(this);  // before its widgets, which lay their texts out with it
     if (perfil_.vistasDeTabla && Sesion().fmED) {
         using documents::items::DialogoItems;
         VistaExisGlbCD = DialogoItems::VistaTabla(QStringLiteral("03_00_061B"), VistaExisGlbCD);
