@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <QWidget>
 
 namespace telvar {
 
@@ -16,6 +17,14 @@ int AnchoTexto(const QFont& fuente, const QString& texto) {
     const int ancho = QFontMetrics(fuente).horizontalAdvance(texto);
     deFuente.insert(texto, ancho);
     return ancho;
+}
+
+void TextoDirecto(QWidget* ventana) {
+    // The window's font as it is, so an explicit family or size stays; its widgets inherit the
+    // strategy unless one sets its own.
+    QFont f = ventana->font();
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+    ventana->setFont(f);
 }
 
 }  // namespace telvar

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <utility>
 
+#include "AnchoTexto.h"
 #include "Ask.h"
 #include "BD_ADO.h"
 #include "Campo.h"
@@ -109,6 +110,7 @@ void frmDocumentosES::Registrar() {
 
 frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(parent, Carga::VerificarConexion) {
     setObjectName(QStringLiteral("frmDocumentosES"));
+    TextoDirecto(this);
     cmdItems_ = new QPushButton(QStringLiteral("Items"), banda_);
     cmdItems_->setObjectName(QStringLiteral("CmdItems"));
     // Beside the command bar; the option panels move right to make room.

@@ -98,6 +98,7 @@ frmDocEnt::frmDocEnt(QWidget* parent) : frmDocEnt(PerfilMostrador::DocEnt(), par
 frmDocEnt::frmDocEnt(PerfilMostrador perfil, QWidget* parent) : QWidget(parent), perfil_(std::move(perfil)) {
     setObjectName(perfil_.clase);
     setWindowTitle(QStringLiteral("Visor de Precios"));
+    TextoDirecto(this);  // before its widgets, which lay their texts out with it
     if (perfil_.vistasDeTabla && Sesion().fmED) {
         using documents::items::DialogoItems;
         VistaExisGlbCD = DialogoItems::VistaTabla(QStringLiteral("03_00_061B"), VistaExisGlbCD);
@@ -955,9 +956,10 @@ void frmDocEnt::PrepararPrimeraVenta() {
         if (!Sesion().modoDepuracion && !Provisional::RutaRecurso(v, QStringLiteral("VISTAS")).isEmpty())
             vistas.IdSql(v, QStringLiteral("VISTA"));
     // The fonts of the boxes, labels and lists a sale writes in, loaded, and the figures and
-    // signs of its amounts drawn once in each: a text's first drawing in a font loads it and
-    // draws each character's glyph, which is kept (letters are far more, and cost more to draw
-    // here than a first sale spends on them).
+    // signs of its amounts drawn in each: a text's first drawing in a font loads it and draws
+    // each character's glyph, which is kept (letters are far more, and cost more to draw here
+    // than a first sale spends on them). A glyph is kept for each quarter of a pixel it starts
+    // at, so the figures are drawn at the four: each new amount starts its figures elsewhere.
     QImage lienzo(480, 64, QImage::Format_RGB32);
     {
         QPainter p(&lienzo);
@@ -969,7 +971,7 @@ void frmDocEnt::PrepararPrimeraVenta() {
             if (dibujadas.contains(clave)) continue;
             dibujadas.insert(clave);
             p.setFont(w->font());
-            p.drawText(lienzo.rect(), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("0123456789 $.,:-#%"));
+            for (int k = 0; k < 4; ++k) p.drawText(QPointF(k / 4.0, 40), QStringLiteral("0123456789 $.,:-#%"));
         }
     }
     doc_->PrepararLineas();

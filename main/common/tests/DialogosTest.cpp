@@ -365,3 +365,27 @@ TEST(AnchoTexto, CadaFuenteSuAncho) {
                 EXPECT_EQ(AnchoTexto(f, t), QFontMetrics(f).horizontalAdvance(t)) << qPrintable(f.toString()) << ' ' << qPrintable(t);
     EXPECT_GT(AnchoTexto(grande, QStringLiteral("Existencia")), AnchoTexto(normal, QStringLiteral("Existencia")));
 }
+
+// A window's texts go unshaped in every widget of it, those with a font of their own and those
+// made later; the window's own family and size stay, and the application's font (the one a
+// printed page's fonts start from) is left as it was.
+TEST(AnchoTexto, VentanaSinFormarSusTextos) {
+    const QFont app = QApplication::font();
+    QWidget ventana;
+    ventana.setFont(QFont(QStringLiteral("Times New Roman"), 15));
+    auto* propia = new QLineEdit(&ventana);
+    propia->setFont(QFont(QStringLiteral("Arial"), 20));
+    auto* heredada = new QLabel(QStringLiteral("Referencia: "), &ventana);
+    TextoDirecto(&ventana);
+    auto* despues = new QLabel(&ventana);
+    for (const QWidget* w : {static_cast<const QWidget*>(&ventana), static_cast<const QWidget*>(propia),
+                             static_cast<const QWidget*>(heredada), static_cast<const QWidget*>(despues)})
+        EXPECT_TRUE(w->font().styleStrategy() & QFont::PreferNoShaping) << qPrintable(w->font().toString());
+    EXPECT_EQ(ventana.font().family(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(ventana.font().pointSize(), 15);
+    EXPECT_EQ(heredada->font().pointSize(), 15);
+    EXPECT_EQ(propia->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(propia->font().pointSize(), 20);
+    EXPECT_EQ(QApplication::font(), app);
+    EXPECT_FALSE(QFont().styleStrategy() & QFont::PreferNoShaping);
+}
