@@ -78,14 +78,6 @@ bool sameHeads(SQLHSTMT h, SQLSMALLINT cols, const std::vector<ColumnHead>& kept
     return true;
 }
 
-// Heads told alike, names and nullability too: a direct statement's result, whose names are
-// the run's own.
-bool sameHeadsNamed(const std::vector<ColumnHead>& a, const std::vector<ColumnHead>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ColumnHead& x, const ColumnHead& y) {
-        return x.name == y.name && x.type == y.type && x.size == y.size && x.digits == y.digits && x.nullable == y.nullable;
-    });
-}
-
 // Heads told alike but for nullability, which the server may tell otherwise from one run to
 // the next (an outer join's columns) with the table as it was.
 bool sameTypes(const std::vector<ColumnHead>& a, const std::vector<ColumnHead>& b) {
@@ -119,42 +111,6 @@ struct SpareStore {
 };
 
 }  // namespace
-
-// The fields of a direct statement's result under the name its caller gives its shape, and its
-// columns as the driver told them.
-struct Connection::DirectShape {
-    QString name;
-    std::vector<ColumnHead> heads;
-    RecordStore fields;
-    // A statement of its own, whose columns stay bound to the last result's buffers; freed
-    // before them, which it points at.
-    KeptBinding binding;
-    std::unique_ptr<odbc::Statement> stmt;
-    int timeout = 0;
-    SQLHSTMT statement(SQLHDBC dbc, int seconds) {
-        if (!stmt) {
-            stmt = std::make_unique<odbc::Statement>(dbc);
-            prepareForFetch(stmt->handle());
-            timeout = 0;
-        }
-        if (seconds != timeout) {
-            SQLSetStmtAttr(stmt->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(std::max(seconds, 0))), 0);
-            timeout = seconds;
-        }
-        return stmt->handle();
-    }
-    // As endDirect: a statement that failed or has results waiting goes, and with it what it
-    // knew of its columns.
-    void end(bool keep) {
-        if (keep) {
-            stmt->closeCursor();
-            return;
-        }
-        stmt.reset();
-        binding.clear();
-        heads.clear();
-    }
-};
 
 struct Connection::Prepared {
     QString sql;
@@ -786,7 +742,6 @@ void Connection::allowLocalFile(const QString& path) {
 
 void Connection::freePrepared() {
     prepared_.clear();
-    directShapes_.clear();
 }
 
 void Connection::Close() {
@@ -858,7 +813,7 @@ SQLRETURN execDirect(Connection& cn, SQLHSTMT h, const QByteArray& utf8, const s
 
 }  // namespace
 
-RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected, int options, const QString& shape) {
+RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected, int options) {
     requireOpen();
     errors_.clear();
     const bool wantRows = !(options & adExecuteNoRecords);
@@ -904,13 +859,9 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     // A lone row change leaves its handle as it found it: no result waiting, no column bound (so
     // does a result read whole, below).
     const bool reuse = changesRows(utf8) && oneStatement(utf8);
-    DirectShape* named = wantRows && !shape.isEmpty() ? directShape(shape) : nullptr;
-    const auto h = named ? named->statement(dbcOf(dbc_), commandTimeout_) : static_cast<SQLHSTMT>(directStatement(wantRows));
+    const auto h = static_cast<SQLHSTMT>(directStatement(wantRows));
     bool keep = false;
-    const auto done = qScopeGuard([&] {
-        if (named) named->end(keep);
-        else endDirect(keep);
-    });
+    const auto done = qScopeGuard([&] { endDirect(keep); });
     const SQLRETURN rc = execDirect(*this, h, utf8, [&] { return sql.left(200); });
     if (recordsAffected) *recordsAffected = 0;
     if (rc == SQL_NO_DATA) {
@@ -929,16 +880,8 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     if (recordsAffected) *recordsAffected = -1;
     if (!wantRows) return nullptr;
     auto store = std::make_shared<RecordStore>();
-    // Columns told as the last result's of the shape named take its fields and buffers.
-    std::vector<ColumnHead> heads;
-    bool known = false;
-    if (named) {
-        heads = columnHeads(h, cols);
-        known = !heads.empty() && sameHeadsNamed(heads, named->heads);
-        if (known) store->takeFields(named->fields);
-    }
     try {
-        fetchResult(h, *store, named ? &named->binding : nullptr);
+        fetchResult(h, *store);
     } catch (const AdoError& e) {
         errors_ = e.errors();
         if (e.connectionLost()) lost_ = true;
@@ -951,10 +894,6 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     SQLSMALLINT next = 0;
     while (SQL_SUCCEEDED(more = SQLMoreResults(h)) && SQL_SUCCEEDED(SQLNumResultCols(h, &next)) && next == 0) {}
     keep = more == SQL_NO_DATA;
-    if (named && !known) {
-        named->heads = std::move(heads);
-        named->fields.takeFields(*store);
-    }
     return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
 }
 
@@ -980,17 +919,6 @@ long long executeUtf8(Connection& cn, const QByteArray& sql) {
     SQLRowCount(h, &count);
     keep = oneStatement(sql);
     return count;
-}
-
-Connection::DirectShape* Connection::directShape(const QString& name) {
-    const auto it = std::find_if(directShapes_.begin(), directShapes_.end(), [&](const auto& d) { return d->name == name; });
-    if (it != directShapes_.end()) return it->get();
-    // A few routines' rows are what callers name; more would be a caller's mistake.
-    if (directShapes_.size() >= 8) directShapes_.clear();
-    auto d = std::make_unique<DirectShape>();
-    d->name = name;
-    directShapes_.push_back(std::move(d));
-    return directShapes_.back().get();
 }
 
 void* Connection::directStatement(bool rows) {
@@ -1452,12 +1380,11 @@ void Connection::noteStatement(const QString& sql) {
     }
     const auto lectura = [](const std::unique_ptr<Prepared>& p) { return p->rows; };
     if (!sessionNotes_.isEmpty() && firstWord(sql).compare(QLatin1String("USE"), Qt::CaseInsensitive) == 0) sessionNotes_.clear();
-    if (keys_.isEmpty() && directShapes_.empty() && std::none_of(prepared_.cbegin(), prepared_.cend(), lectura)) return;
+    if (keys_.isEmpty() && std::none_of(prepared_.cbegin(), prepared_.cend(), lectura)) return;
     if (changesShape(firstWord(sql))) {
         keys_.clear();
         // A kept query names its tables in the database and shape it was prepared for.
         std::erase_if(prepared_, lectura);
-        directShapes_.clear();
     }
 }
 

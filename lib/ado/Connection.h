@@ -77,12 +77,8 @@ public:
     void Close();
 
     // Runs a statement. recordsAffected gets the rows changed (-1 for a query); a statement
-    // that returns rows gives an open static recordset, otherwise nullptr. `shape`, when given,
-    // is the caller's name for where such a statement's rows always come from (a routine's row
-    // of one table): a result whose columns are told as the last one's of that name (each one's
-    // name and kind) takes its fields without describing them again.
-    RecordsetPtr Execute(const QString& sql, long long* recordsAffected = nullptr, int options = adCmdText,
-                         const QString& shape = QString());
+    // that returns rows gives an open static recordset, otherwise nullptr.
+    RecordsetPtr Execute(const QString& sql, long long* recordsAffected = nullptr, int options = adCmdText);
 
     // Runs a query and saves its rows to a file as Recordset::Save does (adPersistXML or
     // adPersistADTG; the file must not exist), reading them block by block on a forward-only
@@ -234,9 +230,6 @@ private:
     Prepared* preparedFor(const QString& sql, bool rows);
     void forgetPrepared(const Prepared* kept);
     std::vector<std::unique_ptr<Prepared>> prepared_;
-    struct DirectShape;
-    DirectShape* directShape(const QString& name);
-    std::vector<std::unique_ptr<DirectShape>> directShapes_;
     // Allocating a statement costs the driver more than running a short one: the statements run
     // directly share one handle (with the cursor type and timeout it was last given).
     std::unique_ptr<odbc::Statement> direct_;

@@ -657,7 +657,7 @@ TsrADO::Confirmacion TsrADO::COMMITComprobado(const std::function<std::optional<
 
 TsrADO::Confirmacion TsrADO::EjecutarComprobado(const QString& sql, const QList<ado::ParamValue>& valores,
                                                 const std::function<std::optional<bool>(TsrADO&)>& comprobar,
-                                                ado::RecordsetPtr* filas, const QString& forma) {
+                                                ado::RecordsetPtr* filas) {
     Confirmacion r;
     if (filas) filas->reset();
     if (!cn_ || transaccion_) {
@@ -667,7 +667,7 @@ TsrADO::Confirmacion TsrADO::EjecutarComprobado(const QString& sql, const QList<
         return r;
     }
     try {
-        if (filas && valores.isEmpty()) *filas = cn_->Execute(sql, nullptr, ado::adCmdText, forma);
+        if (filas && valores.isEmpty()) *filas = cn_->Execute(sql);
         else if (filas) *filas = cn_->OpenPrepared(sql, valores);
         else cn_->executePrepared(sql, valores);
         Exito();

@@ -177,11 +177,10 @@ public:
     // connection reopened whether it got there. With `filas`, a statement that answers rows
     // (INSERT ... RETURNING): they come there when its answer came, else it stays null; rows the
     // client refuses after the write (its table altered since it was kept) are asked of the
-    // server the same way. Without values it is sent as it stands, not prepared (a block);
-    // `forma` then names where its rows always come from (Connection::Execute's shape).
+    // server the same way. Without values it is sent as it stands, not prepared (a block).
     Confirmacion EjecutarComprobado(const QString& sql, const QList<ado::ParamValue>& valores,
                                     const std::function<std::optional<bool>(TsrADO&)>& comprobar,
-                                    ado::RecordsetPtr* filas = nullptr, const QString& forma = QString());
+                                    ado::RecordsetPtr* filas = nullptr);
     bool TransaccionIniciada() const { return transaccion_; }
     // Whether the server still holds uncommitted work of the open transaction (false right
     // after a statement that committed implicitly).
