@@ -39,6 +39,8 @@ public:
         QString path(const QString& name) const;
         // The path of `name` in any letter case; empty when the folder did not hold it.
         QString find(const QString& name) const;
+        // The folder held nothing, or was not there.
+        bool isEmpty() const { return names_.isEmpty(); }
 
     private:
         CaseIndex() = default;

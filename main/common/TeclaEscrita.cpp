@@ -9,7 +9,10 @@
 #include <QPaintEvent>
 #include <QPicture>
 #include <QPixmap>
+#include <QPointer>
 #include <QScopeGuard>
+#include <utility>
+#include <vector>
 
 namespace telvar {
 
@@ -48,6 +51,45 @@ bool ComoLaCaja(QLineEdit* caja, QKeyEvent* k) {
     return true;
 }
 
+class Pintado;
+
+// One check a pass for every box and label a text was put in since: each posted event wakes the
+// event loop with a syscall, and a step sets a dozen of them. Made with the application (its
+// child), on the interface thread.
+class Revision : public QObject {
+public:
+    static Revision& La() {
+        if (!Una()) Una() = new Revision(QCoreApplication::instance());
+        return *Una();
+    }
+    static QPointer<Revision>& Una() {
+        static QPointer<Revision> una;
+        return una;
+    }
+
+    // `p` waits for the check, and its window's repaint behind it.
+    void Anotar(Pintado* p, QWidget* ventana) {
+        if (!enviada_) {
+            enviada_ = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        }
+        pendientes_.push_back(p);
+        // As a repaint asked now would have it (Qt keeps one for each window: the window's own
+        // is not doubled, nor does it wake the loop again), so the check's repaints are done in
+        // the same pass of the events.
+        QCoreApplication::postEvent(ventana, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
+    void Quitar(Pintado* p) { std::erase(pendientes_, p); }
+
+protected:
+    void customEvent(QEvent*) override;
+
+private:
+    using QObject::QObject;
+    std::vector<Pintado*> pendientes_;
+    bool enviada_ = false;
+};
+
 // What a box or a label showed at its last painting whole, kept beside it (its child). A text
 // put in asks no repaint then; when the events waiting are handled (before the window's own
 // repaint, which waits behind them) the widget is repainted only if it shows other than what is
@@ -56,6 +98,9 @@ bool ComoLaCaja(QLineEdit* caja, QKeyEvent* k) {
 class Pintado : public QObject {
 public:
     explicit Pintado(QWidget* w) : QObject(w), w_(w) { w->installEventFilter(this); }
+    ~Pintado() override {
+        if (pendiente_ && Revision::Una()) Revision::Una()->Quitar(this);
+    }
 
     static Pintado* De(QWidget* w) {
         for (QObject* o : w->children())
@@ -68,16 +113,17 @@ public:
     void Poner(const F& poner) {
         if (!pendiente_) {
             pendiente_ = true;
-            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-            // The window's repaint waiting behind the check, as a repaint asked now would have
-            // it (Qt keeps one: the window's own is not doubled), so the check's repaint is done
-            // in the same pass of the events.
-            QCoreApplication::postEvent(w_->window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+            Revision::La().Anotar(this, w_->window());
         }
         const bool sinRepintar = w_->testAttribute(Qt::WA_UpdatesDisabled);
         w_->setAttribute(Qt::WA_UpdatesDisabled, true);
         const auto volver = qScopeGuard([&] { w_->setAttribute(Qt::WA_UpdatesDisabled, sinRepintar); });
         poner();
+    }
+
+    void Revisar() {
+        pendiente_ = false;
+        if (!entero_ || !(Ahora() == pintado_)) w_->update();
     }
 
 protected:
@@ -101,11 +147,6 @@ protected:
         return false;
     }
 
-    void customEvent(QEvent*) override {
-        pendiente_ = false;
-        if (!entero_ || !(Ahora() == pintado_)) w_->update();
-    }
-
 private:
     // All a text set changes of what the widget paints.
     struct Estado {
@@ -124,6 +165,13 @@ private:
     bool entero_ = false;  // nothing painted whole since it is kept: the first check repaints
     bool pendiente_ = false;
 };
+
+void Revision::customEvent(QEvent*) {
+    enviada_ = false;
+    // Taken out first: a widget's repaint request cannot put texts in, but a later pass may.
+    const std::vector<Pintado*> ahora = std::exchange(pendientes_, {});
+    for (Pintado* p : ahora) p->Revisar();
+}
 
 } // namespace
 

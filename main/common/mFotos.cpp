@@ -86,10 +86,14 @@ bool CodigoSeguro(const QString& codigo) {
     return !c.contains(u'/') && !c.contains(u'\\') && !c.contains(QStringLiteral(".."));
 }
 
+namespace {
+// The file name of photo n of a safe code, spelled as given.
+QString NombreFoto(const QString& codigo, int n) { return codigo.trimmed() + u'-' + QString::number(n) + QStringLiteral(".jpg"); }
+}  // namespace
+
 QString RutaFoto(const QString& codigo, int n, const QString& carpeta) {
     if (!CodigoSeguro(codigo)) return QString();
-    return FileSystem::resolveCase(CarpetaFotos(carpeta) + codigo.trimmed() + u'-' + QString::number(n) +
-                                   QStringLiteral(".jpg"));
+    return FileSystem::resolveCase(CarpetaFotos(carpeta) + NombreFoto(codigo, n));
 }
 
 namespace {
@@ -126,11 +130,15 @@ std::mutex candado;
 Listado ultimo;
 
 // The listing kept for `folder` while neither folder changed since; none otherwise.
+// The disk is asked outside the lock: the interface thread asks too.
 std::shared_ptr<const FileSystem::CaseIndex> IndiceVigente(const QString& folder) {
-    const std::lock_guard<std::mutex> l(candado);
-    if (ultimo.indice && ultimo.folder == folder && Cambio(ultimo.real) == ultimo.cambioReal &&
-        Cambio(ultimo.padre) == ultimo.cambioPadre)
-        return ultimo.indice;
+    Listado l;
+    {
+        const std::lock_guard<std::mutex> c(candado);
+        if (!ultimo.indice || ultimo.folder != folder) return nullptr;
+        l = ultimo;
+    }
+    if (Cambio(l.real) == l.cambioReal && Cambio(l.padre) == l.cambioPadre) return l.indice;
     return nullptr;
 }
 
@@ -165,7 +173,7 @@ std::array<QString, 4> RutasFotos(const QString& codigo, const QString& carpeta)
     const QString folder = CarpetaFotos(carpeta);
     std::shared_ptr<const FileSystem::CaseIndex> indice = IndiceVigente(folder);
     for (int n = 1; n <= 4; ++n) {
-        const QString nombre = codigo.trimmed() + u'-' + QString::number(n) + QStringLiteral(".jpg");
+        const QString nombre = NombreFoto(codigo, n);
         QString& ruta = r[std::size_t(n - 1)];
         if (!indice) {
             ruta = folder + nombre;
@@ -175,6 +183,18 @@ std::array<QString, 4> RutasFotos(const QString& codigo, const QString& carpeta)
         ruta = indice->find(nombre);
     }
     return r;
+}
+
+// True when a listing still valid says the code has none of its four photos (an unsafe code has
+// none).
+bool SinFotos(const QString& codigo, const QString& carpeta) {
+    if (!CodigoSeguro(codigo)) return true;
+    const std::shared_ptr<const FileSystem::CaseIndex> indice = IndiceVigente(CarpetaFotos(carpeta));
+    if (!indice) return false;
+    if (indice->isEmpty()) return true;
+    for (int n = 1; n <= 4; ++n)
+        if (!indice->find(NombreFoto(codigo, n)).isEmpty()) return false;
+    return true;
 }
 
 }  // namespace
@@ -238,6 +258,9 @@ void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QStrin
     bool vacias = !listo;
     for (QLabel* img : h.ImgProd)
         vacias = vacias && (!img || (img->property("Tag").toString() == u"NONE" && img->pixmap().isNull()));
+    // Nothing to show and a listing still valid that says so: answered here with two looks at
+    // the disk, without waking a reader (one a product shown).
+    if (vacias && SinFotos(codigo, carpeta)) return;
     // The paths too: finding a name in any letter case lists the photos' folder.
     LectorFotos().start([=] {
         auto rutas = std::make_shared<std::array<QString, 4>>(RutasFotos(codigo, carpeta));

@@ -227,12 +227,33 @@ TEST_F(Fotos, LaCarpetaSeLeeDeNuevoCuandoCambia) {
         for (int i = 0; i < 4; ++i) t += host.ImgProd[i]->property("Tag").toString() + u' ';
         return t.trimmed();
     };
+    // The same in the background into empty boxes, first: a listing kept that finds no photo
+    // answers without the reader, one of a folder changed since is not trusted.
+    const auto fondo = [&](const char* esperadas) {
+        for (QLabel* l : host.ImgProd) {
+            l->clear();
+            l->setProperty("Tag", QStringLiteral("NONE"));
+        }
+        mFotos::CargarFotosFondo(QStringLiteral("abc"), host, carpeta);
+        QString t;
+        QElapsedTimer reloj;
+        reloj.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            t.clear();
+            for (QLabel* l : host.ImgProd) t += (l->property("Tag").toString() == u"NONE" ? u"NONE " : u"IMG ");
+            t = t.trimmed();
+        } while (t != QString::fromUtf8(esperadas) && reloj.elapsed() < 5000);
+        return t;
+    };
     envejecer(1);
     EXPECT_EQ(tags(), "NONE NONE NONE NONE");
+    EXPECT_EQ(fondo("NONE NONE NONE NONE"), "NONE NONE NONE NONE");
     // The folder comes in another letter case with a photo; another comes; one goes.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("imagenes")));
     jpg(dir.filePath(QStringLiteral("imagenes/ABC-2.JPG")));
     envejecer(2);
+    EXPECT_EQ(fondo("NONE IMG NONE NONE"), "NONE IMG NONE NONE");
     EXPECT_EQ(tags(), "NONE IMG NONE NONE");
     jpg(dir.filePath(QStringLiteral("imagenes/Abc-4.jpg")));
     envejecer(3);
@@ -240,6 +261,14 @@ TEST_F(Fotos, LaCarpetaSeLeeDeNuevoCuandoCambia) {
     ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("imagenes/ABC-2.JPG")), dir.filePath(QStringLiteral("imagenes/x.jpg"))));
     envejecer(4);
     EXPECT_EQ(tags(), "NONE NONE NONE IMG");
+    // Emptied, listed, and a photo comes to the folder kept as empty.
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("imagenes/Abc-4.jpg"))));
+    envejecer(5);
+    EXPECT_EQ(tags(), "NONE NONE NONE NONE");
+    EXPECT_EQ(fondo("NONE NONE NONE NONE"), "NONE NONE NONE NONE");
+    jpg(dir.filePath(QStringLiteral("imagenes/abc-3.jpg")));
+    envejecer(6);
+    EXPECT_EQ(fondo("NONE NONE IMG NONE"), "NONE NONE IMG NONE");
 }
 
 // In the background: a product's photos show, the next product's absence clears them, and a

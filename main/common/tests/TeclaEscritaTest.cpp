@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QTest>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "EnPantalla.h"
@@ -262,4 +264,85 @@ TEST(TeclaEscritaTest, ALabelShowingAPictureLosesItToATextPutIn) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(l->pixmap().isNull());
     EXPECT_EQ(test::EnPantalla(ventana), ventana.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(TeclaEscritaTest, TextsPutInOverSeveralWidgetsAndWindowsInOnePassAreCheckedTogether) {
+    // Boxes and labels of two windows all shown with "3", their texts put in before the events
+    // run, a grab of the first window among them and a label gone before its check; then a
+    // second pass. Each window ends as its whole painting shows, and a widget is repainted
+    // exactly when it ends the pass showing another text.
+    QWidget ventanas[2];
+    struct Uno {
+        QWidget* w;
+        QStringList textos;  // put in in turn, in the first pass
+        bool repinta;
+        int pintadas = 0, porCaptura = 0;
+    };
+    std::vector<Uno> unos;
+    const auto poner = [](QWidget* w, const QString& t) {
+        if (auto* c = qobject_cast<QLineEdit*>(w)) PonerTexto(c, t);
+        else PonerTexto(static_cast<QLabel*>(w), t);
+    };
+    const auto agregar = [&](QWidget& ventana, bool caja, int y, QStringList textos, bool repinta) {
+        QWidget* w = caja ? static_cast<QWidget*>(new QLineEdit(&ventana)) : new QLabel(&ventana);
+        w->setGeometry(10, y, 120, 24);
+        if (caja) VistaGuardada(static_cast<QLineEdit*>(w));
+        else VistaGuardada(static_cast<QLabel*>(w));
+        poner(w, QStringLiteral("3"));
+        unos.push_back({w, std::move(textos), repinta});
+    };
+    agregar(ventanas[0], true, 5, {QStringLiteral("4")}, true);
+    agregar(ventanas[0], true, 35, {QStringLiteral("1"), QStringLiteral("3")}, false);
+    agregar(ventanas[0], false, 65, {QStringLiteral("5")}, true);
+    agregar(ventanas[0], false, 95, {QStringLiteral("3")}, false);
+    agregar(ventanas[1], false, 5, {QStringLiteral("6"), QStringLiteral("7")}, true);
+    agregar(ventanas[1], true, 35, {QStringLiteral("2"), QStringLiteral("3")}, false);
+    auto* ida = new QLabel(&ventanas[1]);
+    ida->setGeometry(10, 65, 120, 24);
+    VistaGuardada(ida);
+    for (QWidget& v : ventanas) {
+        v.resize(200, 130);
+        v.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    }
+    QCoreApplication::processEvents();
+    QImage antes[2];
+    for (int i = 0; i < 2; ++i) antes[i] = test::EnPantalla(ventanas[i]);
+
+    struct Cuenta : QObject {
+        int* n;
+        explicit Cuenta(int* n) : n(n) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            *n += e->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    std::vector<std::unique_ptr<Cuenta>> cuentas;
+    for (Uno& u : unos) {
+        cuentas.push_back(std::make_unique<Cuenta>(&u.pintadas));
+        u.w->installEventFilter(cuentas.back().get());
+    }
+    PonerTexto(ida, QStringLiteral("8"));
+    for (Uno& u : unos)
+        for (const QString& t : u.textos) poner(u.w, t);
+    ventanas[0].grab();
+    for (Uno& u : unos) u.porCaptura = u.pintadas;
+    delete ida;
+    QCoreApplication::processEvents();
+    for (const Uno& u : unos) {
+        SCOPED_TRACE(u.textos.join(u',').toStdString());
+        EXPECT_EQ(u.pintadas > u.porCaptura, u.repinta) << u.pintadas;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QImage despues = test::EnPantalla(ventanas[i]);
+        EXPECT_EQ(despues, ventanas[i].grab().toImage().convertToFormat(QImage::Format_RGB32));
+        EXPECT_NE(despues, antes[i]);
+    }
+
+    // A second pass is checked again.
+    const int antesSegunda = unos[1].pintadas;
+    poner(unos[1].w, QStringLiteral("9"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(unos[1].pintadas, antesSegunda);
+    EXPECT_EQ(test::EnPantalla(ventanas[0]), ventanas[0].grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
