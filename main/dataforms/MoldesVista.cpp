@@ -116,7 +116,9 @@ const QString kAjustesJuntas = QStringLiteral("optimizer_switch = 'index_merge_u
 // two-row table's first row joins the first read and its second the second; the second's
 // columns first, so that its ORDER BY's places stay its own. Outer joins keep each column's type
 // as the read alone gives it, and the server makes no table of the first read nor numbers its
-// rows (that wrap was a fifth of a counter's lookup). Empty texts: they cannot be read so.
+// rows (that wrap was a fifth of a counter's lookup). The two rows are the server's own sequence
+// table, read in place: a list of values is a temporary table the server fills at every run.
+// Empty texts: they cannot be read so.
 struct Compuesta {
     QString sql, sinOrden;
     QList<ado::SqlOutputOrder> orden;
@@ -140,11 +142,11 @@ Compuesta ComponerJuntas(const QString& primera, const QString& plantillaPrimera
         orden += o.column.isEmpty() ? QString::number(o.position) : QStringLiteral("telvar_b.") + ado::sqlIdentifier(o.column);
         if (o.descending) orden += QStringLiteral(" DESC");
     }
-    const QString todo = QStringLiteral("SELECT telvar_b.*, telvar_a.* FROM (VALUES (1), (2)) telvar_u\n"
+    const QString todo = QStringLiteral("SELECT telvar_b.*, telvar_a.* FROM seq_1_to_2 telvar_u\n"
                                         "LEFT JOIN (SELECT telvar_x.*, 1 AS %1 FROM (\n%2\n"
-                                        ") telvar_x) telvar_a ON telvar_u.`1` = 1\n"
+                                        ") telvar_x) telvar_a ON telvar_u.seq = 1\n"
                                         "LEFT JOIN (SELECT telvar_y.*, 1 AS %3 FROM (\n%4\n"
-                                        ") telvar_y) telvar_b ON telvar_u.`1` = 2")
+                                        ") telvar_y) telvar_b ON telvar_u.seq = 2")
                              .arg(kFilaPrimera, da->read, kFilaSegunda, db->read);
     const auto forma = [&](const QString& t) { return lecturaA || lecturaB ? SentenciasDefinicion::EnLectura(t) : t; };
     if (orden.isEmpty()) return {forma(todo), QString(), {}};
@@ -245,9 +247,10 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
                           rs->part(0, corte, filasB, segunda.escrita)};
         }
     } catch (const ado::AdoError& e) {
-        // A server that cannot read the two together (an older one, a view's column named as
-        // ours) is not asked again from this window; any other failure is each view's own.
-        static constexpr int kNoLasLee[] = {1052, 1054, 1060, 1064, 1235};
+        // A server that cannot read the two together (an older one, one without the sequence
+        // table, a view's column named as ours) is not asked again from this window; any other
+        // failure is each view's own.
+        static constexpr int kNoLasLee[] = {1052, 1054, 1060, 1064, 1146, 1235};
         if (std::find(std::begin(kNoLasLee), std::end(kNoLasLee), e.nativeError()) != std::end(kNoLasLee)) separadas_.insert(pareja);
         return std::nullopt;
     } catch (const std::exception&) {
