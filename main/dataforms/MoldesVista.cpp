@@ -248,9 +248,9 @@ std::optional<MoldesVista::Juntas> MoldesVista::AbrirJuntas(dbaccess::TsrADO& ed
         }
     } catch (const ado::AdoError& e) {
         // A server that cannot read the two together (an older one, one without the sequence
-        // table, a view's column named as ours) is not asked again from this window; any other
-        // failure is each view's own.
-        static constexpr int kNoLasLee[] = {1052, 1054, 1060, 1064, 1146, 1235};
+        // table or an account without it, a view's column named as ours) is not asked again from
+        // this window; any other failure is each view's own.
+        static constexpr int kNoLasLee[] = {1052, 1054, 1060, 1064, 1142, 1146, 1235};
         if (std::find(std::begin(kNoLasLee), std::end(kNoLasLee), e.nativeError()) != std::end(kNoLasLee)) separadas_.insert(pareja);
         return std::nullopt;
     } catch (const std::exception&) {
