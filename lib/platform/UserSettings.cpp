@@ -45,11 +45,19 @@ QString fileOf(const QString& folder, const QString& appName) {
 // A record's own file: its section and key in small letters, as they compare, each encoded so
 // that no name holds the separator; a name past what a folder takes goes by its digest.
 QString recordFileOf(const QString& folder, const QString& appName, const QString& section, const QString& key) {
+    // The same record is written at every step: its file named once a thread.
+    thread_local QString pedido[4], ruta;
+    if (folder == pedido[0] && appName == pedido[1] && section == pedido[2] && key == pedido[3] && !ruta.isEmpty()) return ruta;
+    pedido[0] = folder;
+    pedido[1] = appName;
+    pedido[2] = section;
+    pedido[3] = key;
     const auto parte = [](const QString& t) { return QString::fromLatin1(QUrl::toPercentEncoding(t.toLower(), {}, ".")); };
     QString nombre = QString(appName).replace(u'/', u'_').replace(u'\\', u'_') + u'.' + parte(section) + u'.' + parte(key);
     if (nombre.size() > 200)
         nombre = QString::fromLatin1(QCryptographicHash::hash(nombre.toLatin1(), QCryptographicHash::Sha256).toHex());
-    return QDir(folder).filePath(nombre + QStringLiteral(".reg"));
+    ruta = QDir(folder).filePath(nombre + QStringLiteral(".reg"));
+    return ruta;
 }
 
 std::unique_ptr<QSettings> open(const QString& folder, const QString& appName) {
@@ -123,7 +131,7 @@ constexpr char kMarca[] = "\xFFREG";
 
 // Of a slot's length and sequence and of its text: a slot broken off anywhere fails it.
 QByteArray digesto(const char* cabecera, QByteArrayView datos) {
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    QCryptographicHash h(QCryptographicHash::Blake2b_160);
     h.addData(QByteArrayView(cabecera + 4, 12));
     h.addData(datos);
     return h.result().left(16);
@@ -155,20 +163,24 @@ struct Valido {
     qint64 en = 0;  // the slot's offset
 };
 
-// The newest valid slot of a file in slots, none when neither is.
+// The newest valid slot of a file in slots, none when neither is: the one of the higher sequence
+// first, its digest alone made when it holds.
 std::optional<Valido> leerRanuras(QByteArrayView archivo) {
-    std::optional<Valido> mejor;
-    for (qint64 en = 0; en + kCabecera <= archivo.size() && en < 2 * kRanura; en += kRanura) {
+    std::optional<Valido> ranuras[2];
+    for (qint64 k = 0; k < 2; ++k) {
+        const qint64 en = k * kRanura;
+        if (en + kCabecera > archivo.size()) break;
         const char* c = archivo.data() + en;
-        if (std::memcmp(c, kMarca, 4) != 0) continue;
         const quint32 largo = qFromLittleEndian<quint32>(c + 4);
-        const quint64 secuencia = qFromLittleEndian<quint64>(c + 8);
-        if (largo > kCabida || en + kCabecera + largo > archivo.size()) continue;
-        const QByteArrayView datos(c + kCabecera, largo);
-        if (digesto(c, datos) != QByteArrayView(c + 16, 16)) continue;
-        if (!mejor || secuencia > mejor->secuencia) mejor = Valido{secuencia, datos.toByteArray(), en};
+        if (std::memcmp(c, kMarca, 4) == 0 && largo <= kCabida && en + kCabecera + largo <= archivo.size())
+            ranuras[k] = Valido{qFromLittleEndian<quint64>(c + 8), QByteArray(c + kCabecera, largo), en};
     }
-    return mejor;
+    if (ranuras[0] && ranuras[1] && ranuras[1]->secuencia > ranuras[0]->secuencia) std::swap(ranuras[0], ranuras[1]);
+    for (auto& r : ranuras) {
+        const char* c = archivo.data() + (r ? r->en : 0);
+        if (r && digesto(c, r->datos) == QByteArrayView(c + 16, 16)) return r;
+    }
+    return std::nullopt;
 }
 
 // The record file the writer keeps open between writes, so that a write opens nothing.
