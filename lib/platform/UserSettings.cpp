@@ -176,10 +176,8 @@ std::optional<Valido> leerRanuras(QByteArrayView archivo) {
             ranuras[k] = Valido{qFromLittleEndian<quint64>(c + 8), QByteArray(c + kCabecera, largo), en};
     }
     if (ranuras[0] && ranuras[1] && ranuras[1]->secuencia > ranuras[0]->secuencia) std::swap(ranuras[0], ranuras[1]);
-    for (auto& r : ranuras) {
-        const char* c = archivo.data() + (r ? r->en : 0);
-        if (r && digesto(c, r->datos) == QByteArrayView(c + 16, 16)) return r;
-    }
+    for (auto& r : ranuras)
+        if (r && digesto(archivo.data() + r->en, r->datos) == archivo.sliced(r->en + 16, 16)) return r;
     return std::nullopt;
 }
 
