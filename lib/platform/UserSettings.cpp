@@ -9,13 +9,19 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
+#include <QtEndian>
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace telvar {
 
@@ -39,11 +45,19 @@ QString fileOf(const QString& folder, const QString& appName) {
 // A record's own file: its section and key in small letters, as they compare, each encoded so
 // that no name holds the separator; a name past what a folder takes goes by its digest.
 QString recordFileOf(const QString& folder, const QString& appName, const QString& section, const QString& key) {
+    // The same record is written at every step: its file named once a thread.
+    thread_local QString pedido[4], ruta;
+    if (folder == pedido[0] && appName == pedido[1] && section == pedido[2] && key == pedido[3] && !ruta.isEmpty()) return ruta;
+    pedido[0] = folder;
+    pedido[1] = appName;
+    pedido[2] = section;
+    pedido[3] = key;
     const auto parte = [](const QString& t) { return QString::fromLatin1(QUrl::toPercentEncoding(t.toLower(), {}, ".")); };
     QString nombre = QString(appName).replace(u'/', u'_').replace(u'\\', u'_') + u'.' + parte(section) + u'.' + parte(key);
     if (nombre.size() > 200)
         nombre = QString::fromLatin1(QCryptographicHash::hash(nombre.toLatin1(), QCryptographicHash::Sha256).toHex());
-    return QDir(folder).filePath(nombre + QStringLiteral(".reg"));
+    ruta = QDir(folder).filePath(nombre + QStringLiteral(".reg"));
+    return ruta;
 }
 
 std::unique_ptr<QSettings> open(const QString& folder, const QString& appName) {
@@ -93,19 +107,132 @@ struct Huella {
     }
 };
 
-// A record replaced whole: written beside, synced and renamed into place, so that its file holds
-// the old value or the new one whatever stops the program. One value a file needs no lock and
-// reads nothing back.
-void writeRecord(const Escritura& e) {
-    const QString ruta = recordFileOf(e.folder, e.appName, e.section, e.key);
-    const QByteArray datos = e.value.toUtf8();
+// A file replaced whole: written beside, synced and renamed into place, so that it holds what it
+// held or `contenido` whatever stops the program; its folder is made again when removed.
+bool reemplazar(const QString& ruta, const QString& carpeta, const QByteArray& contenido) {
     for (int intento = 0; intento < 2; ++intento) {
         QSaveFile f(ruta);
-        if (f.open(QIODevice::WriteOnly)) {
-            if (f.write(datos) == datos.size()) f.commit();
+        if (f.open(QIODevice::WriteOnly)) return f.write(contenido) == contenido.size() && f.commit();
+        QDir().mkpath(carpeta);
+    }
+    return false;
+}
+
+// A record's file: two slots of a disk block each, written in turn in place and synced, so that a
+// write makes no new file, name or folder entry. A slot holds its sequence, length and a digest of
+// both and the text; the valid slot of the higher sequence is the record, and a write broken off
+// spoils only the slot it was writing, the other holding the value before. A slot begins with a
+// byte no UTF-8 text holds: a file of plain text is a record as earlier versions wrote it, read as
+// it is and replaced whole by the next write, and a text past a slot is written so still.
+constexpr qint64 kRanura = 4096;
+constexpr qint64 kCabecera = 32;  // mark, length, sequence, digest
+constexpr qint64 kCabida = kRanura - kCabecera;
+constexpr char kMarca[] = "\xFFREG";
+
+// Of a slot's length and sequence and of its text: a slot broken off anywhere fails it.
+QByteArray digesto(const char* cabecera, QByteArrayView datos) {
+    QCryptographicHash h(QCryptographicHash::Blake2b_160);
+    h.addData(QByteArrayView(cabecera + 4, 12));
+    h.addData(datos);
+    return h.result().left(16);
+}
+
+QByteArray ranura(quint64 secuencia, const QByteArray& datos) {
+    QByteArray r(kCabecera, '\0');
+    std::memcpy(r.data(), kMarca, 4);
+    qToLittleEndian(quint32(datos.size()), r.data() + 4);
+    qToLittleEndian(secuencia, r.data() + 8);
+    r.replace(16, 16, digesto(r.constData(), datos));
+    return r + datos;
+}
+
+bool enRanuras(QByteArrayView archivo) {
+    return archivo.startsWith(kMarca) || archivo.sliced(std::min<qsizetype>(kRanura, archivo.size())).startsWith(kMarca);
+}
+
+// A new file in slots: the first holds `datos`, the second none yet.
+QByteArray archivoEnRanuras(const QByteArray& datos) {
+    QByteArray a = ranura(0, datos);
+    a.resize(2 * kRanura, '\0');
+    return a;
+}
+
+struct Valido {
+    quint64 secuencia = 0;
+    QByteArray datos;
+    qint64 en = 0;  // the slot's offset
+};
+
+// The newest valid slot of a file in slots, none when neither is: the one of the higher sequence
+// first, its digest alone made when it holds.
+std::optional<Valido> leerRanuras(QByteArrayView archivo) {
+    std::optional<Valido> ranuras[2];
+    for (qint64 k = 0; k < 2; ++k) {
+        const qint64 en = k * kRanura;
+        if (en + kCabecera > archivo.size()) break;
+        const char* c = archivo.data() + en;
+        const quint32 largo = qFromLittleEndian<quint32>(c + 4);
+        if (std::memcmp(c, kMarca, 4) == 0 && largo <= kCabida && en + kCabecera + largo <= archivo.size())
+            ranuras[k] = Valido{qFromLittleEndian<quint64>(c + 8), QByteArray(c + kCabecera, largo), en};
+    }
+    if (ranuras[0] && ranuras[1] && ranuras[1]->secuencia > ranuras[0]->secuencia) std::swap(ranuras[0], ranuras[1]);
+    for (auto& r : ranuras)
+        if (r && digesto(archivo.data() + r->en, r->datos) == archivo.sliced(r->en + 16, 16)) return r;
+    return std::nullopt;
+}
+
+// The record file the writer keeps open between writes, so that a write opens nothing.
+struct RegistroAbierto {
+    QString ruta;
+    int fd = -1;
+    void abrir(const QString& r) {
+        cerrar();
+        ruta = r;
+        fd = ::open(QFile::encodeName(r).constData(), O_RDWR | O_CLOEXEC);
+    }
+    void cerrar() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        ruta.clear();
+    }
+    ~RegistroAbierto() { cerrar(); }
+};
+
+// A record written: in the slot the newest valid one is not, synced. Each write takes the file's
+// lock and reads its slots, as another program of the same user may write it too; a file renamed
+// over or removed meanwhile is left for the one at its name. A file not in slots, or a text past
+// a slot, is replaced whole under the same lock.
+void writeRecord(const Escritura& e, RegistroAbierto& a) {
+    const QString ruta = recordFileOf(e.folder, e.appName, e.section, e.key);
+    const QByteArray datos = e.value.toUtf8();
+    const bool cabe = datos.size() <= kCabida;
+    if (a.ruta != ruta) a.abrir(ruta);
+    for (int intento = 0; intento < 4; ++intento) {
+        if (a.fd < 0) {
+            reemplazar(ruta, e.folder, cabe ? archivoEnRanuras(datos) : datos);
+            a.abrir(ruta);
             return;
         }
-        QDir().mkpath(e.folder);  // a folder removed is made again
+        ::flock(a.fd, LOCK_EX);  // where locks are had
+        struct stat st {};
+        if (::fstat(a.fd, &st) != 0 || st.st_nlink == 0) {
+            a.abrir(ruta);
+            continue;
+        }
+        QByteArray archivo(2 * kRanura, Qt::Uninitialized);
+        const ssize_t leidos = ::pread(a.fd, archivo.data(), archivo.size(), 0);
+        archivo.truncate(std::max<ssize_t>(leidos, 0));
+        const std::optional<Valido> ultimo =
+            archivo.size() == 2 * kRanura && enRanuras(archivo) ? leerRanuras(archivo) : std::nullopt;
+        if (!cabe || !ultimo) {
+            reemplazar(ruta, e.folder, cabe ? archivoEnRanuras(datos) : datos);
+            a.abrir(ruta);  // and the lock of the file replaced goes with it
+            return;
+        }
+        const QByteArray r = ranura(ultimo->secuencia + 1, datos);
+        if (::pwrite(a.fd, r.constData(), r.size(), off_t(kRanura - ultimo->en)) == r.size()) ::fdatasync(a.fd);
+        ::flock(a.fd, LOCK_UN);
+        return;
     }
 }
 
@@ -149,6 +276,7 @@ public:
 private:
     void correr() {
         std::unique_ptr<QSettings> abierto;  // this thread's: made and destroyed here
+        RegistroAbierto abiertoRegistro;
         QString archivo;
         Huella dejado;  // the file as the last sync left it
         std::unique_lock lock(mutex_);
@@ -166,7 +294,7 @@ private:
                         return e.registro && e.folder == i->folder && e.appName == i->appName &&
                                e.section.compare(i->section, Qt::CaseInsensitive) == 0 && e.key.compare(i->key, Qt::CaseInsensitive) == 0;
                     };
-                    if (std::find_if(std::next(i), lote.end(), mismo) == lote.end()) writeRecord(*i);
+                    if (std::find_if(std::next(i), lote.end(), mismo) == lote.end()) writeRecord(*i, abiertoRegistro);
                     ++i;
                     continue;
                 }
@@ -181,6 +309,7 @@ private:
             hecho_.notify_all();
         }
         abierto.reset();
+        abiertoRegistro.cerrar();
         escribiendo_ = false;
         hecho_.notify_all();
     }
@@ -267,13 +396,18 @@ void UserSettings::saveRecordLater(const QString& appName, const QString& sectio
     Escritura e{storeFolder(), appName, section, key, value, true};
     if (QCoreApplication::instance() && gEscritor->poner(e)) return;
     waitForPending();
-    writeRecord(e);
+    RegistroAbierto a;
+    writeRecord(e, a);
 }
 
 QString UserSettings::getRecord(const QString& appName, const QString& section, const QString& key, const QString& defaultValue) {
     waitForPending();
     QFile f(recordFileOf(storeFolder(), appName, section, key));
-    if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll());
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray archivo = f.readAll();
+        if (!enRanuras(archivo)) return QString::fromUtf8(archivo);
+        if (const auto r = leerRanuras(archivo)) return QString::fromUtf8(r->datos);
+    }
     // Until its first write a record is where earlier versions kept it, among the settings.
     return getSetting(appName, section, key, defaultValue);
 }

@@ -21,8 +21,9 @@ public:
     static void saveSettingLater(const QString& appName, const QString& section, const QString& key,
                                  const QString& value);
     // A record kept at each step of the user's work, what a restart needs to bring it back: its
-    // own file beside the application's, replaced whole and synced on the same thread, in order
-    // with the writes above; without the settings' lock and merge, a few times cheaper.
+    // own file beside the application's, synced on the same thread in order with the writes
+    // above, without the settings' lock and merge. The file stays open and is rewritten in place,
+    // the new value beside the one before, so that a write makes no file and a stop leaves either.
     // getRecord reads it, or the setting of that name until the record is first written.
     static void saveRecordLater(const QString& appName, const QString& section, const QString& key,
                                 const QString& value);

@@ -1,10 +1,13 @@
 #include "UserSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
 
 using telvar::UserSettings;
 
@@ -133,6 +136,126 @@ TEST_F(UserSettingsTest, ARecordIsItsOwnFileReplacedWhole) {
     ASSERT_TRUE(QDir(dir_.path()).removeRecursively());
     UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", clave, "de nuevo");
     EXPECT_EQ(UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave), QStringLiteral("de nuevo"));
+}
+
+// The record's one file, once written.
+QString archivoDelRegistro(const QString& carpeta) {
+    const QStringList r = QDir(carpeta).entryList({"*.reg"}, QDir::Files);
+    return r.size() == 1 ? QDir(carpeta).filePath(r[0]) : QString();
+}
+
+QByteArray leer(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escribir(const QString& ruta, const QByteArray& bytes) {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A record kept in place: the plain text earlier versions wrote is read and replaced; a write
+// broken off anywhere in its slot leaves the value before, and the next write takes that slot,
+// never the one holding the value before; a text past a slot still goes whole.
+TEST_F(UserSettingsTest, ARecordWrittenInPlaceLeavesTheValueBeforeWhenAWriteBreaksOff) {
+    const QString clave = QStringLiteral("127.0.0.1:telvar_2026:ana");
+    const auto guardar = [&](const QString& v) {
+        UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", clave, v);
+        UserSettings::waitForWrites();
+    };
+    const auto registro = [&] { return UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave, "nada"); };
+    guardar("uno");
+    const QString ruta = archivoDelRegistro(dir_.path());
+    ASSERT_FALSE(ruta.isEmpty());
+
+    const QString anterior = QStringLiteral("[GENERAL]\r\nTIPODOC = CT\r\nMODO = EDICION \r\n IDDOC = 0000000012\r\n[FINSECCION]");
+    escribir(ruta, anterior.toUtf8());  // as earlier versions left it
+    EXPECT_EQ(registro(), anterior);
+    guardar("dos");
+    EXPECT_EQ(registro(), QStringLiteral("dos"));
+    guardar("tres");
+    const QByteArray antes = leer(ruta);
+    const QString cuatro = QStringLiteral("cuatro ñ ") + QString(600, u'4');
+    guardar(cuatro);
+    const QByteArray despues = leer(ruta);
+    ASSERT_EQ(antes.size(), despues.size());
+    // Where the write of "cuatro" stopped: its first bytes on disk, the rest as before.
+    qsizetype nuevo = 0;
+    while (nuevo < antes.size() && antes[nuevo] == despues[nuevo]) ++nuevo;
+    ASSERT_LT(nuevo, 32);  // it went to the slot of "dos", from its header on
+    for (const qsizetype corte : {nuevo + 1, qsizetype(16), qsizetype(31), qsizetype(40), qsizetype(512), qsizetype(600)}) {
+        escribir(ruta, despues.left(corte) + antes.mid(corte));
+        EXPECT_EQ(registro(), QStringLiteral("tres")) << corte;
+    }
+    QByteArray estropeado = despues;
+    estropeado[300] = char(estropeado[300] ^ 1);  // a bit of its text changed
+    escribir(ruta, estropeado);
+    EXPECT_EQ(registro(), QStringLiteral("tres"));
+    escribir(ruta, despues);
+    EXPECT_EQ(registro(), cuatro);
+
+    // Broken off again: the next write goes where it broke off, "tres" kept in the other slot.
+    escribir(ruta, despues.left(100) + antes.mid(100));
+    guardar("cinco");
+    EXPECT_EQ(registro(), QStringLiteral("cinco"));
+    QByteArray sinCinco = leer(ruta);
+    ASSERT_EQ(sinCinco.size(), antes.size());
+    for (int k = 0; k < 40; ++k) sinCinco[k] = 0;  // where "cinco" went, as "cuatro" before
+    escribir(ruta, sinCinco);
+    EXPECT_EQ(registro(), QStringLiteral("tres"));
+
+    const QString larga(5000, u'L');
+    guardar(larga);
+    EXPECT_EQ(registro(), larga);
+    EXPECT_EQ(leer(ruta), larga.toUtf8());
+    guardar("seis");
+    EXPECT_EQ(registro(), QStringLiteral("seis"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(ruta).fileName()});
+}
+
+// Another program of the same user reads what this one wrote and writes the record too, also
+// replacing the file: the value written last is the one read, by either.
+TEST_F(UserSettingsTest, ARecordIsSharedWithAnotherProgramOfTheUser) {
+    const QString clave = QStringLiteral("127.0.0.1:telvar_2026:ana");
+    const auto guardar = [&](const QString& v) {
+        UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", clave, v);
+        UserSettings::waitForWrites();
+    };
+    const auto registro = [&] { return UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave, "nada"); };
+    const auto otro = [&](const QStringList& valores) {
+        QProcess hijo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TELVAR_REGISTRO_HIJO", (QStringList{dir_.path(), clave} + valores).join(u'\n'));
+        hijo.setProcessEnvironment(env);
+        hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RegistroDeOtroPrograma.*"});
+        EXPECT_TRUE(hijo.waitForFinished(60000));
+        EXPECT_EQ(hijo.exitCode(), 0) << hijo.readAllStandardError().toStdString();
+        const QByteArray salida = hijo.readAllStandardOutput();
+        const qsizetype i = salida.indexOf("registro=[");
+        return i < 0 ? QString() : QString::fromUtf8(salida.mid(i + 10, salida.indexOf("]fin", i) - i - 10));
+    };
+    guardar("padre 1");
+    EXPECT_EQ(otro({"hijo 1", QString(5000, u'L'), "hijo 2"}), QStringLiteral("padre 1"));
+    EXPECT_EQ(registro(), QStringLiteral("hijo 2"));
+    guardar("padre 2");  // its file was replaced meanwhile
+    EXPECT_EQ(registro(), QStringLiteral("padre 2"));
+    EXPECT_EQ(otro({"hijo 3", "hijo 4"}), QStringLiteral("padre 2"));
+    guardar("padre 3");  // after two writes of the other
+    EXPECT_EQ(registro(), QStringLiteral("padre 3"));
+    EXPECT_EQ(otro({}), QStringLiteral("padre 3"));
+}
+
+// The other program of the test above: reads the record and writes the values it is given.
+TEST(RegistroDeOtroPrograma, LeeYEscribe) {
+    const QStringList pedido = qEnvironmentVariable("TELVAR_REGISTRO_HIJO").split(u'\n');
+    if (pedido.size() < 2) GTEST_SKIP() << "run by the test of the record shared with another program only";
+    UserSettings::setStoreFolder(pedido[0]);
+    std::printf("registro=[%s]fin\n", UserSettings::getRecord("TelvarSQL", "FrmDocEnt", pedido[1]).toUtf8().constData());
+    for (const QString& v : pedido.mid(2)) {
+        UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", pedido[1], v);
+        UserSettings::waitForWrites();  // each one written, none superseded in a burst
+    }
 }
 
 }  // namespace
