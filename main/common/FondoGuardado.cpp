@@ -60,34 +60,36 @@ int Grupo(const QPalette& p) {
     return igual ? int(QPalette::Active) : int(g);
 }
 
-// `img` copied into the window's pixels where `zona` (the widget's own coordinates) reaches,
-// when the widget is painted straight into them at whole pixels in the same format: the copy
-// a painter makes, without one.
-bool Copiar(QWidget* w, const QImage& img, const QRegion& zona) {
-    // Where a painter begun on the widget now would paint, without beginning one: QWidget's
-    // own answer, which it keeps to itself and its subclasses.
+// The window's pixels a painter begun on `w` now would paint into, and where `w` is in them,
+// when it would paint straight into them at whole pixels in `formato`; null otherwise.
+QImage* Pixeles(QWidget* w, int formato, QPoint& origen) {
+    // QWidget's own answer, which it keeps to itself and its subclasses.
     struct Acceso : QWidget {
         using QWidget::redirected;
     };
     QPoint desp;
     QPaintDevice* d = (w->*&Acceso::redirected)(&desp);
-    if (!d || d->devType() != QInternal::Image) return false;
-    auto* destino = static_cast<QImage*>(d);
-    if (destino->format() != img.format() || destino->devicePixelRatio() != 1.0 || img.devicePixelRatio() != 1.0 ||
-        !destino->isDetached() || destino->depth() != 32)
-        return false;
-    const QPoint origen = -desp;
-    const QRect dentro = QRect(QPoint(0, 0), img.size()) & destino->rect().translated(-origen);
-    uchar* bits = destino->bits();
-    const qsizetype paso = destino->bytesPerLine();
+    if (!d || d->devType() != QInternal::Image) return nullptr;
+    auto* img = static_cast<QImage*>(d);
+    if (int(img->format()) != formato || img->devicePixelRatio() != 1.0 || img->depth() != 32) return nullptr;
+    origen = -desp;
+    return img;
+}
+
+// The rows of `zona` (in `w`'s coordinates) copied between `w`'s place in the window's pixels
+// and `img`, its size: the copy a painter makes of it, without one.
+void Copiar(QImage& ventana, const QPoint& origen, QImage& img, const QRegion& zona, bool haciaVentana) {
+    const QRect dentro = img.rect() & ventana.rect().translated(-origen);
+    const qsizetype paso = ventana.bytesPerLine();
+    uchar* bits = haciaVentana ? ventana.bits() : nullptr;
     for (const QRect& r0 : zona) {
         const QRect r = r0 & dentro;
-        if (r.isEmpty()) continue;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(bits + (y + origen.y()) * paso + (r.left() + origen.x()) * 4, img.constScanLine(y) + r.left() * 4,
-                        size_t(r.width()) * 4);
+        for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y) {
+            const qsizetype enVentana = (y + origen.y()) * paso + (r.left() + origen.x()) * 4;
+            if (haciaVentana) std::memcpy(bits + enVentana, img.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
+            else std::memcpy(img.scanLine(y) + r.left() * 4, ventana.constBits() + enVentana, size_t(r.width()) * 4);
+        }
     }
-    return true;
 }
 
 // What tells that what is under it may have changed, when it happens to one of the widgets under
@@ -148,7 +150,12 @@ protected:
                     if (n.marco && n.marco->title() != n.titulo) sucio_ = true;
             if (sucio_ && o == w_->window() && w_->testAttribute(Qt::WA_OpaquePaintEvent)) {
                 Leer();
-                if (!actual_.guardable || !(actual_ == guardadas_[0].first)) w_->update();
+                if (!actual_.guardable || !(actual_ == guardadas_[0].first)) {
+                    // Painted over them again in this repaint, it takes its new ground there.
+                    const bool otra = !(actual_ == guardadas_[1].first) || guardadas_[1].second.isNull();
+                    if (otra) w_->setAttribute(Qt::WA_OpaquePaintEvent, false);
+                    w_->update();
+                }
             }
         } else if (Cambio(t)) {
             sucio_ = true;
@@ -162,8 +169,13 @@ private:
     void Pintar(const QRegion& zona) {
         if (sucio_ || actual_.niveles.isEmpty()) Leer();
         const Clave& c = actual_;
-        if (w_->testAttribute(Qt::WA_OpaquePaintEvent) && !c.niveles.isEmpty()) {
-            // Nothing was painted under it in this pass: its place is laid down first.
+        const bool opaca = w_->testAttribute(Qt::WA_OpaquePaintEvent);
+        QPoint origen;
+        QImage* ventana = c.niveles.isEmpty() ? nullptr : Pixeles(w_, c.formato, origen);
+        if (opaca && !c.niveles.isEmpty()) {
+            // Nothing was painted under it in this pass: its place is laid down first. A change
+            // the window's repaint did not see beforehand (a grab just after it) is painted
+            // from the ones under it here.
             QImage fresca;
             if (!c.guardable) {
                 fresca = Componer(c);
@@ -173,14 +185,28 @@ private:
                 std::swap(guardadas_[0], guardadas_[1]);
                 if (!(guardadas_[0].first == c) || guardadas_[0].second.isNull()) guardadas_[0] = {c, Componer(c)};
             }
-            const QImage& img = c.guardable ? guardadas_[0].second : fresca;
-            if (!Copiar(w_, img, zona)) {
+            QImage& img = c.guardable ? guardadas_[0].second : fresca;
+            if (ventana && ventana->isDetached()) {
+                Copiar(*ventana, origen, img, zona, true);
+            } else {
                 QPainter p(w_);
                 p.drawImage(QPoint(0, 0), img);
             }
+        } else if (c.guardable && ventana) {
+            // Painted over the ones under it: what they painted in its place, taken before its
+            // own painting, is its ground from the next pass on.
+            QRect visible = QRect(QPoint(0, 0), w_->size());
+            for (const Nivel& n : c.niveles) visible &= n.lugar.translated(-c.lugar.topLeft());
+            if (!visible.isEmpty() && QRegion(visible).subtracted(zona).isEmpty()) {
+                QImage img(w_->size(), QImage::Format(c.formato));
+                img.fill(Qt::transparent);
+                Copiar(*ventana, origen, img, QRegion(visible), false);
+                if (!(guardadas_[0].first == c)) std::swap(guardadas_[0], guardadas_[1]);
+                guardadas_[0] = {c, std::move(img)};
+                w_->setAttribute(Qt::WA_OpaquePaintEvent, true);
+            }
         }
-        // From the next pass on: painted over by the ones under it, or not.
-        if (w_->testAttribute(Qt::WA_OpaquePaintEvent) != c.guardable) w_->setAttribute(Qt::WA_OpaquePaintEvent, c.guardable);
+        if (opaca && !c.guardable) w_->setAttribute(Qt::WA_OpaquePaintEvent, false);
         if (!c.guardable) guardadas_ = {};
     }
 
