@@ -10,6 +10,7 @@
 #include "DlgPersonal.h"
 #include "EtiquetasMostrador.h"
 #include "ExportacionHTML.h"
+#include "FondoGuardado.h"
 #include "VbDate.h"
 #include "LectorEscaner.h"
 #include "MarcoMostrador.h"
@@ -226,6 +227,7 @@ void frmDocEnt::crearControles() {
     grande.setPointSize(16);
     grande.setBold(true);
     lblNombreProd_->setFont(grande);
+    FondoGuardado(lblNombreProd_);
     lblDP_ = etiqueta(QStringLiteral("lblDP"), fraDescrip);
     lblDatosProd_ = etiqueta(QStringLiteral("LblDatosProd"), fraDescrip);
     lblDP_->hide();
@@ -245,6 +247,7 @@ void frmDocEnt::crearControles() {
     for (int i = 0; i < 6; ++i) {
         lblDet_[size_t(i)] = etiqueta(NombreIdx("LblDet", i), marco(NombreIdx("FraDet", i), QString::fromUtf8(det[i]), fraDet));
         VistaGuardada(lblDet_[size_t(i)]);  // each code sets them; the same code again, to the same
+        FondoGuardado(lblDet_[size_t(i)]);
     }
     dgProd_ = new QTableView(picM2);
     dgProd_->setObjectName(QStringLiteral("DGprod"));
@@ -259,6 +262,7 @@ void frmDocEnt::crearControles() {
     for (int i = 0; i < 4; ++i) {
         lblEnc_[size_t(i)] = etiqueta(NombreIdx("LblEnc", i), marco(NombreIdx("FraEnc", i), QString::fromUtf8(enc[i]), picInf));
         VistaGuardada(lblEnc_[size_t(i)]);
+        FondoGuardado(lblEnc_[size_t(i)]);
         QGroupBox* fi = marco(NombreIdx("FraItems", i), QString::fromUtf8(items[i]), picInf);
         if (i == 0) {
             tsrData1_ = new grid::TsrData(fi);
@@ -266,6 +270,7 @@ void frmDocEnt::crearControles() {
         } else {
             lblItems_[size_t(i)] = etiqueta(NombreIdx("LblItems", i), fi);
             VistaGuardada(lblItems_[size_t(i)]);  // cleared at each code, set again at its line
+            FondoGuardado(lblItems_[size_t(i)]);
         }
     }
 

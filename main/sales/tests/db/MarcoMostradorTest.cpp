@@ -11,8 +11,11 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <array>
+#include <vector>
 
 #include "EnPantalla.h"
+#include "FondoGuardado.h"
 #include "MarcoMostrador.h"
 
 using telvar::test::EnPantalla;
@@ -21,9 +24,9 @@ using namespace telvar::sales;
 
 namespace {
 
-} // namespace
-
-TEST(MarcoMostrador, ALabelRepaintedInsideItsFramesLeavesTheWindowAsAWholePainting) {
+// The window after each step, its labels laying down what is under them or not: the screen after
+// the labels' change, then after a title's.
+std::array<QImage, 2> Pintada(bool guardado) {
     // As the counter screen's: a frame without title around titled frames, each label inside
     // just under its title (whose letters go below the label's top), one label across a line.
     QWidget w;
@@ -43,23 +46,35 @@ TEST(MarcoMostrador, ALabelRepaintedInsideItsFramesLeavesTheWindowAsAWholePainti
         g->setGeometry(c.marco);
         auto* l = new QLabel(QStringLiteral("Contado pagado y gyp"), g);
         l->setGeometry(c.etiqueta);
+        if (guardado) telvar::FondoGuardado(l);
         etiquetas.push_back(l);
     }
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     QCoreApplication::processEvents();
     const QImage antes = EnPantalla(w);
 
+    std::array<QImage, 2> pasos;
     for (QLabel* l : etiquetas) l->setText(QStringLiteral("1"));
     QCoreApplication::processEvents();
-    const QImage despues = EnPantalla(w);
-    ASSERT_NE(despues, antes) << "the labels' change was not painted";
-    EXPECT_EQ(despues, w.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    pasos[0] = EnPantalla(w);
+    EXPECT_NE(pasos[0], antes) << "the labels' change was not painted";
+    EXPECT_EQ(pasos[0], w.grab().toImage().convertToFormat(QImage::Format_RGB32));
 
     // A title changed repaints it whole, as the new size of its text asks.
     static_cast<QGroupBox*>(etiquetas[0]->parentWidget())->setTitle(QStringLiteral("Pago"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(EnPantalla(w), w.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    pasos[1] = EnPantalla(w);
+    EXPECT_EQ(pasos[1], w.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    return pasos;
+}
+
+} // namespace
+
+TEST(MarcoMostrador, ALabelRepaintedInsideItsFramesLeavesTheWindowAsAWholePainting) {
+    const std::array<QImage, 2> sobre = Pintada(false);
+    // Labels that keep their frames' painting under them look the same.
+    EXPECT_EQ(Pintada(true), sobre);
 }
 
 TEST(MarcoMostrador, ATitleLooksAsThePainterWritesIt) {
