@@ -20,6 +20,12 @@ protected:
         UserSettings::setStoreFolder(dir_.path());
     }
     void TearDown() override { UserSettings::setStoreFolder(previous_ == dir_.path() ? QString() : previous_); }
+    // The counter's resume record of one key, written and on disk; read back.
+    static void GuardarRegistro(const QString& clave, const QString& v) {
+        UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", clave, v);
+        UserSettings::waitForWrites();
+    }
+    static QString Registro(const QString& clave) { return UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave, "nada"); }
     QTemporaryDir dir_;
     QString previous_;
 };
@@ -160,11 +166,8 @@ void escribir(const QString& ruta, const QByteArray& bytes) {
 // never the one holding the value before; a text past a slot still goes whole.
 TEST_F(UserSettingsTest, ARecordWrittenInPlaceLeavesTheValueBeforeWhenAWriteBreaksOff) {
     const QString clave = QStringLiteral("127.0.0.1:telvar_2026:ana");
-    const auto guardar = [&](const QString& v) {
-        UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", clave, v);
-        UserSettings::waitForWrites();
-    };
-    const auto registro = [&] { return UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave, "nada"); };
+    const auto guardar = [&](const QString& v) { GuardarRegistro(clave, v); };
+    const auto registro = [&] { return Registro(clave); };
     guardar("uno");
     const QString ruta = archivoDelRegistro(dir_.path());
     ASSERT_FALSE(ruta.isEmpty());
@@ -218,11 +221,8 @@ TEST_F(UserSettingsTest, ARecordWrittenInPlaceLeavesTheValueBeforeWhenAWriteBrea
 // replacing the file: the value written last is the one read, by either.
 TEST_F(UserSettingsTest, ARecordIsSharedWithAnotherProgramOfTheUser) {
     const QString clave = QStringLiteral("127.0.0.1:telvar_2026:ana");
-    const auto guardar = [&](const QString& v) {
-        UserSettings::saveRecordLater("TelvarSQL", "FrmDocEnt", clave, v);
-        UserSettings::waitForWrites();
-    };
-    const auto registro = [&] { return UserSettings::getRecord("TelvarSQL", "FrmDocEnt", clave, "nada"); };
+    const auto guardar = [&](const QString& v) { GuardarRegistro(clave, v); };
+    const auto registro = [&] { return Registro(clave); };
     const auto otro = [&](const QStringList& valores) {
         QProcess hijo;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -185,6 +185,23 @@ protected:
         img.fill(Qt::red);
         ASSERT_TRUE(img.save(path, "JPG"));
     }
+    // The boxes' tags once the background has put them as `esperadas` (or after 5 s): "NONE" or
+    // `foto` (each box's file, shown as "IMG").
+    QString Esperar(const char* esperadas, const QString& foto = QString()) {
+        QString t;
+        QElapsedTimer reloj;
+        reloj.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            t.clear();
+            for (QLabel* l : host.ImgProd) {
+                const QString tag = l->property("Tag").toString();
+                t += (tag == u"NONE" ? QStringLiteral("NONE") : foto.isEmpty() || tag == foto ? QStringLiteral("IMG") : tag) + u' ';
+            }
+            t = t.trimmed();
+        } while (t != QString::fromUtf8(esperadas) && reloj.elapsed() < 5000);
+        return t;
+    }
     QWidget ventana;
     QWidget* marco = nullptr;
     FotosHost host;
@@ -235,16 +252,7 @@ TEST_F(Fotos, LaCarpetaSeLeeDeNuevoCuandoCambia) {
             l->setProperty("Tag", QStringLiteral("NONE"));
         }
         mFotos::CargarFotosFondo(QStringLiteral("abc"), host, carpeta);
-        QString t;
-        QElapsedTimer reloj;
-        reloj.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            t.clear();
-            for (QLabel* l : host.ImgProd) t += (l->property("Tag").toString() == u"NONE" ? u"NONE " : u"IMG ");
-            t = t.trimmed();
-        } while (t != QString::fromUtf8(esperadas) && reloj.elapsed() < 5000);
-        return t;
+        return Esperar(esperadas);
     };
     envejecer(1);
     EXPECT_EQ(tags(), "NONE NONE NONE NONE");
@@ -276,18 +284,7 @@ TEST_F(Fotos, LaCarpetaSeLeeDeNuevoCuandoCambia) {
 TEST_F(Fotos, EnSegundoPlanoUnProductoSinFotosVaciaLasCajas) {
     QTemporaryDir dir;
     jpg(dir.filePath(QStringLiteral("abc-2.jpg")));
-    const auto esperar = [&](const char* tags) {
-        QString t;
-        QElapsedTimer reloj;
-        reloj.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            t.clear();
-            for (int i = 0; i < 4; ++i) t += host.ImgProd[i]->property("Tag").toString() + u' ';
-            t = t.trimmed().replace(dir.filePath(QStringLiteral("abc-2.jpg")), QStringLiteral("IMG"));
-        } while (t != QString::fromUtf8(tags) && reloj.elapsed() < 5000);
-        return t;
-    };
+    const auto esperar = [&](const char* tags) { return Esperar(tags, dir.filePath(QStringLiteral("abc-2.jpg"))); };
     mFotos::CargarFotosFondo(QStringLiteral("xyz"), host, dir.path());
     EXPECT_EQ(esperar("NONE NONE NONE NONE"), "NONE NONE NONE NONE");
     mFotos::CargarFotosFondo(QStringLiteral("abc"), host, dir.path());
