@@ -140,8 +140,9 @@ BEGIN
     INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado)
       VALUES (pId, pTipo, vNumero, pFecha, pVendedor, pFormaPago, pMes, pPuesto, pTercero, vOrden, pEstado);
   ELSE
-    INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado)
-      VALUES (pId, pTipo, vNumero, pFecha, pVendedor, pFormaPago, pMes, pPuesto, pTercero, vOrden, pEstado);
+    -- An entry header keeps no salesperson: pVendedor is not written.
+    INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, FormaPago, Mes, Puesto, CodTercero, Orden, Estado)
+      VALUES (pId, pTipo, vNumero, pFecha, pFormaPago, pMes, pPuesto, pTercero, vOrden, pEstado);
   END IF;
   COMMIT;
   DO LAST_INSERT_ID(vLid);
@@ -218,8 +219,9 @@ BEGIN
     INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado)
       VALUES (pId, pTipo, vNumero, pFecha, pVendedor, pFormaPago, pMes, pPuesto, pTercero, vOrden, pEstado);
   ELSE
-    INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado)
-      VALUES (pId, pTipo, vNumero, pFecha, pVendedor, pFormaPago, pMes, pPuesto, pTercero, vOrden, pEstado);
+    -- An entry header keeps no salesperson: pVendedor is not written.
+    INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, FormaPago, Mes, Puesto, CodTercero, Orden, Estado)
+      VALUES (pId, pTipo, vNumero, pFecha, pFormaPago, pMes, pPuesto, pTercero, vOrden, pEstado);
   END IF;
   COMMIT;
   -- The next document's registry number and its lines' first pBloque order numbers, each raise a

@@ -117,14 +117,22 @@ QString SqlEncabezadoDe(const DocumentoMostrador& d, const QString& valor) {
     return hasta + valor;
 }
 
-// The new header's INSERT up to its values, the steps' and the block's alike.
+// The new header's INSERT up to its values, the steps' and the block's alike; the salesperson's
+// column only where the header keeps one.
 QString InsertEncabezadoDe(const DocumentoMostrador& d) {
     return QStringLiteral("INSERT INTO ") + NomDoc(d.Tablas.tablaDoc) + QStringLiteral(" (") + NomDoc(d.Tablas.llaveDoc) +
-           QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, Estado) VALUES (");
+           QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, ") + (d.ConVendedor() ? QStringLiteral("Vendedor, ") : QString()) +
+           QStringLiteral("FormaPago, Mes, Puesto, CodTercero, Orden, Estado) VALUES (");
 }
 }  // namespace
 
 QString DocumentoMostrador::SqlEncabezado(const QString& id) const { return SqlEncabezadoDe(*this, LitDoc(id)); }
+
+bool DocumentoMostrador::ConVendedor() const {
+    // Of the two header tables only the sales one has the column: the exchange between branches,
+    // backups and restores carry the tables as they are.
+    return Tablas.tablaDoc.compare(QLatin1String("documentossalida"), Qt::CaseInsensitive) == 0;
+}
 
 ado::RecordsetPtr DocumentoMostrador::EncabezadoNuevo() {
     ado::RecordsetPtr rs = std::exchange(encabezadoNuevo_, nullptr);
@@ -150,7 +158,8 @@ ado::RecordsetPtr DocumentoMostrador::LeerEncabezado(const QString& id) const {
 
 QString DocumentoMostrador::SqlEncabezadoReanudar(const QString& id, double fecha) const {
     return SqlEncabezado(id) + kSaltoDoc + QStringLiteral("AND d.TipoDocumento = ") + LitDoc(TipoDoc) + kSaltoDoc +
-           QStringLiteral("AND d.Vendedor = ") + LitDoc(IdVendedor) + kSaltoDoc + QStringLiteral("AND NOT d.Sincronizado ") +
+           (ConVendedor() ? QStringLiteral("AND d.Vendedor = ") + LitDoc(IdVendedor) + kSaltoDoc : QString()) +
+           QStringLiteral("AND NOT d.Sincronizado ") +
            // Without the date rule the condition stays in the text, commented out.
            (ReanudarSoloHoy ? kSaltoDoc + QStringLiteral("AND d.Fecha = ") + LitDoc(GeneralPRG::FechaSQL(fecha))
                             : QStringLiteral("/*AND d.Fecha = ") + LitDoc(GeneralPRG::FechaSQL(fecha)) + QStringLiteral("*/"));
@@ -285,11 +294,13 @@ QString DocumentoMostrador::SqlListaReabrir(double fecha) const {
                   QStringLiteral("FROM ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" d JOIN terceros t ON d.CodTercero = t.IdTercero") + kSaltoDoc +
                   (ReabrirConLineas ? QStringLiteral("JOIN ") : QStringLiteral("LEFT JOIN ")) + NomDoc(Tablas.tablaItems) +
                   QStringLiteral(" i ON ") + llave + QStringLiteral(" = i.DocRelacionado") + kSaltoDoc +
-                  QStringLiteral("WHERE d.TipoDocumento = ") + LitDoc(TipoDoc) + kSaltoDoc +
-                  (ReabrirConLineas ? QStringLiteral("AND d.Vendedor = ") + LitDoc(IdVendedor) + u' '
-                                    : QStringLiteral("AND (d.Vendedor = ") + LitDoc(IdVendedor) +
-                                          QStringLiteral(" OR d.TipoDocumento IN ('FC', 'CO', 'EM')) ")) +
-                  kSaltoDoc;
+                  QStringLiteral("WHERE d.TipoDocumento = ") + LitDoc(TipoDoc) + kSaltoDoc;
+    // A header without salesperson is anyone's: its list is the rest of the condition.
+    if (ConVendedor())
+        sql += (ReabrirConLineas ? QStringLiteral("AND d.Vendedor = ") + LitDoc(IdVendedor) + u' '
+                                 : QStringLiteral("AND (d.Vendedor = ") + LitDoc(IdVendedor) +
+                                       QStringLiteral(" OR d.TipoDocumento IN ('FC', 'CO', 'EM')) ")) +
+               kSaltoDoc;
     if (TipoDoc.toUpper() == u"CT")
         sql += QStringLiteral("AND NOT d.Sincronizado ");
     else
@@ -515,13 +526,15 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
 
     // The header answers what the window reads of it (RETURNING), one round trip less than
     // reading it after the COMMIT.
-    const QString sql = InsertEncabezadoDe(*this) + QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
+    QList<ado::ParamValue> valores{ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha))};
+    if (ConVendedor()) valores << ParDoc(IdVendedor);
+    valores << ParDoc(d.formaPago) << ParDoc(d.mes) << ParDoc(d.bodega) << ParDoc(d.cliente)
+            << ParDoc(Variant(int(tomados.back().valor))) << ParDoc(QStringLiteral("PROCESO"));
+    const QStringList marcas(valores.size(), QStringLiteral("?"));
+    const QString sql = InsertEncabezadoDe(*this) + marcas.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ") +
                         ColumnasEncabezadoNuevo(NomDoc(Tablas.tablaDoc), NomDoc(Tablas.llaveDoc));
     try {
-        encabezado = ed.CN()->OpenPrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)),
-                                                 ParDoc(IdVendedor), ParDoc(d.formaPago), ParDoc(d.mes), ParDoc(d.bodega),
-                                                 ParDoc(d.cliente), ParDoc(Variant(int(tomados.back().valor))),
-                                                 ParDoc(QStringLiteral("PROCESO"))});
+        encabezado = ed.CN()->OpenPrepared(sql, valores);
     } catch (const std::exception& e) {
         return fallo(ResultadoNuevoDoc::SinInsertar, QString::fromUtf8(e.what()));
     }
@@ -667,7 +680,8 @@ std::optional<ResultadoNuevoDoc> DocumentoMostrador::CrearEnBloque(const DatosNu
     scripts::cSentenciaPtr cabecera =
         lista.Add(InsertEncabezadoDe(*this) + LitDoc(id) + QStringLiteral(", ") + LitDoc(TipoDoc) + QStringLiteral(", ") +
                   (manual ? LitDoc(d.numeroManual.trimmed()) : QStringLiteral("{NUMDOC}")) + QStringLiteral(", ") +
-                  LitDoc(GeneralPRG::FechaSQL(d.fecha)) + QStringLiteral(", ") + LitDoc(IdVendedor) + QStringLiteral(", ") +
+                  LitDoc(GeneralPRG::FechaSQL(d.fecha)) + QStringLiteral(", ") +
+                  (ConVendedor() ? LitDoc(IdVendedor) + QStringLiteral(", ") : QString()) +
                   QString::number(d.formaPago) + QStringLiteral(", ") + LitDoc(d.mes) + QStringLiteral(", ") + QString::number(d.bodega) +
                   QStringLiteral(", ") + LitDoc(d.cliente) + QStringLiteral(", telvar_orden, 'PROCESO')"));
     if (!manual) cabecera->setParametros(QStringLiteral("NUMDOC|1"));

@@ -74,6 +74,9 @@ public:
     QString IdVendedor;
     bool ReanudarSoloHoy = true;   // false: the resume takes the document whatever its date
     bool ReabrirConLineas = false; // reopen list: only this salesperson's documents with lines
+    // Whether the header table keeps the salesperson (a sale's does, an entry's has no such
+    // column): only then is it written, and the reopen list and the resume asked by it.
+    bool ConVendedor() const;
 
     struct Totales {
         Currency subTotal, iva, total;
@@ -111,14 +114,15 @@ public:
     QString RetornoLineaNueva() const;
     // One row per document of this type for the salesperson (and "FC", "CO", "EM" of anyone):
     // unsynchronised quotations of any date for "CT", else the working date's documents. With
-    // `ReabrirConLineas`, only the salesperson's own documents that have lines.
+    // `ReabrirConLineas`, only the salesperson's own documents that have lines. A header without
+    // salesperson lists every document of the type.
     QString SqlListaReabrir(double fecha) const;
     // The manual numbering's proposal, read from the type's own header table at the branch.
     QString PropuestaNumero(int sucursal) const;
 
     // --- resume ---
-    // The header of the recorded document when it is still today's, this salesperson's, of this
-    // type and unsynchronised; nullptr otherwise.
+    // The header of the recorded document when it is still today's, this salesperson's (where
+    // the header keeps one), of this type and unsynchronised; nullptr otherwise.
     ado::RecordsetPtr Reanudable(const RegistroReanudar& r, double fecha) const;
     // Takes the document of a header row as the open one.
     void Tomar(const ado::RecordsetPtr& rsDoc, const QString& id);

@@ -655,6 +655,33 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheRoutinesOfItsSteps) {
     EXPECT_EQ(raw.scalar("SELECT fn_clave_supervisor('root', 'root-test')"), "5|-1");
 }
 
+// An installed company's counter header routines named the salesperson in an entry header, a
+// column documentosentrada does not have: step 78 brings the routines that leave it out.
+TEST_F(UpdateBD, AnInstalledCompanyGetsTheCounterHeadersRoutinesWithoutAnEntrySalesperson) {
+    auto& raw = db().raw();
+    const auto contar = [&](const char* columnas) {
+        return raw.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() AND "
+                                         "ROUTINE_NAME IN ('sp_nuevo_encabezado', 'sp_nuevo_encabezado_siguiente') AND "
+                                         "ROUTINE_DEFINITION LIKE '%%%1%%'")
+                              .arg(QLatin1String(columnas)));
+    };
+    const char* entrada = "documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago";
+    for (const char* nombre : {"sp_nuevo_encabezado", "sp_nuevo_encabezado_siguiente"}) {
+        QString texto = raw.rows(QStringLiteral("SHOW CREATE PROCEDURE %1").arg(QLatin1String(nombre))).value(0).value(2);
+        ASSERT_FALSE(texto.isEmpty());
+        texto.replace("documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, FormaPago", QLatin1String(entrada));
+        texto.replace("VALUES (pId, pTipo, vNumero, pFecha, pFormaPago", "VALUES (pId, pTipo, vNumero, pFecha, pVendedor, pFormaPago");
+        raw.exec(QStringLiteral("DROP PROCEDURE %1").arg(QLatin1String(nombre)));
+        raw.exec(texto);
+    }
+    ASSERT_EQ(contar(entrada), "2");
+    raw.exec("DELETE FROM check_update WHERE ID = 78");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 78"), "1");
+    EXPECT_EQ(contar(entrada), "0");
+}
+
 TEST_F(UpdateBD, AnOlderDatabasesTotalsTriggersLetAWriterSumOnceAfterItsLines) {
     auto& raw = db().raw();
     // The triggers as step 11 made them: a sum on every line, whatever the connection says.

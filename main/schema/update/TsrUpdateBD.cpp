@@ -486,6 +486,11 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(72))
             EjecutarArchivo(72, QStringLiteral("Encabezado del mostrador: solo las columnas que lee la ventana"), kCountersFile,
                             QStringLiteral("No fué posible crear la rutina del encabezado del mostrador.\nConsulte a soporte."));
+        // The same file again: an entry header made at the counter is written without salesperson,
+        // a column its table does not have.
+        if (menu && !hechos.contains(78))
+            EjecutarArchivo(78, QStringLiteral("Encabezado del mostrador en documentos de entrada"), kCountersFile,
+                            QStringLiteral("No fué posible crear la rutina del encabezado del mostrador.\nConsulte a soporte."));
         if (menu && !hechos.contains(70)) IndiceExistencias();
         // The same file again: the totals' procedures answer a counter's new line its document's
         // lines from their own read.

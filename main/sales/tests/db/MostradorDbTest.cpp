@@ -551,6 +551,93 @@ TEST_F(MostradorDbTest, APurchasesNewLineComesWithItsDocumentsLines) {
     }
 }
 
+// An entry type at the counter: its header table has no salesperson, so its document is made
+// without one by the routine, by the block (a company without the routine) and by the steps (the
+// routine from before the fix, which names the column and is refused), and is listed for
+// reopening and resumed whoever the salesperson.
+TEST_F(MostradorDbTest, AnEntryTypesDocumentIsMadeListedAndResumedWithoutSalesperson) {
+    auto& raw = db().raw();
+    const QString rutina = raw.rows("SHOW CREATE PROCEDURE sp_nuevo_encabezado_siguiente").value(0).value(2);
+    ASSERT_FALSE(rutina.isEmpty());
+    const auto volver = qScopeGuard([&] {
+        raw.exec("DROP PROCEDURE IF EXISTS sp_nuevo_encabezado_siguiente");
+        raw.exec(rutina);
+    });
+    QString anterior = rutina;
+    anterior.replace("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, FormaPago",
+                     "INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago");
+    anterior.replace("VALUES (pId, pTipo, vNumero, pFecha, pFormaPago", "VALUES (pId, pTipo, vNumero, pFecha, pVendedor, pFormaPago");
+    ASSERT_NE(anterior, rutina);
+    const auto poner = [&](const QString& texto) {
+        raw.exec("DROP PROCEDURE IF EXISTS sp_nuevo_encabezado_siguiente");
+        if (!texto.isEmpty()) raw.exec(texto);
+    };
+    dbaccess::TsrFuente f;
+    f.ED = ed.get();
+    f.setID(QStringLiteral("DC"));
+    struct Caso {
+        const char* nombre;
+        QString rutina;  // empty: none
+        QString creacion;  // the last of the writes that made the header
+    };
+    QStringList hechos;
+    for (const Caso& c : {Caso{"routine", rutina, QStringLiteral("CALL sp_nuevo_en")},
+                          Caso{"block", QString(), QStringLiteral("BEGIN NOT ATOMIC")},
+                          Caso{"steps", anterior, QStringLiteral("INSERT INTO `doc")}}) {
+        SCOPED_TRACE(c.nombre);
+        poner(c.rutina);
+        DocumentoMostrador d(*ed);
+        d.TipoDoc = QStringLiteral("DC");
+        d.IdVendedor = QStringLiteral("1000000005");
+        d.Tablas = {QStringLiteral("documentosentrada"), QStringLiteral("itemsentradas"), QStringLiteral("IdDocEnt"),
+                    QStringLiteral("IdEntrada")};
+        EXPECT_FALSE(d.ConVendedor());
+        QStringList enviadas;
+        QString detalle;
+        {
+            const auto quitar = Escrituras(enviadas);
+            ASSERT_EQ(d.Crear(Datos(), f, &detalle), ResultadoNuevoDoc::Creado) << detalle.toStdString();
+        }
+        ASSERT_FALSE(enviadas.isEmpty());
+        EXPECT_EQ(enviadas.last(), c.creacion) << enviadas.join(u'/').toStdString();
+        const QString id = d.IdDocumento;
+        hechos << id;
+        EXPECT_EQ(Dato("SELECT CONCAT_WS('|', d.TipoDocumento, d.Fecha, d.FormaPago, d.Mes, d.Puesto, d.CodTercero, d.Estado, r.Tabla) "
+                       "FROM documentosentrada d JOIN documentos r ON r.IdDocumento = d.IdDocEnt WHERE d.IdDocEnt = '" + id + "'"),
+                  "DC|2026-03-10|1|2603|1|222222222222|PROCESO|documentosentrada");
+        const ado::RecordsetPtr nuevo = d.EncabezadoNuevo();
+        ASSERT_TRUE(nuevo && nuevo->RecordCount() == 1);
+        EXPECT_EQ((*nuevo)[QStringLiteral("IdDocEnt")].Value().toText(), id);
+        EXPECT_EQ((*nuevo)[QStringLiteral("NombreClt")].Value().toText(), "CLIENTES VARIOS");
+        d.Tomar(nuevo, id);
+        ASSERT_TRUE(d.AbrirItemsNuevo());
+        QString llave;
+        ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(2), Decimal::fromInt(1000), Decimal()}, &detalle, &llave))
+            << detalle.toStdString();
+        ASSERT_TRUE(d.AbrirItems(llave));
+        EXPECT_EQ(d.RsItems->RecordCount(), 1);
+        EXPECT_EQ(Dato("SELECT CONCAT_WS('|', CodProducto, Cant + 0e0) FROM itemsentradas WHERE DocRelacionado = '" + id + "'"), "GEN001|2");
+
+        // Anyone's: listed and resumed for another salesperson too, the rest of their conditions kept.
+        d.IdVendedor = QStringLiteral("OTRO");
+        for (bool conLineas : {false, true}) {
+            SCOPED_TRACE(conLineas ? "with lines" : "any");
+            d.ReabrirConLineas = conLineas;
+            const ado::RecordsetPtr lista = ed->OpenRS(d.SqlListaReabrir(Sesion().fechaProg));
+            ASSERT_TRUE(lista) << ed->LastErrorDesc().toStdString();
+            QStringList filas;
+            for (lista->MoveFirst(); !lista->isEOF(); lista->MoveNext()) filas << (*lista)[QStringLiteral("IDDOC")].Value().toText();
+            EXPECT_EQ(filas, hechos);
+            EXPECT_EQ(ed->OpenRS(d.SqlListaReabrir(Sesion().fechaProg + 1))->RecordCount(), 0);
+        }
+        const RegistroReanudar r{QStringLiteral("DC"), QStringLiteral("EDICION"), id};
+        const ado::RecordsetPtr reanudado = d.Reanudable(r, Sesion().fechaProg);
+        ASSERT_TRUE(reanudado) << ed->LastErrorDesc().toStdString();
+        EXPECT_EQ((*reanudado)[QStringLiteral("IdDocEnt")].Value().toText(), id);
+        EXPECT_FALSE(d.Reanudable(r, Sesion().fechaProg + 1));
+    }
+}
+
 TEST_F(MostradorDbTest, ConcurrentSavesGetTheirOwnNumbers) {
     constexpr int kHilos = 4;
     std::vector<QString> ids(kHilos);

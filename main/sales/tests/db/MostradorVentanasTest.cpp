@@ -97,7 +97,7 @@ protected:
         VentanaDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         auto& raw = db().raw();
-        for (const char* t : {"itemssalidas", "documentossalida", "documentos", "existencias"})
+        for (const char* t : {"itemssalidas", "documentossalida", "itemsentradas", "documentosentrada", "documentos", "existencias"})
             raw.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2001', 'GEN001', 9, 2)");
         Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 10));
@@ -122,14 +122,14 @@ protected:
         UserSettings::setStoreFolder(QString());
         VentanaDbSuite::TearDown();
     }
-    void Preparar(const char* codigo = "C0320") {
+    void Preparar(const char* codigo = "C0320", const char* tipo = "CT") {
         auto f = std::make_shared<appdef::cFormulario>();
         f->CodForm = QString::fromLatin1(codigo);
         f->Titulo = QStringLiteral("Venta de mostrador");
         f->SeccionM().PermitirADD = f->SeccionM().PermitirEDIT = true;
         f->SeccionD().PermitirADD = f->SeccionD().PermitirDELETE = true;
         f->prmts = std::make_shared<TsrParametros>();
-        f->prmts->Add(QStringLiteral("TipoDocumento"), QStringLiteral("TEXTO"), QString(), Variant(), QString(), Variant(QStringLiteral("CT")));
+        f->prmts->Add(QStringLiteral("TipoDocumento"), QStringLiteral("TEXTO"), QString(), Variant(), QString(), Variant(QString::fromLatin1(tipo)));
         app.FormLoad = f;
     }
     BarraEstado barra{4};
@@ -266,6 +266,60 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(otra.Documento().IdDocumento, id);
     EXPECT_EQ(otra.LblEnc(3)->text(), VbFormat::format(Variant(Currency::fromInt(11000)), "Currency"));
+}
+
+// A customer's return (an entry type) at the counter: its header has no salesperson, and its
+// document is made with its line, listed by "Editar" and resumed at the next opening all the same.
+TEST_F(MostradorVentanas, AnEntryTypeMakesListsAndResumesItsDocument) {
+    Preparar("C0320", "DC");
+    frmDocEnt w;
+    ASSERT_FALSE(w.Cancelado);
+    ASSERT_FALSE(w.Bloqueado);
+    EXPECT_EQ(w.Documento().Tablas.tablaDoc, "documentosentrada");
+    answers().answerMessage(vbNo).textContains("No existe el directorio para fotos en miniatura");
+    w.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_ALL_ANSWERED();
+    respuestas = [](TsrParametros& p) { p.Item("CodigoCliente").setValor(Variant(QStringLiteral("222222222222"))); };
+    w.BarraH1_Click("BHNUEVO");
+    const QString id = w.Documento().IdDocumento;
+    ASSERT_FALSE(id.isEmpty()) << barra.TextoPanel(1).toStdString();
+    EXPECT_TRUE(w.LblEnc(0)->text().startsWith("DC # ")) << w.LblEnc(0)->text().toStdString();
+    w.txtCodigo()->setFocus();
+    w.txtCodigo()->clear();
+    QTest::keyClicks(w.txtCodigo(), "GEN001");
+    QTest::keyClick(w.txtCodigo(), Qt::Key_Return);
+    respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(2)); };
+    w.ManejarTecla(114, 0);
+    EXPECT_ALL_ANSWERED();
+    auto& raw = db().raw();
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', d.TipoDocumento, d.Estado, i.CodProducto, i.Cant) FROM documentosentrada d "
+                         "JOIN itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE d.IdDocEnt = '" + id + "'"),
+              "DC|PROCESO|GEN001|2.00");
+    const QString total = w.LblEnc(3)->text();
+
+    // "Editar" lists it; picked, it is the open document again.
+    answers().answerPick(0);
+    w.BarraH1_Click("BHEDITAR");
+    EXPECT_ALL_ANSWERED();
+    const QList<Question> preguntas = answers().asked();
+    ASSERT_FALSE(preguntas.isEmpty());
+    ASSERT_EQ(preguntas.last().kind, Question::Kind::Pick);
+    ASSERT_EQ(preguntas.last().rows.size(), 1);
+    EXPECT_EQ(preguntas.last().rows[0].value(0), id);
+    EXPECT_EQ(w.Documento().IdDocumento, id);
+    EXPECT_EQ(w.LblEnc(3)->text(), total);
+
+    // The next opening offers it again, with its line.
+    Preparar("C0320", "DC");
+    answers().answerMessage(vbYes).textContains("¿Desea continuar el documento anterior: DC # ");
+    frmDocEnt otra;
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(otra.Documento().IdDocumento, id);
+    ASSERT_TRUE(otra.Documento().RsItems);
+    EXPECT_EQ(otra.Documento().RsItems->RecordCount(), 1);
+    EXPECT_EQ(otra.LblEnc(3)->text(), total);
 }
 
 // Once the window is on screen its first quotation and line send what the next ones send: the
