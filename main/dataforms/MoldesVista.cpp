@@ -107,9 +107,10 @@ namespace {
 const QString kFilaPrimera = QStringLiteral("telvar_fila_primera");
 const QString kFilaSegunda = QStringLiteral("telvar_fila_segunda");
 // A lookup by its code or its bar code ("IdProd = ? OR CodBarras = ?") is a union of two unique
-// keys. The server's union of row-ordered scans opens a second handler of the table on every run,
-// twice here as both rows of the pair read it: merging the few keys by sorting them read the same
-// rows in a fraction of that.
+// keys. The server's union of row-ordered scans opens a handler of the table for each key on
+// every run: merging the few keys by sorting them reads the same rows in a fraction of that. The
+// setting costs the server more instructions than it saves (it parses the whole switch it puts
+// back after the run), but those handlers' opening (a file status call each) costs more time.
 const QString kAjustesJuntas = QStringLiteral("optimizer_switch = 'index_merge_union=off'");
 
 // The statement of two reads in one: the rows of each beside nothing of the other's, as a
