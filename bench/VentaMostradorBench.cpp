@@ -16,6 +16,8 @@
 // the server's time on each statement.
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -23,9 +25,12 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <iostream>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 
 #include "BarraEstado.h"
 #include "BenchEmpresa.h"
@@ -97,7 +102,15 @@ int Mostrador(int puesto, int ventas, int ronda, bool pausa) {
     s.nivelUsuario = 5;
     s.fechaProg = VbDate::fromQDate(Dia(ronda));
     s.usuario = kVendedor;
-    s.rutaFotos = carpeta.filePath(QStringLiteral("Imagenes"));
+    // A store's photos' folder sits in one made long before its sales. In a folder just made the
+    // listing of the photos is not trusted (a change within two seconds may leave its time as it
+    // was): every product would list it again and wake the reader, and a round's sales all fall
+    // within two seconds of the counter's start.
+    const QString fotos = carpeta.filePath(QStringLiteral("fotos"));
+    QDir().mkpath(fotos);
+    const timespec ayer[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 86400, 0}};
+    utimensat(AT_FDCWD, QFile::encodeName(fotos).constData(), ayer, 0);
+    s.rutaFotos = fotos + QStringLiteral("/Imagenes");
     s.dialogoParametros = [](TsrParametros& p) {
         if (TsrParametro* c = p.Buscar(QStringLiteral("CodigoCliente"))) c->setValor(Variant(kCliente));
         if (TsrParametro* c = p.Buscar(QStringLiteral("Cant"))) c->setValor(Variant(QStringLiteral("2")));
