@@ -58,4 +58,6 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (70, 'Existencias de un producto leidas de su indice', 'root', NOW()),
   (71, 'Encabezado del mostrador en una sola rutina', 'root', NOW()),
   (73, 'Meses cerrados leidos primero y encabezado del mostrador', 'root', NOW()),
-  (72, 'Encabezado del mostrador: solo las columnas que lee la ventana', 'root', NOW());
+  (72, 'Encabezado del mostrador: solo las columnas que lee la ventana', 'root', NOW()),
+  (77, 'Lineas de un documento leidas con sus totales', 'root', NOW()),
+  (78, 'Encabezado del mostrador en documentos de entrada', 'root', NOW());

@@ -212,7 +212,7 @@ TEST_F(CompanyDatabaseTest, StarterCompanyIsReadyForTheFirstLogin) {
               "1");
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CAST(PorIva AS SIGNED) ORDER BY PorIva) FROM tarifas"), "0,5,19");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM controlversion WHERE Version = '3.5.5'"), "4");
-    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update"), "1,2,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,24,28,29,30,33,34,35,40,41,43,44,46,47,48,49,52,53,57,62,63,64,65,66,67,68,69,70,71,72,73");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update"), "1,2,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,24,28,29,30,33,34,35,40,41,43,44,46,47,48,49,52,53,57,62,63,64,65,66,67,68,69,70,71,72,73,77,78");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM productos p JOIN preciob b ON b.CodProducto = p.IdProd "
                          "JOIN costos c ON c.CodProducto = p.IdProd"),
               raw.scalar("SELECT COUNT(*) FROM productos"));
